@@ -1,0 +1,68 @@
+// The file-system interface under every byte the system reads or writes.
+// Paths here are host paths (already resolved from DOS-style names, see
+// dos_path.h). Every call reports a DOS-style code (0 = success) instead of
+// throwing, so that callers decide what is fatal; the record layer turns
+// failures into RuntimeError.
+//
+// Implementations: PosixFileSystem (the real one), NewMemFileSystem() for
+// tests, and FaultFileSystem (fault_fs.h), which forwards to another one and
+// fails a chosen call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace norva {
+
+// 0 on success, otherwise a RuntimeErrorCode.
+using IoCode = int;
+
+class RandomFile {
+ public:
+  virtual ~RandomFile() = default;
+  // Reads up to n bytes at offset; *got receives the count (short at end of file).
+  virtual IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) = 0;
+  // Writes all n bytes at offset, growing the file as needed.
+  virtual IoCode WriteAt(uint64_t offset, const void* buf, size_t n) = 0;
+  virtual IoCode Size(uint64_t* size) = 0;
+  virtual IoCode Truncate(uint64_t size) = 0;
+  virtual IoCode Sync() = 0;
+  // Closing twice is harmless; the destructor closes without reporting.
+  virtual IoCode Close() = 0;
+};
+
+enum class OpenMode { kRead, kReadWrite };
+
+struct DirEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file; kErrFileNotFound when it does not exist.
+  virtual IoCode Open(const std::string& path, OpenMode mode,
+                      std::unique_ptr<RandomFile>* file) = 0;
+  // Creates a file, or empties an existing one; opened read-write.
+  virtual IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) = 0;
+  virtual bool Exists(const std::string& path) = 0;
+  virtual bool IsDirectory(const std::string& path) = 0;
+  virtual IoCode Rename(const std::string& from, const std::string& to) = 0;
+  virtual IoCode Remove(const std::string& path) = 0;
+  virtual IoCode MakeDirectory(const std::string& path) = 0;
+  virtual IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
+  // Free bytes on the file system holding path.
+  virtual IoCode FreeSpace(const std::string& path, uint64_t* bytes) = 0;
+};
+
+// The process-wide POSIX file system (stateless, never freed).
+FileSystem* PosixFileSystem();
+
+// A fresh in-memory file system; "/" exists and is empty.
+std::unique_ptr<FileSystem> NewMemFileSystem();
+
+}  // namespace norva
