@@ -1,0 +1,98 @@
+// The creators known to a program: the master file MST_AUTH.NRV (program
+// directory) and the personal file AUTHORS.NRV (data directory), read into
+// one list behind two fixed command entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/dos_path.h"
+#include "store/records.h"
+
+namespace norva {
+
+struct CreatorEntry {
+  uint16_t number = 0;
+  CountedString<23> name;
+};
+
+// What differs between the programs that read the creator files.
+struct CreatorListSpec {
+  uint16_t capacity = 1700;
+  std::string entry1;
+  std::string entry2;
+};
+CreatorListSpec DatabaseCreatorSpec();  // 1700; entry 1 is set before every pick
+CreatorListSpec ExportCreatorSpec();    // 1500
+CreatorListSpec EditorCreatorSpec();    // 1700
+
+enum class CreatorFile { kMaster, kPersonal };
+
+// Entries are numbered from 1 as in the list's users: entry(1) and entry(2)
+// are the fixed ones, entry(3)..entry(count) the creators in name order.
+class CreatorNameList {
+ public:
+  explicit CreatorNameList(CreatorListSpec spec = DatabaseCreatorSpec());
+
+  // Clears every entry, then sets the two fixed entries; count 2.
+  void Reset();
+  CreatorEntry& entry(uint16_t n) { return entries_.at(n - 1u); }
+  const CreatorEntry& entry(uint16_t n) const { return entries_.at(n - 1u); }
+  uint16_t capacity() const { return spec_.capacity; }
+  const CreatorListSpec& spec() const { return spec_; }
+  // Appends at count + 1; false (nothing changed) when the list is full.
+  bool Add(uint16_t number, std::string_view name);
+  // The file an entry belongs to, by its number alone.
+  CreatorFile FileOf(uint16_t number) const {
+    return number > masterBoundary ? CreatorFile::kPersonal : CreatorFile::kMaster;
+  }
+  // Entry number (3..count) of the creator numbered `number`, 0 when none.
+  uint16_t FindNumber(uint16_t number) const;
+
+  uint16_t count = 2;
+  uint16_t maxCreatorNumber = 2;
+  uint16_t masterBoundary = 2;
+  // Entry noted by the last IsNewCreatorName that found the name; 0 when none.
+  uint16_t chosen = 0;
+  // Records read from a file that did not fit the list; writers append them
+  // unchanged, so a file is never rewritten short.
+  std::vector<CreatorRecord> overflowMaster;
+  std::vector<CreatorRecord> overflowPersonal;
+
+ private:
+  CreatorListSpec spec_;
+  std::vector<CreatorEntry> entries_;
+};
+
+struct CreatorLoadResult {
+  // MST_AUTH.NRV is not in the program directory; the list holds the personal
+  // file only (masterBoundary 2). Each program decides how to react.
+  bool masterMissing = false;
+  // Some records did not fit the capacity (kept in the overflow lists).
+  bool overflow = false;
+};
+
+// Fills the list from both files. A missing personal file is created empty;
+// an existing file that cannot be read ends with the runtime error, so it is
+// never replaced by an empty one.
+CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list);
+
+// Sorts entries lo..hi (entry numbers, inclusive) by name, number with name.
+void SortCreators(CreatorNameList& list, uint16_t lo, uint16_t hi);
+
+// True when number is not 0 and no entry 3..count has exactly this name (cut
+// to 23 characters). When one has, it becomes list.chosen.
+bool IsNewCreatorName(CreatorNameList& list, uint16_t number, std::string_view name);
+
+// Writes the entries 3..count that belong to `which` (trailing blanks
+// removed), then that file's overflow records. The personal file goes to
+// DataPath + "\authors.nrv", the master file to "MST_auth.nrv" in the program
+// directory. Creating is tried twice before the runtime error.
+void WriteCreatorFile(const DataFiles& files, const CreatorNameList& list, CreatorFile which);
+inline void SaveCreatorFile(const DataFiles& files, const CreatorNameList& list) {
+  WriteCreatorFile(files, list, CreatorFile::kPersonal);
+}
+
+}  // namespace norva

@@ -1,0 +1,73 @@
+// A FileSystem for tests: forwards every call to another one and fails the
+// chosen call of a kind, or stops writing at a chosen write (that write and
+// every later one fail, as on a full disk).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "store/fs.h"
+
+namespace norva {
+
+enum class FsCall {
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kSize,
+  kTruncate,
+  kSync,
+  kClose,
+  kRename,
+  kRemove,
+  kMakeDirectory,
+  kListDirectory,
+  kFreeSpace,
+};
+inline constexpr size_t kFsCallKinds = 13;
+
+class FaultFileSystem : public FileSystem {
+ public:
+  explicit FaultFileSystem(FileSystem& base) : base_(&base) {}
+
+  // The k-th call (1-based, counted from now) of `kind` fails with `code`;
+  // k = 0 clears the fault of that kind.
+  void FailNth(FsCall kind, uint64_t k, int code);
+  // Every call of `kind` from the k-th on fails with `code`.
+  void FailFrom(FsCall kind, uint64_t k, int code);
+  // Calls of `kind` made so far.
+  uint64_t Calls(FsCall kind) const { return state_->calls[Index(kind)]; }
+  void ResetCounts();
+
+  IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override;
+  IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override;
+  bool Exists(const std::string& path) override { return base_->Exists(path); }
+  bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
+  IoCode Rename(const std::string& from, const std::string& to) override;
+  IoCode Remove(const std::string& path) override;
+  IoCode MakeDirectory(const std::string& path) override;
+  IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override;
+  IoCode FreeSpace(const std::string& path, uint64_t* bytes) override;
+
+  struct Rule {
+    uint64_t at = 0;  // 0: none
+    bool onward = false;
+    int code = 0;
+  };
+  struct State {
+    std::array<uint64_t, kFsCallKinds> calls{};
+    std::array<Rule, kFsCallKinds> rules{};
+  };
+  // Counts the call and returns the code it must fail with, or 0.
+  IoCode Tick(FsCall kind);
+
+ private:
+  static size_t Index(FsCall k) { return static_cast<size_t>(k); }
+  FileSystem* base_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace norva

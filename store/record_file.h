@@ -1,0 +1,94 @@
+// A file of fixed-size records addressed by number, on the FileSystem.
+//
+// Access is buffered: reads fill a block cache with large sequential reads,
+// writes stay in the cache until Flush/Close or eviction, so a sweep over a
+// file costs a handful of system calls, not one per record. Every failure
+// throws RuntimeError "Runtime error N at <operation> <file>", where <file> is
+// the DOS-style name the program used.
+//
+// The record count is the file size divided by the record size; trailing
+// bytes of a partial record are not a record (reading there is error 100,
+// writing or appending there overwrites them).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "store/fs.h"
+#include "store/runtime_error.h"
+
+namespace norva {
+
+class RecordFile {
+ public:
+  // hostPath: where the bytes are; displayName: the name shown in errors.
+  RecordFile(FileSystem& fs, std::string hostPath, std::string displayName, size_t recordSize);
+  ~RecordFile();  // closes without reporting; call Close() to have errors thrown
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens an existing file. Returns false when it does not exist (and only
+  // then); any other failure throws.
+  bool Open(OpenMode mode);
+  // Creates the file, or empties it when it exists; opened read-write.
+  void Create();
+  // Opens read-write; a missing file is created holding `initialRecords`
+  // copies of `blank` (0 for an empty file). Returns true when it was created.
+  bool OpenOrCreate(const uint8_t* blank, uint64_t initialRecords);
+
+  bool isOpen() const { return file_ != nullptr; }
+  uint64_t count() const { return count_; }
+  size_t recordSize() const { return recordSize_; }
+  const std::string& displayName() const { return displayName_; }
+  const std::string& hostPath() const { return hostPath_; }
+
+  // Reads record n into out (recordSize bytes); n >= count() is error 100.
+  void Read(uint64_t n, uint8_t* out);
+  // Writes record n; n may be count() (the file grows by one record).
+  // n > count() is error 100: files never get holes.
+  void Write(uint64_t n, const uint8_t* in);
+  void Append(const uint8_t* in) { Write(count_, in); }
+  // Drops records from n on.
+  void Truncate(uint64_t n);
+  // Writes the cached changes out.
+  void Flush();
+  // Flush, Sync when `sync`, then close.
+  void Close(bool sync = false);
+
+ private:
+  struct Block {
+    uint64_t index = 0;
+    std::vector<uint8_t> bytes;  // the file's bytes of this block, as far as they exist
+    size_t dirtyBegin = 0;
+    size_t dirtyEnd = 0;  // dirtyBegin == dirtyEnd: clean
+  };
+  [[noreturn]] void Fail(int code, const std::string& op) const;
+  void Check(IoCode code, const char* op) const;
+  void RequireOpen(const char* op) const;
+  Block& BlockAt(uint64_t index, bool forWrite);
+  void FlushBlock(Block& b);
+  void DropCache();
+
+  FileSystem* fs_;
+  std::string hostPath_;
+  std::string displayName_;
+  size_t recordSize_;
+  std::unique_ptr<RandomFile> file_;
+  bool writable_ = false;
+  uint64_t count_ = 0;
+  uint64_t byteSize_ = 0;  // logical size, cached writes included
+  size_t blockBytes_;
+  std::list<Block> blocks_;  // most recently used first
+  std::unordered_map<uint64_t, std::list<Block>::iterator> blockIndex_;
+};
+
+// Writes a whole file at once (create, write, close), for writers that build
+// a file in memory; throws like RecordFile.
+void WriteWholeFile(FileSystem& fs, const std::string& hostPath, const std::string& displayName,
+                    const std::vector<uint8_t>& bytes, bool sync);
+
+}  // namespace norva

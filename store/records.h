@@ -1,0 +1,234 @@
+// The fixed record layouts of the inventory and creator files, with the two
+// field types they are built from: Real48 money values and counted strings.
+// Every record has explicit little-endian encode/decode; no struct is ever
+// written as raw memory, so host byte order and padding never leak into files.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace norva {
+
+// The 6-byte floating-point format of every money value and condition
+// factor. The raw bytes are kept, so a record read and written back is
+// byte-identical even where the value has several encodings (exponent 0).
+class Real48 {
+ public:
+  static constexpr size_t kSize = 6;
+  Real48() = default;  // zero: all six bytes 0
+  explicit Real48(const std::array<uint8_t, kSize>& raw) : bytes_(raw) {}
+
+  // Rounds to the nearest 40-bit mantissa (ties to even). Values below the
+  // smallest magnitude become 0; NaN becomes 0; values beyond the largest
+  // magnitude become the largest magnitude with their sign.
+  static Real48 FromDouble(double v);
+  // Exact: every Real48 value is a double.
+  double ToDouble() const;
+
+  const std::array<uint8_t, kSize>& bytes() const { return bytes_; }
+  void EncodeTo(uint8_t* out) const;
+  static Real48 DecodeFrom(const uint8_t* in);
+  bool operator==(const Real48&) const = default;  // byte-wise
+
+ private:
+  std::array<uint8_t, kSize> bytes_{};
+};
+
+// A string of capacity N stored as a length byte and N characters. Bytes
+// behind the length are left-overs: kept on a round trip, ignored otherwise.
+// A damaged length byte above N is kept as stored but read as N.
+template <size_t N>
+class CountedString {
+ public:
+  static_assert(N < 256);
+  static constexpr size_t kCapacity = N;
+  static constexpr size_t kSize = N + 1;
+
+  CountedString() = default;
+  CountedString(std::string_view s) { Assign(s); }  // NOLINT: implicit on purpose
+
+  // Cuts s to N bytes; the bytes behind the new length keep their contents.
+  void Assign(std::string_view s) {
+    size_t n = s.size() < N ? s.size() : N;
+    for (size_t i = 0; i < n; ++i) chars_[i] = static_cast<uint8_t>(s[i]);
+    length_ = static_cast<uint8_t>(n);
+  }
+  size_t size() const { return length_ < N ? length_ : N; }
+  bool empty() const { return size() == 0; }
+  std::string_view view() const {
+    return std::string_view(reinterpret_cast<const char*>(chars_.data()), size());
+  }
+  std::string str() const { return std::string(view()); }
+  uint8_t rawLength() const { return length_; }
+
+  void EncodeTo(uint8_t* out) const {
+    out[0] = length_;
+    for (size_t i = 0; i < N; ++i) out[1 + i] = chars_[i];
+  }
+  static CountedString DecodeFrom(const uint8_t* in) {
+    CountedString s;
+    s.length_ = in[0];
+    for (size_t i = 0; i < N; ++i) s.chars_[i] = in[1 + i];
+    return s;
+  }
+
+  // Byte-wise on the meaningful characters; a prefix sorts first.
+  friend std::strong_ordering operator<=>(const CountedString& a, const CountedString& b) {
+    int c = a.view().compare(b.view());
+    return c < 0 ? std::strong_ordering::less
+                 : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+  }
+  friend bool operator==(const CountedString& a, const CountedString& b) {
+    return a.view() == b.view();
+  }
+  friend bool operator==(const CountedString& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  uint8_t length_ = 0;
+  std::array<uint8_t, N> chars_{};
+};
+
+// The name of a deleted title and the type of a deleted issue entry.
+inline constexpr std::string_view kDeletedMark = "*DELETE";
+
+// A stored condition byte read as a grade: 1..14 as they are, 65..78 (the
+// letters A..N) minus 64. Any other byte, 0 included, reads as 0 (no grade),
+// which every consumer treats as "not a grade" rather than indexing with it.
+uint8_t NormaliseCondition(uint8_t stored);
+
+// TITLE1.NRV, 53 bytes.
+struct TitleRecord {
+  static constexpr size_t kSize = 53;
+  uint16_t titleNumber = 0;
+  CountedString<40> name;
+  int32_t firstShort = 0;
+  int32_t firstFull = 0;
+  int16_t firstLine = -1;
+
+  void EncodeTo(uint8_t* out) const;
+  static TitleRecord DecodeFrom(const uint8_t* in);
+  static TitleRecord Blank() { return TitleRecord{}; }
+  bool IsDeleted() const { return name == kDeletedMark; }
+};
+
+// TITLE2.NRV, 15 bytes; record n is title n, record 0 the whole database.
+struct TitleTotalsRecord {
+  static constexpr size_t kSize = 15;
+  Real48 totalCost;
+  Real48 totalValue;
+  uint16_t copies = 0;
+  uint8_t avgCondition = 0;
+
+  void EncodeTo(uint8_t* out) const;
+  static TitleTotalsRecord DecodeFrom(const uint8_t* in);
+  static TitleTotalsRecord Blank() { return TitleTotalsRecord{}; }
+};
+
+// TITLE3.NRV, 63 bytes.
+struct TitleDescriptionLine {
+  static constexpr size_t kSize = 63;
+  uint16_t titleNumber = 0;
+  CountedString<60> text;
+
+  void EncodeTo(uint8_t* out) const;
+  static TitleDescriptionLine DecodeFrom(const uint8_t* in);
+  static TitleDescriptionLine Blank() { return TitleDescriptionLine{}; }
+};
+
+inline constexpr size_t kCreatorSlots = 7;  // writer, 2 cover, 2 pencils, 2 inks
+
+// MAIN_1.NRV, 30 bytes: an entry without comment and creators.
+struct IssueShortRecord {
+  static constexpr size_t kSize = 30;
+  uint16_t titleNumber = 0;
+  CountedString<7> type;
+  uint16_t issueNumber = 0;
+  Real48 cost;
+  Real48 value;
+  uint8_t condition = 0;
+  uint8_t quantity = 0;
+  int32_t next = -1;
+
+  void EncodeTo(uint8_t* out) const;
+  static IssueShortRecord DecodeFrom(const uint8_t* in);
+  static IssueShortRecord Blank() { return IssueShortRecord{}; }
+};
+
+// MAIN_2.NRV, 105 bytes: an entry with a comment and/or creators.
+struct IssueFullRecord {
+  static constexpr size_t kSize = 105;
+  uint16_t titleNumber = 0;
+  CountedString<7> type;
+  uint16_t issueNumber = 0;
+  Real48 cost;
+  Real48 value;
+  uint8_t condition = 0;
+  uint8_t quantity = 0;
+  CountedString<60> comment;
+  std::array<uint16_t, kCreatorSlots> creators{};
+  int32_t next = -1;
+
+  void EncodeTo(uint8_t* out) const;
+  static IssueFullRecord DecodeFrom(const uint8_t* in);
+  static IssueFullRecord Blank() { return IssueFullRecord{}; }
+};
+
+// The in-memory form of one issue entry: an IssueFullRecord without `next`.
+// `condition` holds a grade (normalised when read from a file).
+struct IssueEntry {
+  uint16_t titleNumber = 0;
+  CountedString<7> type;
+  uint16_t issueNumber = 0;
+  Real48 cost;
+  Real48 value;
+  uint8_t condition = 0;
+  uint8_t quantity = 0;
+  CountedString<60> comment;
+  std::array<uint16_t, kCreatorSlots> creators{};
+
+  // Short entries (no comment, no creator) live in MAIN_1.NRV.
+  bool IsShort() const;
+  bool IsDeleted() const { return type == kDeletedMark; }
+
+  static IssueEntry FromShort(const IssueShortRecord& r);
+  static IssueEntry FromFull(const IssueFullRecord& r);
+  // The blank record of the file filled with this entry under title t.
+  IssueShortRecord ToShort(uint16_t t) const;
+  IssueFullRecord ToFull(uint16_t t) const;
+};
+
+// MST_AUTH.NRV and AUTHORS.NRV, 26 bytes.
+struct CreatorRecord {
+  static constexpr size_t kSize = 26;
+  uint16_t number = 0;
+  CountedString<23> name;
+
+  void EncodeTo(uint8_t* out) const;
+  static CreatorRecord DecodeFrom(const uint8_t* in);
+};
+
+// Little-endian field helpers, shared by every layout of the system.
+inline uint16_t GetU16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline int16_t GetI16(const uint8_t* p) { return static_cast<int16_t>(GetU16(p)); }
+inline int32_t GetI32(const uint8_t* p) { return static_cast<int32_t>(GetU32(p)); }
+inline void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void PutI16(uint8_t* p, int16_t v) { PutU16(p, static_cast<uint16_t>(v)); }
+inline void PutI32(uint8_t* p, int32_t v) { PutU32(p, static_cast<uint32_t>(v)); }
+
+}  // namespace norva
