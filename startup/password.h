@@ -46,4 +46,27 @@ std::string PasswordLineFor(std::string_view typed);
 // into "*OFF*", hash lines and "*OFF*" stay as they are.
 std::string PasswordLineForWrite(std::string_view line);
 
+class Screen;
+class Help;
+
+// The password box: a single-line box from column 22, row 21 to column 58,
+// row 23, "Enter Password " and a 20-character field showing character 15
+// for each typed character. Returns the typed text (empty after Esc).
+std::string ReadPasswordInBox(Screen& screen);
+
+// "**** Incorrect! ****" over the field after a beep, until a key; what it
+// covered is restored.
+void ShowPasswordIncorrect(Screen& screen);
+
+// How the fourth wrong password ends the program.
+enum class PasswordFailureMode {
+  kProgram,    // help topic 10, "Password failure...", exit code 1
+  kConverter,  // "  Access denied, please reboot  ", exit code 0
+};
+
+// CheckPassword: returns when the user has typed the password of `line`;
+// nothing when the password is off. The fourth wrong answer throws
+// ProgramExit as the mode says.
+void CheckPassword(Screen& screen, Help& help, std::string_view line, PasswordFailureMode mode);
+
 }  // namespace norva
