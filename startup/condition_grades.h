@@ -79,4 +79,14 @@ class ConditionFactors {
 // Near-mint value times the grade's factor; 0 for a grade outside 1..14.
 double ValueInGrade(const ConditionFactors& factors, int grade, double nearMintValue);
 
+class Screen;
+class Help;
+
+// The grade pop-up: a framed window with shadow from (column, row) to
+// (column + 4, row + 15) holding the fourteen codes, the highlight starting
+// on `grade` (grade 1 when it is outside 1..14). Up, Left and Shift-Tab go
+// back, Down, Right, Tab and Space forward, both wrapping; only Enter
+// leaves. HelpTopic is 42 while it is open. Returns the grade chosen.
+int PickCondition(Screen& screen, Help& help, int grade, int column, int row);
+
 }  // namespace norva
