@@ -1,0 +1,277 @@
+#include "dbprog/report_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "startup/condition_grades.h"
+
+namespace norva {
+namespace {
+
+constexpr size_t kLineWidth = 80;
+constexpr size_t kNameWidth = 40;
+
+// Amounts are summed in whole cents so that a column of rounded figures
+// adds up to the rounded total shown beneath it.
+int64_t Cents(double amount) { return std::llround(amount * 100.0); }
+
+std::string CentsText(int64_t cents) {
+  const int64_t whole = std::llabs(cents) / 100;
+  const int64_t frac = std::llabs(cents) % 100;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%lld.%02lld", cents < 0 ? "-" : "",
+                static_cast<long long>(whole), static_cast<long long>(frac));
+  return buf;
+}
+
+std::string Right(std::string_view text, size_t width) {
+  std::string out;
+  if (text.size() < width) out.assign(width - text.size(), ' ');
+  out += text;
+  return out;
+}
+
+std::string Left(std::string_view text, size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+std::string Cut(std::string_view text, size_t width) {
+  return std::string(text.substr(0, std::min(width, text.size())));
+}
+
+// Every line leaves here: cut to the line width, trailing blanks dropped.
+void Emit(const LineSink& out, std::string_view line) {
+  line = line.substr(0, std::min(kLineWidth, line.size()));
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  out(line);
+}
+
+struct Totals {
+  uint32_t titles = 0;
+  uint32_t copies = 0;
+  int64_t cost = 0;
+  int64_t value = 0;
+};
+
+std::string FiguresColumns(uint32_t copies, int64_t cost, int64_t value) {
+  return " " + Right(std::to_string(copies), 6) + " " + Right(CentsText(cost), 10) + " " +
+         Right(CentsText(value), 10) + " " + Right(CentsText(value - cost), 10);
+}
+
+std::string TitlesText(uint32_t n) { return std::to_string(n) + (n == 1 ? " TITLE" : " TITLES"); }
+
+const std::string kListRule = std::string(kNameWidth, '-') + " ------ " + std::string(10, '-') +
+                              " " + std::string(10, '-') + " " + std::string(10, '-');
+
+void TotalsLine(const Totals& t, const LineSink& out) {
+  Emit(out, Left(Cut("COLLECTION TOTALS, " + TitlesText(t.titles), kNameWidth), kNameWidth) +
+                FiguresColumns(t.copies, t.cost, t.value));
+}
+
+std::string SummaryHeading() {
+  return Right("TYPE", 7) + Right("ISSUE", 6) + Right("COST", 11) + "/" + Right("VALUE", 10) +
+         "  " + Left("COND", 9) + "COMMENT";
+}
+
+// A title's block: heading, description, entries, the title's figures.
+void TitleBlock(const ReportTitle& title, const LineSink& out) {
+  Emit(out, "TITLE: " + title.name);
+  for (const std::string& line : title.description) {
+    if (!line.empty()) Emit(out, "  " + line);
+  }
+  Emit(out, "");
+  if (title.entries.empty()) {
+    Emit(out, "  (no entries)");
+    return;
+  }
+  Emit(out, SummaryHeading());
+  uint32_t copies = 0;
+  int64_t cost = 0;
+  int64_t value = 0;
+  for (const ReportEntry& e : title.entries) {
+    Emit(out, EntrySummaryLine(e));
+    copies += e.quantity;
+    cost += Cents(e.quantity * e.cost);
+    value += Cents(e.quantity * e.value);
+  }
+  Emit(out, "");
+  Emit(out, "COPIES: " + std::to_string(copies) + "  COST: " + CentsText(cost) +
+                "  VALUE: " + CentsText(value) + "  GAIN/LOSS: " + CentsText(value - cost));
+}
+
+// Writes pieces separated by ", " on lines that begin with first and then
+// with cont, breaking only between pieces.
+void WrapPieces(const std::string& first, const std::string& cont,
+                const std::vector<std::string>& pieces, const LineSink& out) {
+  std::string line = first;
+  bool started = false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::string piece = pieces[i] + (i + 1 < pieces.size() ? "," : "");
+    if (started && line.size() + 1 + piece.size() > kLineWidth) {
+      Emit(out, line);
+      line = cont;
+      started = false;
+    }
+    if (started) line += ' ';
+    line += piece;
+    started = true;
+  }
+  Emit(out, line);
+}
+
+std::vector<std::string> RangePieces(std::vector<uint16_t> held) {
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  std::vector<std::string> pieces;
+  for (size_t i = 1; i < held.size(); ++i) {
+    const unsigned from = held[i - 1] + 1u;
+    const unsigned to = held[i] - 1u;
+    if (from > to) continue;
+    pieces.push_back(from == to ? std::to_string(from)
+                                : std::to_string(from) + "-" + std::to_string(to));
+  }
+  return pieces;
+}
+
+}  // namespace
+
+std::string FormatMoney(double amount) { return CentsText(Cents(amount)); }
+
+std::string EntrySummaryLine(const ReportEntry& e) {
+  std::string cond = ConditionCode(e.condition);
+  if (e.quantity >= 2) cond += "(x" + std::to_string(e.quantity) + ")";
+  std::string line = Right(Cut(e.type, 7), 7) + Right(std::to_string(e.issueNumber), 6) + "$" +
+                     Right(FormatMoney(e.cost), 10) + "/" + "$" + Right(FormatMoney(e.value), 9) +
+                     "  " + Left(cond, 9) + e.comment;
+  line.resize(kLineWidth, ' ');
+  return line;
+}
+
+std::string CreatorRoles(const ReportEntry& e, uint16_t creator) {
+  static constexpr std::array<std::string_view, 7> kRoles{
+      "Writer", "Cover artist", "Cover artist", "Penciller", "Penciller", "Inker", "Inker"};
+  std::string roles;
+  std::string_view last;
+  if (creator == 0) return roles;
+  for (size_t i = 0; i < e.creators.size(); ++i) {
+    if (e.creators[i] != creator || kRoles[i] == last) continue;
+    if (!roles.empty()) roles += ", ";
+    roles += kRoles[i];
+    last = kRoles[i];
+  }
+  return roles;
+}
+
+std::string MissingIssueRanges(std::vector<uint16_t> held) {
+  std::string text;
+  for (const std::string& piece : RangePieces(std::move(held))) {
+    if (!text.empty()) text += ", ";
+    text += piece;
+  }
+  return text;
+}
+
+void TitleListReport(ReportSource& source, const LineSink& out) {
+  Emit(out, "TITLE LIST");
+  Emit(out, "");
+  Emit(out, Left("TITLE", kNameWidth) + " " + Right("COPIES", 6) + " " + Right("COST", 10) + " " +
+                Right("VALUE", 10) + " " + Right("GAIN/LOSS", 10));
+  Emit(out, kListRule);
+  Totals t;
+  for (const ReportTitle& title : source.Titles()) {
+    const int64_t cost = Cents(title.totalCost);
+    const int64_t value = Cents(title.totalValue);
+    Emit(out, Left(title.name, kNameWidth) + FiguresColumns(title.copies, cost, value));
+    ++t.titles;
+    t.copies += title.copies;
+    t.cost += cost;
+    t.value += value;
+  }
+  Emit(out, kListRule);
+  TotalsLine(t, out);
+}
+
+void TitleEntriesReport(const ReportTitle& title, const LineSink& out) { TitleBlock(title, out); }
+
+void InventoryReport(ReportSource& source, const LineSink& out) {
+  Emit(out, "INVENTORY");
+  Emit(out, "");
+  Totals t;
+  for (ReportTitle& title : source.Titles()) {
+    source.LoadEntries(title);
+    TitleBlock(title, out);
+    Emit(out, "");
+    ++t.titles;
+    for (const ReportEntry& e : title.entries) {
+      t.copies += e.quantity;
+      t.cost += Cents(e.quantity * e.cost);
+      t.value += Cents(e.quantity * e.value);
+    }
+    title.entries.clear();
+  }
+  Emit(out, Left("", kNameWidth) + " " + Right("COPIES", 6) + " " + Right("COST", 10) + " " +
+                Right("VALUE", 10) + " " + Right("GAIN/LOSS", 10));
+  TotalsLine(t, out);
+}
+
+void MissingIssuesReport(ReportSource& source, const LineSink& out) {
+  Emit(out, "MISSING ISSUES");
+  Emit(out, "");
+  bool any = false;
+  for (ReportTitle& title : source.Titles()) {
+    source.LoadEntries(title);
+    bool named = false;
+    // Entries come in display order, so each type is one run.
+    for (size_t i = 0; i < title.entries.size();) {
+      size_t j = i;
+      std::vector<uint16_t> held;
+      while (j < title.entries.size() && title.entries[j].type == title.entries[i].type) {
+        held.push_back(title.entries[j].issueNumber);
+        ++j;
+      }
+      const std::vector<std::string> pieces = RangePieces(std::move(held));
+      if (!pieces.empty()) {
+        if (!named) Emit(out, title.name);
+        named = any = true;
+        WrapPieces("  " + Left(Cut(title.entries[i].type, 7), 7) + " ", std::string(10, ' '),
+                   pieces, out);
+      }
+      i = j;
+    }
+    if (named) Emit(out, "");
+    title.entries.clear();
+  }
+  if (!any) Emit(out, "No issues are missing.");
+}
+
+void CreatorReport(ReportSource& source, uint16_t creator, std::string_view creatorName,
+                   const LineSink& out) {
+  Emit(out, "CREATOR: " + std::string(creatorName));
+  Emit(out, "");
+  uint32_t count = 0;
+  for (ReportTitle& title : source.Titles()) {
+    source.LoadEntries(title);
+    bool named = false;
+    for (const ReportEntry& e : title.entries) {
+      const std::string roles = CreatorRoles(e, creator);
+      if (roles.empty()) continue;
+      if (!named) Emit(out, title.name);
+      named = true;
+      Emit(out, Right(Cut(e.type, 7), 9) + Right(std::to_string(e.issueNumber), 6) + "  " + roles);
+      ++count;
+    }
+    if (named) Emit(out, "");
+    title.entries.clear();
+  }
+  if (count == 0) {
+    Emit(out, "No entries credit this creator.");
+  } else {
+    Emit(out, std::to_string(count) + (count == 1 ? " ENTRY" : " ENTRIES"));
+  }
+}
+
+}  // namespace norva

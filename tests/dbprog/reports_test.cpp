@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dbprog/report_lines.h"
+
+namespace norva {
+namespace {
+
+ReportEntry Entry(std::string type, uint16_t issue, double cost, double value, uint8_t cond,
+                  uint8_t qty, std::string comment = "", std::array<uint16_t, 7> creators = {}) {
+  ReportEntry e;
+  e.type = std::move(type);
+  e.issueNumber = issue;
+  e.cost = cost;
+  e.value = value;
+  e.condition = cond;
+  e.quantity = qty;
+  e.comment = std::move(comment);
+  e.creators = creators;
+  return e;
+}
+
+// Hands out titles without entries and fills them only on request, as the
+// store-backed source does.
+class FakeSource : public ReportSource {
+ public:
+  explicit FakeSource(std::vector<ReportTitle> titles) : titles_(std::move(titles)) {}
+  std::vector<ReportTitle> Titles() override {
+    std::vector<ReportTitle> out = titles_;
+    for (ReportTitle& t : out) {
+      t.entries.clear();
+      t.description.clear();
+    }
+    return out;
+  }
+  void LoadEntries(ReportTitle& title) override {
+    for (const ReportTitle& t : titles_) {
+      if (t.number == title.number) {
+        title.entries = t.entries;
+        title.description = t.description;
+      }
+    }
+  }
+
+ private:
+  std::vector<ReportTitle> titles_;
+};
+
+std::string Collect(const std::function<void(const LineSink&)>& report) {
+  std::string text;
+  report([&](std::string_view line) {
+    text += line;
+    text += '\n';
+  });
+  return text;
+}
+
+// Two titles, one with gaps in two types and credits, one without gaps.
+std::vector<ReportTitle> Fixture() {
+  ReportTitle a;
+  a.number = 2;
+  a.name = "AMAZING TALES";
+  a.copies = 6;
+  a.totalCost = 14.5;
+  a.totalValue = 31.0;
+  a.description = {"First series.", "", "Bought at the 1990 fair."};
+  a.entries = {
+      Entry("1ST PRT", 1, 2.0, 5.0, 2, 1, "", {9, 0, 0, 9, 0, 0, 0}),
+      Entry("1ST PRT", 3, 1.5, 4.0, 4, 3, "spine roll"),
+      Entry("1ST PRT", 7, 3.0, 6.0, 14, 1, "", {0, 9, 9, 0, 0, 4, 0}),
+      Entry("ANNUAL", 1, 3.5, 4.0, 1, 1),
+      Entry("ANNUAL", 4, 0, 0, 2, 0),
+  };
+  ReportTitle b;
+  b.number = 1;
+  b.name = "ZERO HOUR";
+  b.copies = 2;
+  b.totalCost = 10.0;
+  b.totalValue = 7.5;
+  b.entries = {Entry("", 5, 5.0, 3.75, 6, 2, "", {0, 0, 0, 0, 0, 0, 9})};
+  return {a, b};
+}
+
+TEST(ReportLinesTest, SummaryLineFollowsTheEditRoutineLayout) {
+  struct Case {
+    ReportEntry entry;
+    std::string expected;
+  } cases[] = {
+      {Entry("1ST PRT", 4, 1.5, 3.25, 2, 1), "1ST PRT     4$      1.50/$     3.25  NM"},
+      {Entry("AN", 12, 99999.99, 0.125, 4, 3, "signed"),
+       "     AN    12$  99999.99/$     0.13  VF (x3)  signed"},
+      {Entry("X", 9999, 0, 0, 0, 255), "      X  9999$      0.00/$     0.00  ERR(x255)"},
+      {Entry("2ND PRT", 1, 1, 1, 1, 1, std::string(60, 'c')),
+       "2ND PRT     1$      1.00/$     1.00  MNT      " + std::string(34, 'c')},
+  };
+  for (const Case& c : cases) {
+    std::string expected = c.expected;
+    expected.resize(80, ' ');
+    EXPECT_EQ(EntrySummaryLine(c.entry), expected);
+  }
+}
+
+TEST(ReportLinesTest, MissingRangesListOnlyGapsBetweenLowestAndHighest) {
+  struct Case {
+    std::vector<uint16_t> held;
+    std::string expected;
+  } cases[] = {
+      {{3, 7, 8, 10}, "4-6, 9"},
+      {{1, 2, 3}, ""},
+      {{5}, ""},
+      {{}, ""},
+      {{9, 3, 3, 1}, "2, 4-8"},
+      {{0, 9999}, "1-9998"},
+      {{65535, 65533}, "65534"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MissingIssueRanges(c.held), c.expected);
+}
+
+TEST(ReportLinesTest, CreatorRolesNameEachRoleOnce) {
+  const ReportEntry e = Entry("A", 1, 0, 0, 1, 1, "", {5, 5, 5, 7, 0, 0, 5});
+  EXPECT_EQ(CreatorRoles(e, 5), "Writer, Cover artist, Inker");
+  EXPECT_EQ(CreatorRoles(e, 7), "Penciller");
+  EXPECT_EQ(CreatorRoles(e, 8), "");
+  EXPECT_EQ(CreatorRoles(e, 0), "");
+}
+
+TEST(ReportLinesTest, MoneyRoundsToTheCentAndSignsLosses) {
+  EXPECT_EQ(FormatMoney(0), "0.00");
+  EXPECT_EQ(FormatMoney(2.675000001), "2.68");
+  EXPECT_EQ(FormatMoney(-0.004), "0.00");
+  EXPECT_EQ(FormatMoney(-12.5), "-12.50");
+  EXPECT_EQ(FormatMoney(1234567.891), "1234567.89");
+}
+
+TEST(ReportLinesTest, TitleListShowsEachTitleAndTheCollectionTotals) {
+  FakeSource source(Fixture());
+  EXPECT_EQ(Collect([&](const LineSink& out) { TitleListReport(source, out); }),
+            "TITLE LIST\n"
+            "\n"
+            "TITLE                                    COPIES       COST      VALUE  GAIN/LOSS\n"
+            "---------------------------------------- ------ ---------- ---------- ----------\n"
+            "AMAZING TALES                                 6      14.50      31.00      16.50\n"
+            "ZERO HOUR                                     2      10.00       7.50      -2.50\n"
+            "---------------------------------------- ------ ---------- ---------- ----------\n"
+            "COLLECTION TOTALS, 2 TITLES                   8      24.50      38.50      14.00\n");
+}
+
+TEST(ReportLinesTest, TitleEntriesShowDescriptionSummaryLinesAndFigures) {
+  std::vector<ReportTitle> titles = Fixture();
+  EXPECT_EQ(Collect([&](const LineSink& out) { TitleEntriesReport(titles[0], out); }),
+            "TITLE: AMAZING TALES\n"
+            "  First series.\n"
+            "  Bought at the 1990 fair.\n"
+            "\n"
+            "   TYPE ISSUE       COST/     VALUE  COND     COMMENT\n"
+            "1ST PRT     1$      2.00/$     5.00  NM\n"
+            "1ST PRT     3$      1.50/$     4.00  VF (x3)  spine roll\n"
+            "1ST PRT     7$      3.00/$     6.00  CL\n"
+            " ANNUAL     1$      3.50/$     4.00  MNT\n"
+            " ANNUAL     4$      0.00/$     0.00  NM\n"
+            "\n"
+            "COPIES: 6  COST: 13.00  VALUE: 27.00  GAIN/LOSS: 14.00\n");
+}
+
+TEST(ReportLinesTest, InventoryGoesTitleByTitleAndEndsWithTotals) {
+  std::vector<ReportTitle> titles = Fixture();
+  titles[0].entries.resize(1);
+  titles[0].description.clear();
+  titles.push_back(ReportTitle{7, "EMPTY", 0, 0, 0, {}, {}});
+  FakeSource source(titles);
+  EXPECT_EQ(Collect([&](const LineSink& out) { InventoryReport(source, out); }),
+            "INVENTORY\n"
+            "\n"
+            "TITLE: AMAZING TALES\n"
+            "\n"
+            "   TYPE ISSUE       COST/     VALUE  COND     COMMENT\n"
+            "1ST PRT     1$      2.00/$     5.00  NM\n"
+            "\n"
+            "COPIES: 1  COST: 2.00  VALUE: 5.00  GAIN/LOSS: 3.00\n"
+            "\n"
+            "TITLE: ZERO HOUR\n"
+            "\n"
+            "   TYPE ISSUE       COST/     VALUE  COND     COMMENT\n"
+            "            5$      5.00/$     3.75  FN (x2)\n"
+            "\n"
+            "COPIES: 2  COST: 10.00  VALUE: 7.50  GAIN/LOSS: -2.50\n"
+            "\n"
+            "TITLE: EMPTY\n"
+            "\n"
+            "  (no entries)\n"
+            "\n"
+            "                                         COPIES       COST      VALUE  GAIN/LOSS\n"
+            "COLLECTION TOTALS, 3 TITLES                   3      12.00      12.50       0.50\n");
+}
+
+TEST(ReportLinesTest, MissingIssuesListGapsPerTypeAndSkipCompleteTitles) {
+  FakeSource source(Fixture());
+  EXPECT_EQ(Collect([&](const LineSink& out) { MissingIssuesReport(source, out); }),
+            "MISSING ISSUES\n"
+            "\n"
+            "AMAZING TALES\n"
+            "  1ST PRT 2, 4-6\n"
+            "  ANNUAL  2-3\n"
+            "\n");
+
+  FakeSource complete({ReportTitle{1, "ZERO HOUR", 0, 0, 0, {}, {Entry("A", 1, 0, 0, 1, 1)}}});
+  EXPECT_EQ(Collect([&](const LineSink& out) { MissingIssuesReport(complete, out); }),
+            "MISSING ISSUES\n\nNo issues are missing.\n");
+}
+
+TEST(ReportLinesTest, LongGapListsWrapBetweenRanges) {
+  ReportTitle t{1, "T", 0, 0, 0, {}, {}};
+  for (uint16_t n = 1; n <= 81; n += 2) t.entries.push_back(Entry("1ST PRT", n, 0, 0, 1, 1));
+  FakeSource source({t});
+  EXPECT_EQ(Collect([&](const LineSink& out) { MissingIssuesReport(source, out); }),
+            "MISSING ISSUES\n"
+            "\n"
+            "T\n"
+            "  1ST PRT 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36,\n"
+            "          38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68, 70,\n"
+            "          72, 74, 76, 78, 80\n"
+            "\n");
+}
+
+TEST(ReportLinesTest, CreatorReportListsEveryCreditWithTheRole) {
+  FakeSource source(Fixture());
+  EXPECT_EQ(Collect([&](const LineSink& out) { CreatorReport(source, 9, "Ann Lee", out); }),
+            "CREATOR: Ann Lee\n"
+            "\n"
+            "AMAZING TALES\n"
+            "  1ST PRT     1  Writer, Penciller\n"
+            "  1ST PRT     7  Cover artist\n"
+            "\n"
+            "ZERO HOUR\n"
+            "              5  Inker\n"
+            "\n"
+            "3 ENTRIES\n");
+  EXPECT_EQ(Collect([&](const LineSink& out) { CreatorReport(source, 3, "Bo Ray", out); }),
+            "CREATOR: Bo Ray\n\nNo entries credit this creator.\n");
+}
+
+}  // namespace
+}  // namespace norva
