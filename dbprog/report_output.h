@@ -1,0 +1,56 @@
+// Where a report goes: the scrolling viewer, the printer port or a text
+// file. The lines come from the generators of report_lines.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbprog/report_lines.h"
+#include "store/fs.h"
+
+namespace norva {
+
+class Screen;
+class Help;
+class PrinterPorts;
+
+// A DOS text file (CR LF after every line) written through a buffer; every
+// failure raises RuntimeError naming displayName.
+class ReportFileWriter {
+ public:
+  // Creates the file, or empties an existing one.
+  ReportFileWriter(FileSystem& fs, std::string hostPath, std::string displayName);
+  ~ReportFileWriter();
+  ReportFileWriter(const ReportFileWriter&) = delete;
+  ReportFileWriter& operator=(const ReportFileWriter&) = delete;
+
+  void Line(std::string_view line);
+  // Writes what is buffered and closes; errors are raised here.
+  void Close();
+  LineSink Sink() {
+    return [this](std::string_view line) { Line(line); };
+  }
+
+ private:
+  void Drain();
+  FileSystem& fs_;
+  std::string displayName_;
+  std::unique_ptr<RandomFile> file_;
+  std::string buffer_;
+  uint64_t offset_ = 0;
+};
+
+// Shows the lines in a full-screen window that scrolls with the cursor keys,
+// Page Up/Down, Home and End, until Esc (or Enter). heading names the report
+// on the top row.
+void ViewReport(Screen& screen, std::string_view heading, const std::vector<std::string>& lines);
+
+// Sends the lines to the chosen printer port, a form feed after the last.
+// Returns false (nothing printed) when the printer is not ready; the fault
+// has then been shown.
+bool PrintReport(Screen& screen, Help& help, PrinterPorts& ports,
+                 const std::vector<std::string>& lines);
+
+}  // namespace norva

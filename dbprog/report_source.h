@@ -1,0 +1,30 @@
+// The reports' view of the inventory files: titles in directory order with
+// their TITLE2.NRV totals, and each title's description and entries loaded
+// on request through the store's own chain walk.
+#pragma once
+
+#include "dbprog/report_lines.h"
+#include "store/dos_path.h"
+#include "store/issue_list.h"
+#include "store/title_directory.h"
+
+namespace norva {
+
+// Converts one stored entry to the reports' form.
+ReportEntry ToReportEntry(const IssueEntry& entry);
+
+class StoreReportSource : public ReportSource {
+ public:
+  // Works on a copy of the directory, so that loading titles for a report
+  // leaves the program's title being processed and its entries alone.
+  StoreReportSource(const DataFiles& files, const TitleDirectory& directory);
+
+  std::vector<ReportTitle> Titles() override;
+  void LoadEntries(ReportTitle& title) override;
+
+ private:
+  const DataFiles& files_;
+  Inventory scratch_;
+};
+
+}  // namespace norva
