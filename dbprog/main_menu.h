@@ -1,0 +1,16 @@
+// The main menu of the database program: loops until the user quits.
+#pragma once
+
+#include "dbprog/program.h"
+
+namespace norva {
+
+inline constexpr char kBannerLine[] = "NORVA INVENTORY SYSTEM v3.89  -  comic book inventory";
+// Below this many free bytes the menu warns (help topic 11).
+inline constexpr uint64_t kLowMemoryBytes = 32768;
+
+// Runs passes of the main menu until "  Quit program" is chosen and
+// confirmed (or NoConfirmMode is 'Y').
+void MainMenu(DbProgram& prog);
+
+}  // namespace norva
