@@ -1,0 +1,124 @@
+// End-to-end runs of the system's real programs in a pseudo-terminal (tmux),
+// and fresh temporary installations to run them in.
+//
+//   auto inst = norva::test::TempInstall::Create();       // temp program dir + HOME
+//   norva::test::TermSession s({.program = "nvx_screendemo", .cwd = inst.programDir(),
+//                               .env = inst.Env()});
+//   ASSERT_TRUE(s.WaitForText("MAIN MENU"));
+//   s.Key(norva::key::kF10);          // or s.Send("F10"), s.Type("abc")
+//   auto rows = s.Rows();              // UTF-8 text rows
+//   auto cell = s.CellAt(1, 1);        // glyph and colours
+//   int code; ASSERT_TRUE(s.WaitForExit(&code));
+//
+// Every session runs its own tmux server (-L with a unique socket name), so
+// tests run in parallel; the destructor kills it. Failing calls throw
+// std::runtime_error with the tmux output.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norva::test {
+
+// The ready program directory of this build (where every program lies).
+std::string ReadyProgramDir();
+
+// A temporary installation: a program directory holding links to every file
+// of the ready program directory, a HOME, and drive C: mapped inside it
+// (NORVA_DRIVE_C). Removed with everything in it when destroyed.
+class TempInstall {
+ public:
+  static TempInstall Create();
+  ~TempInstall();
+  TempInstall(TempInstall&& other) noexcept;
+  TempInstall& operator=(TempInstall&&) = delete;
+  TempInstall(const TempInstall&) = delete;
+
+  const std::string& root() const { return root_; }
+  const std::string& programDir() const { return programDir_; }
+  const std::string& home() const { return home_; }
+  const std::string& driveC() const { return driveC_; }
+  // HOME, NORVA_DRIVE_C, NORVA_FAST_DELAYS=1 for a session.
+  std::map<std::string, std::string> Env() const;
+  // A file of the program dir as a real copy (to be changed by a test).
+  void MakeCopy(const std::string& name) const;
+
+ private:
+  TempInstall() = default;
+  std::string root_, programDir_, home_, driveC_;
+};
+
+// One rendered cell of a session's screen.
+struct TermCell {
+  std::string glyph = " ";  // UTF-8
+  int fg = -1;              // colour index 0-255 as the terminal got it; -1 default
+  int bg = -1;
+  bool bold = false;
+  bool reverse = false;
+  bool blink = false;
+  bool underline = false;
+};
+
+struct SessionOptions {
+  // A program of the ready program directory (by name) or a path.
+  std::string program;
+  std::vector<std::string> args;
+  int cols = 80;
+  int rows = 25;
+  std::string cwd;                         // empty: a fresh temp dir
+  std::map<std::string, std::string> env;  // added to a clean environment
+  bool utf8 = true;                        // LANG=C.UTF-8; false: LANG=C
+  std::string term = "tmux-256color";      // TERM inside the pane
+};
+
+class TermSession {
+ public:
+  explicit TermSession(const SessionOptions& options);
+  ~TermSession();
+  TermSession(const TermSession&) = delete;
+  TermSession& operator=(const TermSession&) = delete;
+
+  // --- Keys, one call per step
+  // Literal text (UTF-8), typed as is.
+  void Type(std::string_view text);
+  // tmux key names: "F1", "Up", "Escape", "Enter", "BTab", "C-b", "M-1", "Space".
+  void Send(const std::string& keyName);
+  // A key code of the system (keys.h): F-keys, arrows, Ctrl-letters, ...
+  void Key(int code);
+
+  // --- Waiting (timeouts in ms; false when the time ran out)
+  bool WaitForText(std::string_view text, int timeoutMs = 10000);
+  bool WaitForNoText(std::string_view text, int timeoutMs = 10000);
+  // Waits until the program has ended; *code receives its exit status (128+N
+  // for a signal).
+  bool WaitForExit(int* code, int timeoutMs = 10000);
+  bool Exited();
+
+  // --- The screen as rendered
+  std::vector<std::string> Rows();  // UTF-8, trailing blanks removed
+  std::string Row(int row);         // 1-based
+  std::vector<std::vector<TermCell>> Cells();
+  TermCell CellAt(int col, int row);
+  int FindRow(std::string_view text);
+  std::string Dump();
+
+  // Resizes the pseudo-terminal.
+  void Resize(int cols, int rows);
+  // Sends a signal to the program (its process id in the pane).
+  void Signal(int sig);
+  int Pid();
+
+ private:
+  std::string Tmux(const std::vector<std::string>& args, int* status = nullptr);
+  std::string socket_;
+  std::string conf_;
+  std::string tempCwd_;
+  bool started_ = false;
+};
+
+// The tmux key name of a system key code (keys.h); empty if there is none.
+std::string TmuxKeyName(int code);
+
+}  // namespace norva::test
