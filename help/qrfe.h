@@ -78,8 +78,8 @@ class QrfeEngine {
   // missing or cannot be opened for reading. A header recording a smaller
   // maximum than maxLen is accepted as it is.
   int16_t QrfeOpenReadOnly(const std::string& baseName, const std::string& dataExt,
-                           const std::string& entryExt, const std::string& freeExt,
-                           uint8_t maxLen, bool interleave);
+                           const std::string& entryExt, const std::string& freeExt, uint8_t maxLen,
+                           bool interleave);
 
   // The text of the entry, or the error text with its status digit.
   std::string QrfeRead(int slot, int32_t entry);
