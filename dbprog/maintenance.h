@@ -4,6 +4,13 @@
 // database totals and the screen ready for the menu to redraw itself.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "startup/pointer_file.h"
+#include "store/title_directory.h"
+
 namespace norva {
 
 struct DbProgram;
@@ -26,5 +33,35 @@ void ChangePassword(DbProgram& prog);
 // equal-entry mode, the tall-screen option and the fourteen condition
 // factors; the settings are written back to NVX_PNTR.NRV.
 void PrinterOptionsSetup(DbProgram& prog);
+
+}  // namespace norva
+
+// The parts of the maintenance functions that need no screen.
+
+namespace norva {
+
+enum class NewNameCheck { kOk, kEmpty, kUnchanged, kReserved, kTaken };
+// Whether `name` may become the name of title `number`.
+NewNameCheck CheckNewTitleName(const TitleDirectory& dir, uint16_t number, std::string_view name);
+
+// Gives the first title numbered `number` its new name and moves it to its
+// place in name order (behind equal names). False when there is no such title.
+bool RenameTitle(TitleDirectory& dir, uint16_t number, std::string_view newName);
+
+// A condition factor as the options screen shows it: three decimals.
+std::string FactorFieldText(double factor);
+// Digits with at most one point and three decimals, 0 to 9.99.
+bool ParseFactorField(std::string_view text, double* factor);
+
+// What the options screen edits. Fields left as shown keep what the pointer
+// file holds.
+struct OptionEdits {
+  char keepEqualEntriesApart = 'A';
+  char extendedScreen = 'N';
+  bool extendedScreenChanged = false;
+  ConditionFactors factors;
+};
+// The settings to write: those of the file as read, with the edits applied.
+PointerSettings ApplyOptionEdits(PointerSettings onDisk, const OptionEdits& edits);
 
 }  // namespace norva

@@ -49,6 +49,24 @@ void ReportFileWriter::Close() {
   CheckIo(code, "close " + displayName_);
 }
 
+ReportFileTarget CheckReportFileName(const DosPaths& paths, std::string_view typed) {
+  ReportFileTarget t;
+  t.hostPath = paths.Resolve(typed);
+  FileSystem& fs = paths.fs();
+  const size_t slash = t.hostPath.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? std::string(".")
+                          : slash == 0               ? std::string("/")
+                                                     : t.hostPath.substr(0, slash);
+  if (t.hostPath.empty() || slash + 1 == t.hostPath.size() || !fs.IsDirectory(dir)) {
+    t.check = ReportFileCheck::kNoDirectory;
+  } else if (fs.IsDirectory(t.hostPath)) {
+    t.check = ReportFileCheck::kIsDirectory;
+  } else if (fs.Exists(t.hostPath)) {
+    t.check = ReportFileCheck::kExists;
+  }
+  return t;
+}
+
 void ViewReport(Screen& screen, std::string_view heading, const std::vector<std::string>& lines) {
   const int rows = screen.Rows();
   const int page = rows - 2;  // rows 2 .. rows-1 show the report

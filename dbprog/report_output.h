@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbprog/report_lines.h"
+#include "store/dos_path.h"
 #include "store/fs.h"
 
 namespace norva {
@@ -41,6 +42,15 @@ class ReportFileWriter {
   std::string buffer_;
   uint64_t offset_ = 0;
 };
+
+// Where a file name the user typed leads (DOS-style or a Linux path; a bare
+// name lies in the current directory).
+enum class ReportFileCheck { kNew, kExists, kNoDirectory, kIsDirectory };
+struct ReportFileTarget {
+  std::string hostPath;
+  ReportFileCheck check = ReportFileCheck::kNew;
+};
+ReportFileTarget CheckReportFileName(const DosPaths& paths, std::string_view typed);
 
 // Shows the lines in a full-screen window that scrolls with the cursor keys,
 // Page Up/Down, Home and End, until Esc (or Enter). heading names the report

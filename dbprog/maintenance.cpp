@@ -1,0 +1,327 @@
+#include "dbprog/maintenance.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "dbprog/program.h"
+#include "dbprog/title_description.h"
+#include "dbprog/title_input.h"
+#include "help/topics.h"
+#include "screen/form.h"
+#include "screen/keys.h"
+#include "screen/prompt.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "startup/password.h"
+#include "startup/printer.h"
+
+namespace norva {
+namespace {
+
+constexpr size_t kTitleNameLength = 40;
+const Attr kPanel(kWhite, kBlue);
+const Attr kField(kYellow, kBlack);
+const Attr kNote(kLightGrey, kBlack);
+const Attr kWarn(kYellow, kRed);
+
+// A short message at the foot of the screen, taken down by any key.
+void Notice(Screen& screen, const std::string& text, bool warn) {
+  if (warn) screen.WarningBeep();
+  const int col = (Screen::kCols - static_cast<int>(text.size())) / 2;
+  MessageBoxWait(screen, col, screen.Rows() - 3, text, warn ? kWarn : kNote, 1);
+}
+
+// The title the user picks, or 0 (Esc, or a name that is no title).
+uint16_t PickExistingTitle(DbProgram& prog, std::string_view header) {
+  TitleNameInput(prog, header);
+  if (prog.currentTitleName == kNewTitleMarker) return 0;
+  const uint16_t number = prog.directory().FindTitleByName(prog.currentTitleName.view());
+  if (number == 0) Notice(prog.screen, " No title of that name ", true);
+  return number;
+}
+
+bool Confirm(DbProgram& prog, int col, int row, const std::string& question, Attr attr) {
+  if (prog.noConfirmMode == 'Y') return true;
+  return AskYesNo(prog.screen, col, row, question, attr, false);
+}
+
+}  // namespace
+
+NewNameCheck CheckNewTitleName(const TitleDirectory& dir, uint16_t number, std::string_view name) {
+  if (name.empty()) return NewNameCheck::kEmpty;
+  if (name == kDeletedMark) return NewNameCheck::kReserved;
+  const TitleRecord* own = dir.FindByNumber(number);
+  if (own != nullptr && own->name == name) return NewNameCheck::kUnchanged;
+  // Two titles of one name could no longer be told apart by name.
+  if (dir.FindTitleByName(name) != 0) return NewNameCheck::kTaken;
+  return NewNameCheck::kOk;
+}
+
+bool RenameTitle(TitleDirectory& dir, uint16_t number, std::string_view newName) {
+  auto& titles = dir.titles();
+  for (auto it = titles.begin(); it != titles.end(); ++it) {
+    if (it->titleNumber != number || it->name.empty()) continue;
+    TitleRecord moved = *it;
+    moved.name = CountedString<40>(newName);
+    titles.erase(it);
+    dir.InsertTitle(moved);
+    return true;
+  }
+  return false;
+}
+
+std::string FactorFieldText(double factor) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%.3f", factor);
+  return buf;
+}
+
+bool ParseFactorField(std::string_view text, double* factor) {
+  long thousandths = 0;
+  int digits = 0;
+  int decimals = -1;  // -1: no point yet
+  for (char c : text) {
+    if (c == '.') {
+      if (decimals >= 0) return false;
+      decimals = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    if (decimals >= 0 && ++decimals > 3) return false;
+    if (decimals < 0 && ++digits > 1) return false;
+    thousandths = thousandths * 10 + (c - '0');
+  }
+  if (digits == 0 && decimals <= 0) return false;
+  for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) thousandths *= 10;
+  if (thousandths > 9990) return false;
+  *factor = static_cast<double>(thousandths) / 1000.0;
+  return true;
+}
+
+PointerSettings ApplyOptionEdits(PointerSettings onDisk, const OptionEdits& edits) {
+  onDisk.KeepEqualEntriesApart = edits.keepEqualEntriesApart;
+  if (edits.extendedScreenChanged) onDisk.extendedScreen = edits.extendedScreen;
+  onDisk.conditionFactors = edits.factors;
+  return onDisk;
+}
+
+void RespellTitleName(DbProgram& prog) {
+  Screen& screen = prog.screen;
+  HelpTopicScope topic(prog.help, kTopicRespellTitle);
+  const uint16_t number = PickExistingTitle(prog, "RESPELL TITLE NAME");
+  if (number == 0) return;
+  prog.help.HelpTopic = kTopicRespellTitle;
+  const std::string oldName = prog.currentTitleName.str();
+
+  Window win(screen, 3, 8, 78, 16, 9, kPanel);
+  screen.WriteCentred(9, "RESPELL TITLE NAME", kPanel);
+  screen.Write(6, 11, "Title:    " + oldName, kPanel);
+  screen.Write(6, 13, "New name: ", kPanel);
+  std::string typed = oldName;
+  for (;;) {
+    InputSpec spec;
+    spec.field.col = 16;
+    spec.field.row = 13;
+    spec.field.width = static_cast<int>(kTitleNameLength);
+    spec.field.kind = FieldKind::kUpper;
+    spec.field.value = typed;
+    spec.attr = kField;
+    screen.SetCursorShape(CursorShape::kNormal);
+    const InputResult in = Input(screen, spec);
+    screen.SetCursorShape(CursorShape::kHidden);
+    if (in.endKey == key::kEsc) return;
+    typed = in.text.substr(0, kTitleNameLength);
+    switch (CheckNewTitleName(prog.directory(), number, typed)) {
+      case NewNameCheck::kUnchanged:
+        return;
+      case NewNameCheck::kEmpty:
+        Notice(screen, " A title needs a name ", true);
+        typed = oldName;
+        continue;
+      case NewNameCheck::kReserved:
+        Notice(screen, " That name marks deleted titles ", true);
+        continue;
+      case NewNameCheck::kTaken:
+        Notice(screen, " A title of that name exists already ", true);
+        continue;
+      case NewNameCheck::kOk:
+        break;
+    }
+    if (Confirm(prog, 6, 15, "Change the title name (y/n)? ", kPanel)) break;
+    screen.Fill(4, 15, 77, 15, ' ', kPanel);
+  }
+
+  screen.Fill(4, 15, 77, 15, ' ', kPanel);
+  screen.WriteCentred(15, "Updating title information...", kPanel);
+  RenameTitle(prog.directory(), number, typed);
+  RewriteDirectory(prog.files(), prog.inv);
+  if (prog.lastTitleName == oldName) prog.lastTitleName = CountedString<40>(typed);
+  prog.currentTitleName = CountedString<40>(typed);
+}
+
+void UpdateTitleDescription(DbProgram& prog) {
+  HelpTopicScope topic(prog.help, kTopicTitleDescription);
+  const uint16_t number = PickExistingTitle(prog, "UPDATE TITLE DESCRIPTION");
+  if (number == 0) return;
+  prog.help.HelpTopic = kTopicTitleDescription;
+  EnterTitleDescription(prog, number, kDescriptionUpdate);
+}
+
+namespace {
+
+// A hidden 20-character field in the start-up's password box, widened for
+// the longer prompts. Esc gives nothing.
+std::optional<std::string> ReadNewPassword(Screen& screen, const std::string& prompt) {
+  Window box(screen, 18, 21, 62, 23, 1, Attr(kWhite, kBlack));
+  screen.Write(19, 22, prompt, Attr(kWhite, kBlack));
+  InputSpec spec;
+  spec.field.col = 40;
+  spec.field.row = 22;
+  spec.field.width = static_cast<int>(kPasswordFieldLength);
+  spec.field.kind = FieldKind::kHidden;
+  spec.field.hiddenChar = 15;
+  spec.attr = Attr(kWhite, kBlack);
+  screen.SetCursorShape(CursorShape::kNormal);
+  InputResult in = Input(screen, spec);
+  screen.SetCursorShape(CursorShape::kHidden);
+  if (in.endKey == key::kEsc) return std::nullopt;
+  return in.text;
+}
+
+}  // namespace
+
+void ChangePassword(DbProgram& prog) {
+  Screen& screen = prog.screen;
+  HelpTopicScope topic(prog.help, kTopicChangePassword);
+  if (!IsPasswordOff(prog.pointer.password)) {
+    const std::string typed = ReadPasswordInBox(screen);
+    if (!PasswordMatches(prog.pointer.password, typed)) {
+      Window box(screen, 22, 21, 58, 23, 1, Attr(kWhite, kBlack));
+      ShowPasswordIncorrect(screen);
+      return;
+    }
+  }
+  const std::optional<std::string> first = ReadNewPassword(screen, "New Password");
+  if (!first) return;
+  const std::optional<std::string> second = ReadNewPassword(screen, "Repeat New Password");
+  if (!second) return;
+  if (*first != *second) {
+    Notice(screen, " The two entries differ: password not changed ", true);
+    return;
+  }
+  // Only this line changes; everything else is written back as the file holds it.
+  const DataFiles files = prog.files();
+  PointerSettings onDisk = ReadPointerFile(files).settings;
+  onDisk.password = PasswordLineFor(*first);
+  WritePointerFile(files, &onDisk);
+  prog.pointer.password = onDisk.password;
+  Notice(screen, first->empty() ? " Password switched off " : " Password changed ", false);
+}
+
+void PrinterOptionsSetup(DbProgram& prog) {
+  Screen& screen = prog.screen;
+  HelpTopicScope topic(prog.help, kTopicOptionsSetup);
+  prog.printer.printerPort = static_cast<uint8_t>(SelectPrinter(screen, prog.help, prog.printer));
+  prog.help.HelpTopic = kTopicOptionsSetup;
+
+  const Attr panel = screen.IsColour() ? kPanel : Attr(kLightGrey, kBlack);
+  Window win(screen, 8, 3, 73, 23, 9, panel);
+  screen.WriteCentred(4, "PRINTER / OPTIONS SETUP", panel);
+  screen.HLine(9, 72, 5, true, panel);
+  screen.Write(11, 6, "Printer port:  LPT" + std::to_string(prog.printer.printerPort), panel);
+  screen.Write(11, 8, "Skip every confirmation (Y/N)", panel);
+  screen.Write(11, 9, "Equal entries: A = add up, S = keep apart", panel);
+  screen.Write(11, 10, "Tall screen in the edit routine (Y/N)", panel);
+  screen.Write(11, 12, "Condition factors (0 to 9.99):", panel);
+
+  Form form(screen);
+  form.SetColours(Attr(kBlack, kLightGrey), Attr(kYellow, panel.bg));
+  form.SetMessageRow(22, panel);
+  auto flagField = [&](int row, char value, FieldKind kind, const char* message) {
+    FieldDef f;
+    f.col = 62;
+    f.row = row;
+    f.width = 1;
+    f.kind = kind;
+    f.value = std::string(1, value);
+    f.message = message;
+    return form.Add(f);
+  };
+  const int noConfirm =
+      flagField(8, prog.noConfirmMode, FieldKind::kYesNo, "Y: questions are answered yes");
+  const int equal = flagField(9, prog.pointer.KeepEqualEntriesApart == 'S' ? 'S' : 'A',
+                              FieldKind::kUpper, "A: equal entries add up, S: kept apart by cost");
+  const char tallShown = prog.pointer.extendedScreen == 'Y' ? 'Y' : 'N';
+  const int tall = flagField(10, tallShown, FieldKind::kYesNo, "Y: 43 or 50 rows where they fit");
+  int factorField[kGradeCount + 1] = {};
+  std::string shown[kGradeCount + 1];
+  for (int g = kFirstGrade; g <= kLastGrade; ++g) {
+    const int col = g <= 7 ? 13 : 43;
+    const int row = 13 + (g - 1) % 7;
+    screen.Write(col, row, ConditionCode(g) + " " + ConditionName(g), panel);
+    FieldDef f;
+    f.col = col + 18;
+    f.row = row;
+    f.width = 5;
+    f.kind = FieldKind::kText;
+    shown[g] = FactorFieldText(prog.pointer.conditionFactors[g]);
+    f.value = shown[g];
+    f.message = "Factor of the near-mint value for " + ConditionName(g);
+    factorField[g] = form.Add(f);
+  }
+  screen.WriteCentred(21, "F10 = save    Esc = leave unchanged", panel);
+
+  // A field's value, or the grade whose factor text is wrong.
+  auto collect = [&](OptionEdits* edits) -> int {
+    const std::string e = form.Text(equal);
+    if (e != "A" && e != "S") return equal;
+    edits->keepEqualEntriesApart = e[0];
+    edits->extendedScreen = form.Text(tall) == "Y" ? 'Y' : 'N';
+    edits->extendedScreenChanged = edits->extendedScreen != tallShown;
+    for (int g = kFirstGrade; g <= kLastGrade; ++g) {
+      const std::string text = form.Text(factorField[g]);
+      double v = 0;
+      if (text == shown[g]) {
+        v = prog.pointer.conditionFactors[g];  // untouched: keep every digit
+      } else if (!ParseFactorField(text, &v) || (g == kFirstGrade && v == 0)) {
+        return factorField[g];
+      }
+      edits->factors[g] = v;
+    }
+    return -1;
+  };
+  auto refuse = [&](int field) {
+    screen.WarningBeep();
+    Notice(screen,
+           field == equal ? " Type A or S "
+           : field == factorField[kFirstGrade]
+               ? " A factor from 0.001 to 9.99 for Mint (0 would reset all factors) "
+               : " A factor from 0 to 9.99, at most three decimals ",
+           false);
+  };
+
+  int start = 0;
+  OptionEdits edits;
+  for (;;) {
+    screen.SetCursorShape(CursorShape::kNormal);
+    const int end = form.Run(start);
+    screen.SetCursorShape(CursorShape::kHidden);
+    if (end == key::kEsc) return;
+    const int bad = collect(&edits);
+    if (bad < 0) break;
+    refuse(bad);
+    start = bad;
+  }
+
+  prog.noConfirmMode = form.Text(noConfirm) == "Y" ? 'Y' : 'N';
+  const DataFiles files = prog.files();
+  PointerSettings settings = ApplyOptionEdits(ReadPointerFile(files).settings, edits);
+  WritePointerFile(files, &settings);
+  prog.pointer.KeepEqualEntriesApart = edits.keepEqualEntriesApart;
+  prog.pointer.conditionFactors = edits.factors;
+  if (edits.extendedScreenChanged) prog.pointer.extendedScreen = edits.extendedScreen;
+  prog.inv.keepEqualEntriesApart = edits.keepEqualEntriesApart == 'S';
+}
+
+}  // namespace norva

@@ -1,0 +1,219 @@
+#include "dbprog/reports.h"
+
+#include <functional>
+#include <optional>
+
+#include "dbprog/creator_list.h"
+#include "dbprog/program.h"
+#include "dbprog/report_lines.h"
+#include "dbprog/report_output.h"
+#include "dbprog/report_source.h"
+#include "dbprog/title_input.h"
+#include "help/topics.h"
+#include "screen/form.h"
+#include "screen/keys.h"
+#include "screen/menu.h"
+#include "screen/prompt.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "startup/printer.h"
+
+namespace norva {
+namespace {
+
+using Generator = std::function<void(const LineSink&)>;
+
+const Attr kPanel(kWhite, kBlue);
+const Attr kNote(kLightGrey, kBlack);
+const Attr kWarn(kYellow, kRed);
+
+void Notice(Screen& screen, const std::string& text, bool warn) {
+  if (warn) screen.WarningBeep();
+  const int col = (Screen::kCols - static_cast<int>(text.size())) / 2;
+  MessageBoxWait(screen, col, screen.Rows() - 3, text, warn ? kWarn : kNote, 1);
+}
+
+// The report mode holds the target chosen last: 'S' screen, 'P' printer,
+// 'F' file. The edit routine sets 'S'.
+int TargetIndex(char mode) { return mode == 'P' ? 2 : mode == 'F' ? 3 : 1; }
+
+std::optional<char> AskTarget(DbProgram& prog) {
+  Screen& screen = prog.screen;
+  HelpTopicScope topic(prog.help, kTopicReportOutput);
+  const Attr panel = screen.IsColour() ? kPanel : Attr(kLightGrey, kBlack);
+  Window win(screen, 30, 9, 50, 15, 9, panel);
+  screen.WriteCentredBetween(30, 50, 9, " Report to ", panel);
+  ChoiceList list;
+  list.items = {"Screen", "Printer", "Text_file"};
+  list.col = 36;
+  list.row = 11;
+  list.start = TargetIndex(prog.reportMode);
+  list.normal = panel;
+  list.highlight = screen.IsColour() ? Attr(kBlack, kLightGrey) : Attr(kBlack, kLightGrey);
+  const int chosen = RunChoiceList(screen, list);
+  if (chosen == 0) return std::nullopt;
+  prog.reportMode = "SPF"[chosen - 1];
+  return prog.reportMode;
+}
+
+// The file to write, after the user has agreed to replace an existing one.
+std::optional<ReportFileTarget> AskFile(DbProgram& prog) {
+  Screen& screen = prog.screen;
+  HelpTopicScope topic(prog.help, kTopicReportOutput);
+  const Attr panel = screen.IsColour() ? kPanel : Attr(kLightGrey, kBlack);
+  Window win(screen, 5, 10, 76, 14, 9, panel);
+  screen.Write(7, 11, "Write the report to the text file:", panel);
+  std::string typed;
+  for (;;) {
+    InputSpec spec;
+    spec.field.col = 7;
+    spec.field.row = 12;
+    spec.field.width = 68;
+    spec.field.maxLength = 127;
+    spec.field.value = typed;
+    spec.attr = Attr(kYellow, kBlack);
+    screen.SetCursorShape(CursorShape::kNormal);
+    const InputResult in = Input(screen, spec);
+    screen.SetCursorShape(CursorShape::kHidden);
+    if (in.endKey == key::kEsc) return std::nullopt;
+    typed = in.text;
+    while (!typed.empty() && typed.front() == ' ') typed.erase(typed.begin());
+    if (typed.empty()) return std::nullopt;
+    ReportFileTarget target = CheckReportFileName(prog.paths, typed);
+    switch (target.check) {
+      case ReportFileCheck::kNew:
+        return target;
+      case ReportFileCheck::kNoDirectory:
+        Notice(screen, " No such directory ", true);
+        continue;
+      case ReportFileCheck::kIsDirectory:
+        Notice(screen, " That is a directory; add a file name ", true);
+        continue;
+      case ReportFileCheck::kExists:
+        if (prog.noConfirmMode == 'Y' ||
+            AskYesNo(screen, 7, 13, "The file exists. Replace it (y/n)? ", panel, false)) {
+          return target;
+        }
+        screen.Fill(6, 13, 75, 13, ' ', panel);
+        continue;
+    }
+  }
+}
+
+std::vector<std::string> CollectLines(const Generator& generate) {
+  std::vector<std::string> lines;
+  generate([&](std::string_view line) { lines.emplace_back(line); });
+  return lines;
+}
+
+void Working(Screen& screen) {
+  screen.Fill(1, screen.Rows(), Screen::kCols, screen.Rows(), ' ', Attr(kBlack, kBlack));
+  screen.WriteCentred(screen.Rows(), "Preparing the report...", Attr(kWhite, kBlack));
+  screen.Refresh();
+}
+
+void Deliver(DbProgram& prog, HelpTopicNumber topicNumber, std::string_view heading,
+             const Generator& generate) {
+  Screen& screen = prog.screen;
+  HelpTopicScope topic(prog.help, topicNumber);
+  const std::optional<char> target = AskTarget(prog);
+  if (!target) return;
+  if (*target == 'F') {
+    const std::optional<ReportFileTarget> file = AskFile(prog);
+    if (!file) return;
+    Working(screen);
+    ReportFileWriter writer(prog.fs, file->hostPath, file->hostPath);
+    generate(writer.Sink());
+    writer.Close();
+    Notice(screen, " Report written ", false);
+    return;
+  }
+  Working(screen);
+  const std::vector<std::string> lines = CollectLines(generate);
+  if (*target == 'S') {
+    ViewReport(screen, heading, lines);
+  } else if (PrintReport(screen, prog.help, prog.printer, lines)) {
+    Notice(screen, " Report printed ", false);
+  }
+}
+
+uint16_t PickTitle(DbProgram& prog) {
+  TitleNameInput(prog, "TITLE REPORT");
+  if (prog.currentTitleName == kNewTitleMarker) return 0;
+  const uint16_t number = prog.directory().FindTitleByName(prog.currentTitleName.view());
+  if (number == 0) Notice(prog.screen, " No title of that name ", true);
+  return number;
+}
+
+void BackgroundAndMenu(DbProgram& prog, FramedMenu& menu) {
+  Screen& screen = prog.screen;
+  screen.Fill(1, 1, Screen::kCols, screen.Rows(), 176, Attr(kWhite, kBlue));
+  screen.WriteCentred(1, "  F1 = HELP  ", Attr(kWhite, kBlue));
+  menu.headings = {"NORVA INVENTORY SYSTEM", "REPORT MENU"};
+  menu.items = {"  Title list with totals", "  One title's entries", "  Whole inventory",
+                "  Missing issues",         "  Creator's entries",   "  Return to main menu"};
+  if (!screen.IsColour()) {
+    menu.colours.heading = Attr(kWhite, kLightGrey);
+    menu.colours.body = Attr(kBlack, kLightGrey);
+    menu.colours.highlight = Attr(kWhite, kBlack);
+    menu.colours.marker = Attr(kWhite, kBlack);
+    menu.colours.frame = Attr(kWhite, kLightGrey);
+    menu.colours.hot = Attr(kWhite, kLightGrey);
+  }
+}
+
+}  // namespace
+
+void ReportMenu(DbProgram& prog) {
+  Screen& screen = prog.screen;
+  HelpTopicScope outer(prog.help, kTopicReportMenu);
+  for (;;) {
+    FramedMenu menu;
+    BackgroundAndMenu(prog, menu);
+    prog.help.HelpTopic = kTopicReportMenu;
+    screen.SetCursorShape(CursorShape::kHidden);
+    const int item = RunFramedMenu(screen, menu);
+    const DataFiles files = prog.files();
+    StoreReportSource source(files, prog.directory());
+    switch (item) {
+      case 1:
+        Deliver(prog, kTopicReportTitleList, "TITLE LIST",
+                [&](const LineSink& out) { TitleListReport(source, out); });
+        break;
+      case 2: {
+        HelpTopicScope topic(prog.help, kTopicReportTitleEntries);
+        const uint16_t number = PickTitle(prog);
+        if (number == 0) break;
+        ReportTitle title;
+        for (ReportTitle& t : source.Titles()) {
+          if (t.number == number) title = std::move(t);
+        }
+        source.LoadEntries(title);
+        Deliver(prog, kTopicReportTitleEntries, "TITLE ENTRIES",
+                [&](const LineSink& out) { TitleEntriesReport(title, out); });
+        break;
+      }
+      case 3:
+        Deliver(prog, kTopicReportInventory, "INVENTORY",
+                [&](const LineSink& out) { InventoryReport(source, out); });
+        break;
+      case 4:
+        Deliver(prog, kTopicReportMissingIssues, "MISSING ISSUES",
+                [&](const LineSink& out) { MissingIssuesReport(source, out); });
+        break;
+      case 5: {
+        HelpTopicScope topic(prog.help, kTopicReportCreator);
+        if (PickCreator(prog, 1, false) != key::kEnter || prog.pickedCreator <= 2) break;
+        const uint16_t creator = prog.pickedCreator;
+        const std::string name = CreatorDisplayName(prog.creators, creator).str();
+        Deliver(prog, kTopicReportCreator, "CREATOR'S ENTRIES",
+                [&](const LineSink& out) { CreatorReport(source, creator, name, out); });
+        break;
+      }
+      default:
+        return;
+    }
+  }
+}
+
+}  // namespace norva
