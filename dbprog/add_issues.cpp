@@ -1,0 +1,89 @@
+#include "dbprog/add_issues.h"
+
+namespace norva {
+
+void NewIssueList::Insert(const IssueEntry& e) {
+  auto it = entries_.begin();
+  while (it != entries_.end() && it->titleNumber < e.titleNumber) ++it;
+  entries_.insert(it, e);
+}
+
+std::vector<IssueEntry> ExpandIssueRange(const IssueEntry& e, uint16_t rangeEnd) {
+  std::vector<IssueEntry> out{e};
+  uint32_t last = rangeEnd;
+  uint32_t cap = static_cast<uint32_t>(e.issueNumber) + kMaxRangeEntries - 1;
+  if (last > cap) last = cap;
+  for (uint32_t n = static_cast<uint32_t>(e.issueNumber) + 1; n <= last; ++n) {
+    IssueEntry copy = e;
+    copy.issueNumber = static_cast<uint16_t>(n);
+    out.push_back(copy);
+  }
+  return out;
+}
+
+uint16_t NewTitleNumber(const TitleDirectory& dir) {
+  // One pass over the directory instead of TitleNameOf per number: the
+  // search must stay quick with tens of thousands of titles.
+  std::vector<bool> named(static_cast<size_t>(dir.highestTitleNumber) + 1, false);
+  std::vector<bool> seen(named.size(), false);
+  for (const TitleRecord& t : dir) {
+    if (t.titleNumber == 0 || t.titleNumber >= named.size() || seen[t.titleNumber]) continue;
+    // TitleNameOf looks at the first node with the number only.
+    seen[t.titleNumber] = true;
+    named[t.titleNumber] = !t.name.empty();
+  }
+  for (size_t n = 1; n < named.size(); ++n) {
+    if (!named[n]) return static_cast<uint16_t>(n);
+  }
+  if (dir.highestTitleNumber == UINT16_MAX) return 0;
+  return static_cast<uint16_t>(dir.highestTitleNumber + 1);
+}
+
+uint16_t CreateTitle(Inventory& inv, std::string_view name) {
+  uint16_t number = NewTitleNumber(inv.directory);
+  if (number == 0) return 0;
+  if (number > inv.directory.highestTitleNumber) inv.directory.highestTitleNumber = number;
+  TitleRecord r;
+  r.titleNumber = number;
+  r.name.Assign(name);
+  r.firstShort = -1;
+  r.firstFull = -1;
+  r.firstLine = -1;
+  inv.current.copies = 0;
+  inv.current.totalCost = Real48();
+  inv.current.totalValue = Real48();
+  inv.directory.InsertTitle(r);
+  return number;
+}
+
+void StoreNewIssues(const DataFiles& files, Inventory& inv, const NewIssueList& list,
+                    const std::function<void(uint16_t titleNumber)>& onTitle) {
+  inv.current.number = 0;
+  for (const IssueEntry& e : list) {
+    if (inv.current.number != 0 && e.titleNumber != inv.current.number) {
+      WriteTitleIssues(files, inv);
+      inv.current.number = e.titleNumber;
+      LoadTitleIssues(files, inv);
+    }
+    if (inv.current.number == 0) {
+      inv.current.number = e.titleNumber;
+      LoadTitleIssues(files, inv);
+    }
+    if (onTitle) onTitle(e.titleNumber);
+    IssueEntry n;
+    n.titleNumber = inv.current.number;
+    n.type = e.type;
+    n.issueNumber = e.issueNumber;
+    n.cost = e.cost;
+    n.value = e.value;
+    n.condition = e.condition;
+    n.quantity = e.quantity;
+    n.comment = e.comment;
+    n.creators = e.creators;
+    InsertIssue(inv.issues, n, false, inv.keepEqualEntriesApart);
+  }
+  if (inv.current.number != 0) WriteTitleIssues(files, inv);
+  RewriteDirectory(files, inv);
+}
+
+}  // namespace norva

@@ -1,0 +1,112 @@
+// A small inventory on an in-memory file system, for the flows that load and
+// write titles: a data directory holding the five files with one blank
+// record each, and helpers to make entries and titles.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/dos_path.h"
+#include "store/fs.h"
+#include "store/issue_list.h"
+#include "store/record_file.h"
+#include "store/records.h"
+#include "store/title_directory.h"
+
+namespace norva::test {
+
+inline IssueEntry MakeEntry(std::string_view type, uint16_t issue, uint8_t condition = 2,
+                            uint8_t quantity = 1, double cost = 1.0, double value = 2.0,
+                            std::string_view comment = {}) {
+  IssueEntry e;
+  e.type.Assign(type);
+  e.issueNumber = issue;
+  e.condition = condition;
+  e.quantity = quantity;
+  e.cost = Real48::FromDouble(cost);
+  e.value = Real48::FromDouble(value);
+  e.comment.Assign(comment);
+  return e;
+}
+
+struct MemInventory {
+  std::unique_ptr<FileSystem> fs = NewMemFileSystem();
+  DosPaths paths{*fs, DriveMap{}, "/"};
+  DataFiles files{paths, "/data"};
+  Inventory inv;
+
+  MemInventory() {
+    fs->MakeDirectory("/data");
+    WriteBlank(kTitle1File, TitleRecord::kSize, [](uint8_t* p) { TitleRecord{}.EncodeTo(p); });
+    WriteBlank(kTitle2File, TitleTotalsRecord::kSize,
+               [](uint8_t* p) { TitleTotalsRecord{}.EncodeTo(p); });
+    WriteBlank(kTitle3File, TitleDescriptionLine::kSize,
+               [](uint8_t* p) { TitleDescriptionLine{}.EncodeTo(p); });
+    WriteBlank(kMain1File, IssueShortRecord::kSize,
+               [](uint8_t* p) { IssueShortRecord{}.EncodeTo(p); });
+    WriteBlank(kMain2File, IssueFullRecord::kSize,
+               [](uint8_t* p) { IssueFullRecord{}.EncodeTo(p); });
+  }
+
+  // A title in the directory (memory only), heads -1.
+  void AddTitle(uint16_t number, std::string_view name) {
+    TitleRecord r;
+    r.titleNumber = number;
+    r.name.Assign(name);
+    r.firstShort = -1;
+    r.firstFull = -1;
+    r.firstLine = -1;
+    inv.directory.InsertTitle(r);
+    if (number > inv.directory.highestTitleNumber) inv.directory.highestTitleNumber = number;
+    ++inv.directory.titleCount;
+  }
+
+  // Stores entries for a title as the add flow would (load, insert, write).
+  void Store(uint16_t number, const std::vector<IssueEntry>& entries) {
+    inv.current.number = number;
+    LoadTitleIssues(files, inv);
+    for (IssueEntry e : entries) {
+      e.titleNumber = number;
+      InsertIssue(inv.issues, e, false, inv.keepEqualEntriesApart);
+    }
+    WriteTitleIssues(files, inv);
+    RewriteDirectory(files, inv);
+  }
+
+  // The title's entries as a fresh load finds them.
+  std::vector<IssueEntry> Load(uint16_t number) {
+    inv.current.number = number;
+    LoadTitleIssues(files, inv);
+    return {inv.issues.begin(), inv.issues.end()};
+  }
+
+  std::vector<uint8_t> Bytes(std::string_view leaf) {
+    std::unique_ptr<RandomFile> f;
+    std::string path = files.HostPath(leaf);
+    if (fs->Open(path, OpenMode::kRead, &f) != 0) return {};
+    uint64_t size = 0;
+    f->Size(&size);
+    std::vector<uint8_t> out(size);
+    size_t got = 0;
+    f->ReadAt(0, out.data(), out.size(), &got);
+    out.resize(got);
+    return out;
+  }
+
+  void WriteBytes(std::string_view leaf, const std::vector<uint8_t>& bytes) {
+    std::string path = files.HostPath(leaf);
+    WriteWholeFile(*fs, path, std::string(leaf), bytes, false);
+  }
+
+ private:
+  template <typename Fill>
+  void WriteBlank(std::string_view leaf, size_t size, Fill fill) {
+    std::vector<uint8_t> rec(size);
+    fill(rec.data());
+    WriteBytes(leaf, rec);
+  }
+};
+
+}  // namespace norva::test
