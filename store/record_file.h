@@ -38,13 +38,18 @@ class RecordFile {
   void Create();
   // Opens read-write; a missing file is created holding `initialRecords`
   // copies of `blank` (0 for an empty file). Returns true when it was created.
-  bool OpenOrCreate(const uint8_t* blank, uint64_t initialRecords);
+  bool OpenOrCreate(const uint8_t* blank, uint64_t initialRecords,
+                    OpenMode mode = OpenMode::kReadWrite);
 
   bool isOpen() const { return file_ != nullptr; }
   uint64_t count() const { return count_; }
   size_t recordSize() const { return recordSize_; }
   const std::string& displayName() const { return displayName_; }
   const std::string& hostPath() const { return hostPath_; }
+
+  // Records per cache block: large (the default) for sweeps, small for
+  // walks that jump about, such as following a chain. Drops the cache.
+  void SetBlockRecords(size_t records);
 
   // Reads record n into out (recordSize bytes); n >= count() is error 100.
   void Read(uint64_t n, uint8_t* out);
@@ -90,5 +95,10 @@ class RecordFile {
 // a file in memory; throws like RecordFile.
 void WriteWholeFile(FileSystem& fs, const std::string& hostPath, const std::string& displayName,
                     const std::vector<uint8_t>& bytes, bool sync);
+
+// Writes the whole file to a temporary beside it, syncs it and renames it over
+// hostPath, so the old contents stay whole until the new ones are complete.
+void ReplaceWholeFile(FileSystem& fs, const std::string& hostPath, const std::string& displayName,
+                      const std::vector<uint8_t>& bytes);
 
 }  // namespace norva

@@ -1,0 +1,161 @@
+#include "store/creator_names.h"
+
+#include <algorithm>
+
+#include "store/record_file.h"
+#include "store/runtime_error.h"
+
+namespace norva {
+namespace {
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Reads every record of an existing creator file; false when it does not exist.
+bool ReadCreatorFile(FileSystem& fs, const std::string& host, const std::string& shown,
+                     std::vector<CreatorRecord>& out) {
+  RecordFile f(fs, host, shown, CreatorRecord::kSize);
+  if (!f.Open(OpenMode::kRead)) return false;
+  uint8_t buf[CreatorRecord::kSize];
+  out.reserve(static_cast<size_t>(f.count()));
+  for (uint64_t i = 0; i < f.count(); ++i) {
+    f.Read(i, buf);
+    out.push_back(CreatorRecord::DecodeFrom(buf));
+  }
+  f.Close();
+  return true;
+}
+
+}  // namespace
+
+CreatorListSpec DatabaseCreatorSpec() { return {1700, "", "<<< CLEAR CURRENT >>>"}; }
+CreatorListSpec ExportCreatorSpec() { return {1500, "<<< NEW ", "<<< CLEAR CURRENT >>>"}; }
+CreatorListSpec EditorCreatorSpec() { return {1700, "<<< NO ENTRY >>>", "<<< NEW ENTRY >>>"}; }
+
+CreatorNameList::CreatorNameList(CreatorListSpec spec) : spec_(std::move(spec)) {
+  if (spec_.capacity < 2) spec_.capacity = 2;
+  Reset();
+}
+
+void CreatorNameList::Reset() {
+  entries_.assign(spec_.capacity, CreatorEntry{});
+  entries_[0] = {1, CountedString<23>(spec_.entry1)};
+  entries_[1] = {2, CountedString<23>(spec_.entry2)};
+  count = 2;
+  maxCreatorNumber = 2;
+  masterBoundary = 2;
+  chosen = 0;
+  overflowMaster.clear();
+  overflowPersonal.clear();
+}
+
+bool CreatorNameList::Add(uint16_t number, std::string_view name) {
+  if (count >= spec_.capacity) return false;
+  entries_[count] = {number, CountedString<23>(TrimRight(name))};
+  ++count;
+  if (number > maxCreatorNumber) maxCreatorNumber = number;
+  return true;
+}
+
+uint16_t CreatorNameList::FindNumber(uint16_t number) const {
+  for (uint16_t i = 3; i <= count; ++i)
+    if (entry(i).number == number) return i;
+  return 0;
+}
+
+CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list) {
+  CreatorLoadResult result;
+  list.Reset();
+
+  std::vector<CreatorRecord> master;
+  std::string masterHost = files.ProgramFile(kMasterReadFile);
+  if (!ReadCreatorFile(files.fs(), masterHost, std::string(kMasterReadFile), master))
+    result.masterMissing = true;
+  for (const CreatorRecord& r : master) {
+    if (r.name.empty()) continue;
+    if (!list.Add(r.number, r.name.view())) {
+      list.overflowMaster.push_back(r);
+      result.overflow = true;
+    }
+  }
+  list.masterBoundary = list.count;
+
+  std::vector<CreatorRecord> personal;
+  std::string personalHost = files.HostPath(kAuthorsReadFile);
+  std::string personalShown = files.DosName(kAuthorsReadFile);
+  if (!ReadCreatorFile(files.fs(), personalHost, personalShown, personal)) {
+    RecordFile f(files.fs(), personalHost, personalShown, CreatorRecord::kSize);
+    f.Create();
+    f.Close();
+  }
+  bool havePrevious = false;
+  CreatorRecord previous;
+  for (const CreatorRecord& r : personal) {
+    if (r.name.empty()) continue;
+    // Consecutive repeats are dropped, compared as stored (blanks included).
+    if (havePrevious && r.name == previous.name) continue;
+    havePrevious = true;
+    previous = r;
+    if (!list.Add(r.number, r.name.view())) {
+      list.overflowPersonal.push_back(r);
+      result.overflow = true;
+    }
+  }
+  if (list.count > 3) SortCreators(list, 3, list.count);
+  return result;
+}
+
+void SortCreators(CreatorNameList& list, uint16_t lo, uint16_t hi) {
+  if (lo < 1 || hi > list.count || lo >= hi) return;
+  std::vector<CreatorEntry> range;
+  for (uint16_t i = lo; i <= hi; ++i) range.push_back(list.entry(i));
+  std::sort(range.begin(), range.end(),
+            [](const CreatorEntry& a, const CreatorEntry& b) { return a.name < b.name; });
+  for (uint16_t i = lo; i <= hi; ++i) list.entry(i) = range[i - lo];
+}
+
+bool IsNewCreatorName(CreatorNameList& list, uint16_t number, std::string_view name) {
+  CountedString<23> wanted(name);
+  for (uint16_t i = 3; i <= list.count; ++i) {
+    if (list.entry(i).name == wanted) {
+      list.chosen = i;
+      return false;
+    }
+  }
+  return number != 0;
+}
+
+void WriteCreatorFile(const DataFiles& files, const CreatorNameList& list, CreatorFile which) {
+  bool master = which == CreatorFile::kMaster;
+  std::string host =
+      master ? files.ProgramFile(kMasterWriteFile) : files.HostPath(kAuthorsWriteFile);
+  std::string shown = master ? std::string(kMasterWriteFile) : files.DosName(kAuthorsWriteFile);
+
+  std::vector<uint8_t> bytes;
+  auto put = [&](uint16_t number, std::string_view name) {
+    CreatorRecord r;
+    r.number = number;
+    r.name = CountedString<23>(TrimRight(name));
+    size_t at = bytes.size();
+    bytes.resize(at + CreatorRecord::kSize);
+    r.EncodeTo(bytes.data() + at);
+  };
+  for (uint16_t i = 3; i <= list.count; ++i) {
+    const CreatorEntry& e = list.entry(i);
+    if (list.FileOf(e.number) == which) put(e.number, e.name.view());
+  }
+  for (const CreatorRecord& r : master ? list.overflowMaster : list.overflowPersonal)
+    put(r.number, r.name.view());
+
+  // A failed create is tried once more; the old file stays whole until the
+  // new one is complete.
+  try {
+    ReplaceWholeFile(files.fs(), host, shown, bytes);
+  } catch (const RuntimeError&) {
+    ReplaceWholeFile(files.fs(), host, shown, bytes);
+  }
+}
+
+}  // namespace norva

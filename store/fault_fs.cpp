@@ -1,0 +1,112 @@
+#include "store/fault_fs.h"
+
+namespace norva {
+namespace {
+
+// Wraps an open file so that its calls go through the same fault rules.
+class FaultFile : public RandomFile {
+ public:
+  FaultFile(std::unique_ptr<RandomFile> base, FaultFileSystem* owner)
+      : base_(std::move(base)), owner_(owner) {}
+
+  IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    *got = 0;
+    if (IoCode c = owner_->Tick(FsCall::kRead)) return c;
+    return base_->ReadAt(offset, buf, n, got);
+  }
+  IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    if (IoCode c = owner_->Tick(FsCall::kWrite)) return c;
+    return base_->WriteAt(offset, buf, n);
+  }
+  IoCode Size(uint64_t* size) override {
+    if (IoCode c = owner_->Tick(FsCall::kSize)) return c;
+    return base_->Size(size);
+  }
+  IoCode Truncate(uint64_t size) override {
+    if (IoCode c = owner_->Tick(FsCall::kTruncate)) return c;
+    return base_->Truncate(size);
+  }
+  IoCode Sync() override {
+    if (IoCode c = owner_->Tick(FsCall::kSync)) return c;
+    return base_->Sync();
+  }
+  IoCode Close() override {
+    if (closed_) return 0;
+    closed_ = true;
+    IoCode c = owner_->Tick(FsCall::kClose);
+    IoCode b = base_->Close();
+    return c ? c : b;
+  }
+
+ private:
+  std::unique_ptr<RandomFile> base_;
+  FaultFileSystem* owner_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+void FaultFileSystem::FailNth(FsCall kind, uint64_t k, int code) {
+  state_->rules[Index(kind)] = Rule{k == 0 ? 0 : state_->calls[Index(kind)] + k, false, code};
+}
+
+void FaultFileSystem::FailFrom(FsCall kind, uint64_t k, int code) {
+  state_->rules[Index(kind)] = Rule{k == 0 ? 0 : state_->calls[Index(kind)] + k, true, code};
+}
+
+void FaultFileSystem::ResetCounts() {
+  state_->calls.fill(0);
+  state_->rules.fill(Rule{});
+}
+
+IoCode FaultFileSystem::Tick(FsCall kind) {
+  uint64_t n = ++state_->calls[Index(kind)];
+  const Rule& r = state_->rules[Index(kind)];
+  if (r.at == 0) return 0;
+  if (n == r.at || (r.onward && n > r.at)) return r.code;
+  return 0;
+}
+
+IoCode FaultFileSystem::Open(const std::string& path, OpenMode mode,
+                             std::unique_ptr<RandomFile>* file) {
+  if (IoCode c = Tick(FsCall::kOpen)) return c;
+  std::unique_ptr<RandomFile> f;
+  IoCode c = base_->Open(path, mode, &f);
+  if (c == 0) *file = std::make_unique<FaultFile>(std::move(f), this);
+  return c;
+}
+
+IoCode FaultFileSystem::Create(const std::string& path, std::unique_ptr<RandomFile>* file) {
+  if (IoCode c = Tick(FsCall::kCreate)) return c;
+  std::unique_ptr<RandomFile> f;
+  IoCode c = base_->Create(path, &f);
+  if (c == 0) *file = std::make_unique<FaultFile>(std::move(f), this);
+  return c;
+}
+
+IoCode FaultFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (IoCode c = Tick(FsCall::kRename)) return c;
+  return base_->Rename(from, to);
+}
+
+IoCode FaultFileSystem::Remove(const std::string& path) {
+  if (IoCode c = Tick(FsCall::kRemove)) return c;
+  return base_->Remove(path);
+}
+
+IoCode FaultFileSystem::MakeDirectory(const std::string& path) {
+  if (IoCode c = Tick(FsCall::kMakeDirectory)) return c;
+  return base_->MakeDirectory(path);
+}
+
+IoCode FaultFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry>* entries) {
+  if (IoCode c = Tick(FsCall::kListDirectory)) return c;
+  return base_->ListDirectory(path, entries);
+}
+
+IoCode FaultFileSystem::FreeSpace(const std::string& path, uint64_t* bytes) {
+  if (IoCode c = Tick(FsCall::kFreeSpace)) return c;
+  return base_->FreeSpace(path, bytes);
+}
+
+}  // namespace norva

@@ -1,0 +1,260 @@
+#include "store/issue_list.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "store/record_file.h"
+#include "store/runtime_error.h"
+
+namespace norva {
+namespace {
+
+constexpr unsigned kMaxQuantity = 255;
+// Chains of one title mostly run through neighbouring records: small blocks
+// keep a walk from reading far more than its own records.
+constexpr size_t kChainBlockBytes = 4096;
+
+// Running totals of one title; sums in double, stored as Real48 at the end.
+struct Sums {
+  uint32_t copies = 0;
+  uint64_t conditionSum = 0;
+  double cost = 0;
+  double value = 0;
+
+  void Add(const IssueEntry& e) {
+    copies += e.quantity;
+    conditionSum += uint64_t{e.condition} * e.quantity;
+    cost += e.quantity * e.cost.ToDouble();
+    value += e.quantity * e.value.ToDouble();
+  }
+  void Into(CurrentTitle& cur) const {
+    cur.copies = copies;
+    cur.totalCost = Real48::FromDouble(cost);
+    cur.totalValue = Real48::FromDouble(value);
+    cur.avgCondition = copies == 0 ? 0 : static_cast<uint8_t>(conditionSum / copies);
+  }
+};
+
+RecordFile MainFile(const DataFiles& files, std::string_view leaf, size_t size) {
+  return RecordFile(files.fs(), files.HostPath(leaf), files.DosName(leaf), size);
+}
+
+// Walks one chain from `head`, handing each record that belongs to title t
+// (and is not deleted) to take(recordNumber, entry).
+template <typename Record, typename Take>
+void WalkChain(RecordFile& f, int32_t head, uint16_t t, Take take) {
+  std::unordered_set<int32_t> visited;
+  std::vector<uint8_t> buf(Record::kSize);
+  for (int32_t rec = head; rec != -1;) {
+    // A chain that leads back into itself ends at the first repeat.
+    if (!visited.insert(rec).second) break;
+    // Negative numbers other than -1 are outside the file as well.
+    f.Read(rec < 0 ? f.count() : static_cast<uint64_t>(rec), buf.data());
+    Record r = Record::DecodeFrom(buf.data());
+    if (r.titleNumber == t && !(r.type == kDeletedMark)) take(rec, r);
+    rec = r.next;
+  }
+}
+
+template <typename Record>
+void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
+               const std::vector<const IssueEntry*>& entries, Sums& sums, int32_t& head) {
+  RecordFile f = MainFile(files, leaf, Record::kSize);
+  if (!f.Open(OpenMode::kReadWrite))
+    throw RuntimeError(kErrFileNotFound, "open " + f.displayName());
+  std::vector<uint8_t> blank(Record::kSize);
+  Record::Blank().EncodeTo(blank.data());
+  std::vector<uint8_t> buf(Record::kSize);
+
+  // The slot search needs a free last record; an empty file or one whose last
+  // record is taken gets a blank record first.
+  auto taken = [&](const uint8_t* bytes) {
+    uint16_t owner = GetU16(bytes);
+    return owner != 0 && owner != t;
+  };
+  if (f.count() == 0) {
+    f.Append(blank.data());
+  } else {
+    f.Read(f.count() - 1, buf.data());
+    if (taken(buf.data())) f.Append(blank.data());
+  }
+  uint64_t last = f.count() - 1;
+
+  head = -1;
+  uint64_t pos = 0;
+  bool havePending = false;
+  uint64_t pendingPos = 0;
+  Record pending;
+  for (const IssueEntry* e : entries) {
+    for (;;) {
+      f.Read(pos, buf.data());
+      if (!taken(buf.data()) || pos >= last) break;
+      ++pos;
+    }
+    if (head == -1) head = static_cast<int32_t>(pos);
+    sums.Add(*e);
+    // The previous record is written once, when its successor is known.
+    if (havePending) {
+      pending.next = static_cast<int32_t>(pos);
+      pending.EncodeTo(buf.data());
+      f.Write(pendingPos, buf.data());
+    }
+    if constexpr (Record::kSize == IssueShortRecord::kSize)
+      pending = e->ToShort(t);
+    else
+      pending = e->ToFull(t);
+    pending.next = -1;
+    pendingPos = pos;
+    havePending = true;
+    if (pos >= last) {
+      // Keep the file ending with a free record.
+      pending.EncodeTo(buf.data());
+      f.Write(pos, buf.data());
+      f.Append(blank.data());
+      ++last;
+    }
+    ++pos;
+  }
+  if (havePending) {
+    pending.next = -1;
+    pending.EncodeTo(buf.data());
+    f.Write(pendingPos, buf.data());
+  }
+
+  // The title's old records behind the new chain are left-overs.
+  for (uint64_t r = havePending ? pendingPos + 1 : 0; r < f.count(); ++r) {
+    f.Read(r, buf.data());
+    if (GetU16(buf.data()) == t) f.Write(r, blank.data());
+  }
+  f.Close();
+}
+
+}  // namespace
+
+IssueOrder CompareIssues(const IssueEntry& n, const IssueEntry& c, bool keepEqualEntriesApart) {
+  if (auto o = n.type <=> c.type; o != 0) return o < 0 ? IssueOrder::kBefore : IssueOrder::kAfter;
+  if (n.issueNumber != c.issueNumber)
+    return n.issueNumber < c.issueNumber ? IssueOrder::kBefore : IssueOrder::kAfter;
+  if (n.condition != c.condition)
+    return n.condition < c.condition ? IssueOrder::kBefore : IssueOrder::kAfter;
+  if (!(n.comment == c.comment)) return IssueOrder::kAfter;
+  if (!keepEqualEntriesApart) return IssueOrder::kEqual;
+  return n.cost.ToDouble() < c.cost.ToDouble() ? IssueOrder::kBefore : IssueOrder::kAfter;
+}
+
+void InsertIssue(IssueList& list, const IssueEntry& n, bool append, bool keepEqualEntriesApart) {
+  auto& entries = list.entries();
+  if (append) {
+    entries.push_back(n);
+    return;
+  }
+  IssueEntry pending = n;
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    IssueOrder order = CompareIssues(pending, *it, keepEqualEntriesApart);
+    if (order == IssueOrder::kBefore) {
+      entries.insert(it, pending);
+      return;
+    }
+    if (order == IssueOrder::kAfter) continue;
+    IssueEntry& c = *it;
+    // A full entry takes no more copies; they go on to the next equal entry
+    // or stay an entry of their own behind it.
+    if (c.quantity >= kMaxQuantity && pending.quantity > 0) continue;
+    unsigned room = kMaxQuantity - c.quantity;
+    unsigned take = std::min<unsigned>(room, pending.quantity);
+    unsigned total = c.quantity + take;
+    if (total > 0) {
+      double cost = (c.cost.ToDouble() * c.quantity + pending.cost.ToDouble() * take) / total;
+      c.cost = Real48::FromDouble(cost);
+    }
+    c.quantity = static_cast<uint8_t>(total);
+    c.value = pending.value;
+    if (take == pending.quantity) return;
+    pending.quantity = static_cast<uint8_t>(pending.quantity - take);
+  }
+  entries.push_back(pending);
+}
+
+void FreeIssueList(IssueList& list) { list.Clear(); }
+
+void LoadTitleIssues(const DataFiles& files, Inventory& inv) {
+  CurrentTitle& cur = inv.current;
+  const uint16_t t = cur.number;
+  FreeIssueList(inv.issues);
+  cur.firstShort = 0;
+  cur.firstFull = 0;
+  cur.firstLine = -1;
+  ReadDescription(files, inv.directory, t, cur, inv.description);
+
+  Sums sums;
+  {
+    RecordFile f = MainFile(files, kMain1File, IssueShortRecord::kSize);
+    f.OpenOrCreate(nullptr, 0, OpenMode::kRead);
+    f.SetBlockRecords(kChainBlockBytes / IssueShortRecord::kSize);
+    bool headSet = cur.firstShort != 0;
+    CountedString<7> prevType(kDeletedMark);
+    uint16_t prevIssue = 0;
+    if (cur.firstShort != -1) {
+      WalkChain<IssueShortRecord>(f, cur.firstShort, t,
+                                  [&](int32_t rec, const IssueShortRecord& r) {
+                                    IssueEntry e = IssueEntry::FromShort(r);
+                                    sums.Add(e);
+                                    bool append = r.type == prevType && r.issueNumber > prevIssue;
+                                    InsertIssue(inv.issues, e, append, inv.keepEqualEntriesApart);
+                                    prevType = r.type;
+                                    prevIssue = r.issueNumber;
+                                    // A head of 0 may be left over from the converter: the first
+                                    // record taken becomes the head.
+                                    if (!headSet) {
+                                      cur.firstShort = rec;
+                                      headSet = true;
+                                    }
+                                  });
+    }
+    f.Close();
+  }
+  {
+    RecordFile f = MainFile(files, kMain2File, IssueFullRecord::kSize);
+    f.OpenOrCreate(nullptr, 0, OpenMode::kRead);
+    f.SetBlockRecords(kChainBlockBytes / IssueFullRecord::kSize);
+    bool headSet = cur.firstFull != 0;
+    if (cur.firstFull != -1) {
+      WalkChain<IssueFullRecord>(f, cur.firstFull, t, [&](int32_t rec, const IssueFullRecord& r) {
+        IssueEntry e = IssueEntry::FromFull(r);
+        sums.Add(e);
+        InsertIssue(inv.issues, e, false, inv.keepEqualEntriesApart);
+        if (!headSet) {
+          cur.firstFull = rec;
+          headSet = true;
+        }
+      });
+    }
+    f.Close();
+  }
+  sums.Into(cur);
+  if (cur.copies > 0) StoreChainHeads(inv.directory, cur);
+}
+
+void WriteTitleIssues(const DataFiles& files, Inventory& inv) {
+  CurrentTitle& cur = inv.current;
+  const uint16_t t = cur.number;
+  FetchChainHeads(inv.directory, t, cur);
+
+  std::vector<const IssueEntry*> shortOnes;
+  std::vector<const IssueEntry*> fullOnes;
+  for (const IssueEntry& e : inv.issues) {
+    // A deleted entry gives its record back instead of keeping it linked,
+    // where another title's save could take it and cut this chain.
+    if (e.IsDeleted()) continue;
+    (e.IsShort() ? shortOnes : fullOnes).push_back(&e);
+  }
+  Sums sums;
+  WritePass<IssueShortRecord>(files, kMain1File, t, shortOnes, sums, cur.firstShort);
+  WritePass<IssueFullRecord>(files, kMain2File, t, fullOnes, sums, cur.firstFull);
+  sums.Into(cur);
+  StoreChainHeads(inv.directory, cur);
+  WriteTitleTotals(files, t, cur);
+}
+
+}  // namespace norva

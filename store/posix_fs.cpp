@@ -1,0 +1,168 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "store/fs.h"
+#include "store/runtime_error.h"
+
+namespace norva {
+namespace {
+
+IoCode LastError() { return DosCodeFromErrno(errno); }
+
+class PosixFile : public RandomFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    *got = 0;
+    if (fd_ < 0) return kErrFileNotOpen;
+    auto* p = static_cast<char*>(buf);
+    while (*got < n) {
+      ssize_t r = ::pread(fd_, p + *got, n - *got, static_cast<off_t>(offset + *got));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return LastError();
+      }
+      if (r == 0) break;
+      *got += static_cast<size_t>(r);
+    }
+    return 0;
+  }
+
+  IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    if (fd_ < 0) return kErrFileNotOpen;
+    const auto* p = static_cast<const char*>(buf);
+    size_t done = 0;
+    while (done < n) {
+      ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return LastError();
+      }
+      if (r == 0) return kErrWriteFailed;
+      done += static_cast<size_t>(r);
+    }
+    return 0;
+  }
+
+  IoCode Size(uint64_t* size) override {
+    if (fd_ < 0) return kErrFileNotOpen;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return LastError();
+    *size = static_cast<uint64_t>(st.st_size);
+    return 0;
+  }
+
+  IoCode Truncate(uint64_t size) override {
+    if (fd_ < 0) return kErrFileNotOpen;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return LastError();
+    return 0;
+  }
+
+  IoCode Sync() override {
+    if (fd_ < 0) return kErrFileNotOpen;
+    if (::fsync(fd_) != 0) return LastError();
+    return 0;
+  }
+
+  IoCode Close() override {
+    if (fd_ < 0) return 0;
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return LastError();
+    return 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class Posix : public FileSystem {
+ public:
+  IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
+    int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return LastError();
+    if (IsDirFd(fd)) {
+      ::close(fd);
+      return kErrAccessDenied;
+    }
+    *file = std::make_unique<PosixFile>(fd);
+    return 0;
+  }
+
+  IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return LastError();
+    *file = std::make_unique<PosixFile>(fd);
+    return 0;
+  }
+
+  bool Exists(const std::string& path) override {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+  }
+
+  bool IsDirectory(const std::string& path) override {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  IoCode Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+  }
+
+  IoCode Remove(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 ? 0 : LastError();
+  }
+
+  IoCode MakeDirectory(const std::string& path) override {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : LastError();
+  }
+
+  IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+    entries->clear();
+    DIR* d = ::opendir(path.c_str());
+    if (d == nullptr) return errno == ENOENT ? kErrPathNotFound : LastError();
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      bool isDir = e->d_type == DT_DIR;
+      if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = IsDirectory(path + "/" + name);
+      entries->push_back({name, isDir});
+    }
+    ::closedir(d);
+    return 0;
+  }
+
+  IoCode FreeSpace(const std::string& path, uint64_t* bytes) override {
+    struct statvfs s {};
+    if (::statvfs(path.c_str(), &s) != 0) return LastError();
+    *bytes = static_cast<uint64_t>(s.f_bavail) * s.f_frsize;
+    return 0;
+  }
+
+ private:
+  static bool IsDirFd(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  }
+};
+
+}  // namespace
+
+FileSystem* PosixFileSystem() {
+  static Posix* fs = new Posix();
+  return fs;
+}
+
+}  // namespace norva

@@ -1,0 +1,218 @@
+#include "store/record_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace norva {
+namespace {
+
+constexpr size_t kTargetBlockBytes = 256 * 1024;
+constexpr size_t kMaxBlocks = 16;
+
+}  // namespace
+
+RecordFile::RecordFile(FileSystem& fs, std::string hostPath, std::string displayName,
+                       size_t recordSize)
+    : fs_(&fs),
+      hostPath_(std::move(hostPath)),
+      displayName_(std::move(displayName)),
+      recordSize_(recordSize),
+      blockBytes_(std::max<size_t>(1, kTargetBlockBytes / recordSize) * recordSize) {}
+
+RecordFile::~RecordFile() {
+  // Unflushed changes are dropped: a failed operation leaves no half-written
+  // buffer behind it. Every normal path ends with Close().
+  if (file_) file_->Close();
+}
+
+void RecordFile::Fail(int code, const std::string& op) const {
+  throw RuntimeError(code, op + " " + displayName_);
+}
+
+void RecordFile::Check(IoCode code, const char* op) const {
+  if (code != 0) Fail(code, op);
+}
+
+void RecordFile::RequireOpen(const char* op) const {
+  if (!file_) Fail(kErrFileNotOpen, op);
+}
+
+bool RecordFile::Open(OpenMode mode) {
+  if (file_) Close();
+  std::unique_ptr<RandomFile> f;
+  IoCode c = fs_->Open(hostPath_, mode, &f);
+  if (c == kErrFileNotFound) return false;
+  Check(c, "open");
+  uint64_t size = 0;
+  if (IoCode s = f->Size(&size)) {
+    f->Close();
+    Fail(s, "size of");
+  }
+  file_ = std::move(f);
+  writable_ = mode == OpenMode::kReadWrite;
+  byteSize_ = size;
+  count_ = size / recordSize_;
+  return true;
+}
+
+void RecordFile::Create() {
+  if (file_) Close();
+  std::unique_ptr<RandomFile> f;
+  Check(fs_->Create(hostPath_, &f), "create");
+  file_ = std::move(f);
+  writable_ = true;
+  byteSize_ = 0;
+  count_ = 0;
+}
+
+bool RecordFile::OpenOrCreate(const uint8_t* blank, uint64_t initialRecords, OpenMode mode) {
+  if (Open(mode)) return false;
+  Create();
+  for (uint64_t i = 0; i < initialRecords; ++i) Append(blank);
+  return true;
+}
+
+RecordFile::Block& RecordFile::BlockAt(uint64_t index, bool forWrite) {
+  auto it = blockIndex_.find(index);
+  if (it != blockIndex_.end()) {
+    blocks_.splice(blocks_.begin(), blocks_, it->second);
+    return blocks_.front();
+  }
+  if (blocks_.size() >= kMaxBlocks) {
+    Block& victim = blocks_.back();
+    FlushBlock(victim);
+    blockIndex_.erase(victim.index);
+    blocks_.pop_back();
+  }
+  Block b;
+  b.index = index;
+  uint64_t start = index * blockBytes_;
+  if (start < byteSize_) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(blockBytes_, byteSize_ - start));
+    b.bytes.resize(want);
+    size_t got = 0;
+    Check(file_->ReadAt(start, b.bytes.data(), want, &got), forWrite ? "write" : "read");
+    b.bytes.resize(got);
+  }
+  blocks_.push_front(std::move(b));
+  blockIndex_[index] = blocks_.begin();
+  return blocks_.front();
+}
+
+void RecordFile::FlushBlock(Block& b) {
+  if (b.dirtyBegin == b.dirtyEnd) return;
+  Check(file_->WriteAt(b.index * blockBytes_ + b.dirtyBegin, b.bytes.data() + b.dirtyBegin,
+                       b.dirtyEnd - b.dirtyBegin),
+        "write");
+  b.dirtyBegin = b.dirtyEnd = 0;
+}
+
+void RecordFile::SetBlockRecords(size_t records) {
+  Flush();
+  DropCache();
+  blockBytes_ = std::max<size_t>(1, records) * recordSize_;
+}
+
+void RecordFile::DropCache() {
+  blocks_.clear();
+  blockIndex_.clear();
+}
+
+void RecordFile::Read(uint64_t n, uint8_t* out) {
+  RequireOpen("read");
+  if (n >= count_) Fail(kErrReadPastEnd, "read");
+  uint64_t offset = n * recordSize_;
+  Block& b = BlockAt(offset / blockBytes_, false);
+  size_t within = static_cast<size_t>(offset % blockBytes_);
+  if (within + recordSize_ > b.bytes.size()) Fail(kErrReadPastEnd, "read");  // shrunk underneath
+  std::memcpy(out, b.bytes.data() + within, recordSize_);
+}
+
+void RecordFile::Write(uint64_t n, const uint8_t* in) {
+  RequireOpen("write");
+  if (!writable_) Fail(kErrAccessDenied, "write");
+  if (n > count_) Fail(kErrReadPastEnd, "write");
+  uint64_t offset = n * recordSize_;
+  Block& b = BlockAt(offset / blockBytes_, true);
+  size_t within = static_cast<size_t>(offset % blockBytes_);
+  if (b.bytes.size() < within) Fail(kErrReadPastEnd, "write");
+  if (b.bytes.size() < within + recordSize_) b.bytes.resize(within + recordSize_);
+  std::memcpy(b.bytes.data() + within, in, recordSize_);
+  if (b.dirtyBegin == b.dirtyEnd) {
+    b.dirtyBegin = within;
+    b.dirtyEnd = within + recordSize_;
+  } else {
+    b.dirtyBegin = std::min(b.dirtyBegin, within);
+    b.dirtyEnd = std::max(b.dirtyEnd, within + recordSize_);
+  }
+  if (n == count_) ++count_;
+  byteSize_ = std::max(byteSize_, offset + recordSize_);
+}
+
+void RecordFile::Truncate(uint64_t n) {
+  RequireOpen("truncate");
+  if (!writable_) Fail(kErrAccessDenied, "truncate");
+  Flush();
+  DropCache();
+  Check(file_->Truncate(n * recordSize_), "truncate");
+  byteSize_ = n * recordSize_;
+  count_ = n;
+}
+
+void RecordFile::Flush() {
+  if (!file_) return;
+  std::vector<Block*> dirty;
+  for (Block& b : blocks_)
+    if (b.dirtyBegin != b.dirtyEnd) dirty.push_back(&b);
+  std::sort(dirty.begin(), dirty.end(), [](Block* a, Block* b) { return a->index < b->index; });
+  for (Block* b : dirty) FlushBlock(*b);
+}
+
+void RecordFile::Close(bool sync) {
+  if (!file_) return;
+  try {
+    Flush();
+    if (sync && writable_) Check(file_->Sync(), "sync");
+  } catch (...) {
+    DropCache();
+    file_->Close();
+    file_.reset();
+    throw;
+  }
+  DropCache();
+  IoCode c = file_->Close();
+  file_.reset();
+  Check(c, "close");
+}
+
+void WriteWholeFile(FileSystem& fs, const std::string& hostPath, const std::string& displayName,
+                    const std::vector<uint8_t>& bytes, bool sync) {
+  auto fail = [&](IoCode c, const char* op) {
+    if (c != 0) throw RuntimeError(c, std::string(op) + " " + displayName);
+  };
+  std::unique_ptr<RandomFile> f;
+  fail(fs.Create(hostPath, &f), "create");
+  IoCode c = bytes.empty() ? 0 : f->WriteAt(0, bytes.data(), bytes.size());
+  if (c == 0 && sync) c = f->Sync();
+  IoCode closed = f->Close();
+  fail(c, "write");
+  fail(closed, "close");
+}
+
+void ReplaceWholeFile(FileSystem& fs, const std::string& hostPath, const std::string& displayName,
+                      const std::vector<uint8_t>& bytes) {
+  if (hostPath.empty()) throw RuntimeError(kErrPathNotFound, "create " + displayName);
+  std::string temp = hostPath + ".new";
+  try {
+    WriteWholeFile(fs, temp, displayName, bytes, true);
+  } catch (const RuntimeError&) {
+    fs.Remove(temp);
+    throw;
+  }
+  if (IoCode c = fs.Rename(temp, hostPath)) {
+    fs.Remove(temp);
+    throw RuntimeError(c, "rename " + displayName);
+  }
+}
+
+}  // namespace norva

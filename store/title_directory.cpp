@@ -1,0 +1,239 @@
+#include "store/title_directory.h"
+
+#include <vector>
+
+#include "store/record_file.h"
+#include "store/runtime_error.h"
+
+namespace norva {
+namespace {
+
+template <typename R>
+std::vector<uint8_t> BlankBytes() {
+  std::vector<uint8_t> b(R::kSize);
+  R::Blank().EncodeTo(b.data());
+  return b;
+}
+
+RecordFile TitleFile(const DataFiles& files, std::string_view leaf, size_t size) {
+  return RecordFile(files.fs(), files.HostPath(leaf), files.DosName(leaf), size);
+}
+
+// TITLE2.NRV record n, or blank totals when n lies beyond the end.
+TitleTotalsRecord ReadTotalsAt(RecordFile& f, uint64_t n) {
+  if (n >= f.count()) return TitleTotalsRecord::Blank();
+  uint8_t buf[TitleTotalsRecord::kSize];
+  f.Read(n, buf);
+  return TitleTotalsRecord::DecodeFrom(buf);
+}
+
+void SetTotals(CurrentTitle& cur, const TitleTotalsRecord& r) {
+  cur.copies = r.copies;
+  cur.totalCost = r.totalCost;
+  cur.totalValue = r.totalValue;
+  cur.avgCondition = NormaliseCondition(r.avgCondition);
+}
+
+}  // namespace
+
+void TitleDirectory::Clear() {
+  titles_.clear();
+  titleCount = 0;
+  highestTitleNumber = 0;
+}
+
+TitleRecord& TitleDirectory::Append(const TitleRecord& r) {
+  titles_.push_back(r);
+  return titles_.back();
+}
+
+TitleRecord& TitleDirectory::InsertTitle(const TitleRecord& r) {
+  auto it = titles_.begin();
+  while (it != titles_.end() && !(r.name < it->name)) ++it;
+  return *titles_.insert(it, r);
+}
+
+uint16_t TitleDirectory::FindTitleByName(std::string_view name) const {
+  CountedString<40> wanted(name);
+  for (const TitleRecord& t : titles_)
+    if (t.name == wanted) return t.titleNumber;
+  return 0;
+}
+
+std::string TitleDirectory::TitleNameOf(uint16_t n) const {
+  const TitleRecord* t = FindByNumber(n);
+  return t ? t->name.str() : std::string();
+}
+
+TitleRecord* TitleDirectory::FindByNumber(uint16_t n) {
+  for (TitleRecord& t : titles_)
+    if (t.titleNumber == n) return &t;
+  return nullptr;
+}
+
+const TitleRecord* TitleDirectory::FindByNumber(uint16_t n) const {
+  for (const TitleRecord& t : titles_)
+    if (t.titleNumber == n) return &t;
+  return nullptr;
+}
+
+uint16_t TitleDirectory::SmallestFreeTitleNumber() const {
+  std::vector<bool> used(65536, false);
+  for (const TitleRecord& t : titles_) used[t.titleNumber] = true;
+  for (uint32_t n = 1; n < 65536; ++n)
+    if (!used[n]) return static_cast<uint16_t>(n);
+  return 0;
+}
+
+void LoadDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotals& totals) {
+  dir.Clear();
+  {
+    RecordFile f = TitleFile(files, kTitle1File, TitleRecord::kSize);
+    f.OpenOrCreate(BlankBytes<TitleRecord>().data(), 1, OpenMode::kRead);
+    // Every record is read, beyond what a 16-bit counter covers: no title is
+    // ever left out of the directory.
+    uint8_t buf[TitleRecord::kSize];
+    bool ordered = true;
+    for (uint64_t i = 0; i < f.count(); ++i) {
+      f.Read(i, buf);
+      TitleRecord r = TitleRecord::DecodeFrom(buf);
+      if (r.titleNumber == 0 || r.IsDeleted()) continue;
+      if (!dir.empty() && r.name < dir.back().name) ordered = false;
+      dir.Append(r);
+      ++dir.titleCount;
+      if (r.titleNumber > dir.highestTitleNumber) dir.highestTitleNumber = r.titleNumber;
+    }
+    f.Close();
+    // A converted file keeps the old order; lookups and ranges need name order.
+    if (!ordered)
+      dir.titles().sort([](const TitleRecord& a, const TitleRecord& b) { return a.name < b.name; });
+  }
+
+  RecordFile f = TitleFile(files, kTitle2File, TitleTotalsRecord::kSize);
+  f.OpenOrCreate(BlankBytes<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
+  TitleTotalsRecord r0 = ReadTotalsAt(f, 0);
+  totals.titleCount = dir.titleCount;
+  totals.totalValue = r0.totalValue;
+  totals.totalCost = r0.totalCost;
+  totals.avgCondition = NormaliseCondition(r0.avgCondition);
+  // Record 0 keeps copies modulo 65536; the titles' own records give the
+  // true number.
+  std::vector<bool> seen(65536, false);
+  uint32_t copies = 0;
+  for (const TitleRecord& t : dir) {
+    if (seen[t.titleNumber]) continue;
+    seen[t.titleNumber] = true;
+    copies += ReadTotalsAt(f, t.titleNumber).copies;
+  }
+  totals.copies = copies;
+  f.Close();
+}
+
+void FetchChainHeads(const TitleDirectory& dir, uint16_t n, CurrentTitle& cur) {
+  if (const TitleRecord* t = dir.FindByNumber(n)) {
+    cur.firstShort = t->firstShort;
+    cur.firstFull = t->firstFull;
+    cur.firstLine = t->firstLine;
+  }
+}
+
+void StoreChainHeads(TitleDirectory& dir, const CurrentTitle& cur) {
+  for (TitleRecord& t : dir) {
+    if (t.titleNumber != cur.number) continue;
+    t.firstShort = cur.firstShort;
+    t.firstFull = cur.firstFull;
+    t.firstLine = cur.firstLine;
+  }
+}
+
+void ReadTitleTotals(const DataFiles& files, uint16_t n, CurrentTitle& cur) {
+  RecordFile f = TitleFile(files, kTitle2File, TitleTotalsRecord::kSize);
+  f.OpenOrCreate(BlankBytes<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
+  SetTotals(cur, ReadTotalsAt(f, n));
+  f.Close();
+}
+
+void WriteTitleTotals(const DataFiles& files, uint16_t n, const CurrentTitle& cur) {
+  RecordFile f = TitleFile(files, kTitle2File, TitleTotalsRecord::kSize);
+  std::vector<uint8_t> blank = BlankBytes<TitleTotalsRecord>();
+  f.OpenOrCreate(blank.data(), 1);
+  // The record behind record n always exists afterwards.
+  while (f.count() < uint64_t{n} + 2) f.Append(blank.data());
+  TitleTotalsRecord r;
+  r.totalCost = cur.totalCost;
+  r.totalValue = cur.totalValue;
+  r.copies = static_cast<uint16_t>(cur.copies);
+  r.avgCondition = NormaliseCondition(cur.avgCondition);
+  uint8_t buf[TitleTotalsRecord::kSize];
+  r.EncodeTo(buf);
+  f.Write(n, buf);
+  f.Close();
+}
+
+void RewriteDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotals& totals,
+                      CurrentTitle& cur) {
+  // Sums in double, stored as Real48: the stored totals are the Real48
+  // nearest to the exact sum of the titles' stored totals.
+  double value = 0;
+  double cost = 0;
+  uint32_t copies = 0;
+  uint64_t weighted = 0;  // copies x grade summed over 65535 titles overflows 32 bits
+  uint32_t written = 0;
+  std::vector<uint8_t> title1;
+  {
+    RecordFile t2 = TitleFile(files, kTitle2File, TitleTotalsRecord::kSize);
+    t2.OpenOrCreate(BlankBytes<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
+    for (const TitleRecord& t : dir) {
+      if (t.name.empty()) continue;
+      TitleTotalsRecord r = ReadTotalsAt(t2, t.titleNumber);
+      copies += r.copies;
+      weighted += uint64_t{NormaliseCondition(r.avgCondition)} * r.copies;
+      value += r.totalValue.ToDouble();
+      cost += r.totalCost.ToDouble();
+      size_t at = title1.size();
+      title1.resize(at + TitleRecord::kSize);
+      t.EncodeTo(title1.data() + at);
+      ++written;
+    }
+    t2.Close();
+  }
+
+  // The old TITLE1.NRV stays whole until the new one is complete.
+  ReplaceWholeFile(files.fs(), files.HostPath(kTitle1File), files.DosName(kTitle1File), title1);
+
+  dir.titleCount = written;
+  totals.titleCount = written;
+  totals.copies = copies;
+  totals.totalValue = Real48::FromDouble(value);
+  totals.totalCost = Real48::FromDouble(cost);
+
+  cur.copies = copies;
+  cur.totalValue = totals.totalValue;
+  cur.totalCost = totals.totalCost;
+  cur.avgCondition = copies == 0 ? 0 : static_cast<uint8_t>(weighted / copies);
+  WriteTitleTotals(files, 0, cur);
+  cur.copies = 0;
+  cur.totalValue = Real48();
+  cur.totalCost = Real48();
+  cur.avgCondition = 0;
+}
+
+void ReadDescription(const DataFiles& files, const TitleDirectory& dir, uint16_t t,
+                     CurrentTitle& cur, DescriptionLines& lines) {
+  FetchChainHeads(dir, t, cur);
+  for (auto& l : lines) l = CountedString<60>();
+  if (cur.firstLine < 0) return;  // -1: no description
+  RecordFile f = TitleFile(files, kTitle3File, TitleDescriptionLine::kSize);
+  f.OpenOrCreate(BlankBytes<TitleDescriptionLine>().data(), 1, OpenMode::kRead);
+  size_t taken = 0;
+  uint8_t buf[TitleDescriptionLine::kSize];
+  for (uint64_t i = static_cast<uint64_t>(cur.firstLine); i < f.count() && taken < lines.size();
+       ++i) {
+    f.Read(i, buf);
+    TitleDescriptionLine line = TitleDescriptionLine::DecodeFrom(buf);
+    if (line.titleNumber == t) lines[taken++] = line.text;
+  }
+  f.Close();
+}
+
+}  // namespace norva
