@@ -3,7 +3,7 @@
 // loading window. RunStartup is the sequence of the database program and
 // the export utility; RunConverterStartup is the converter's older variant.
 //
-// A start-up that cannot go on throws ProgramExit (help/help.h) with the
+// A start-up that cannot go on throws ProgramExit (screen/program.h) with the
 // exit code and the line for standard output; the program's main restores
 // the terminal, writes the line and exits. File errors throw RuntimeError.
 #pragma once

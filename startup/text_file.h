@@ -19,8 +19,8 @@ bool ReadWholeFile(FileSystem& fs, const std::string& path, std::string* text,
 // Replaces the file at path with text: written to a temporary file beside
 // it, synced, then renamed over the old one, so a crash leaves either the
 // old file or the new one. Raises RuntimeError naming `place` on failure.
-void ReplaceTextFile(FileSystem& fs, const std::string& path, std::string_view text,
-                     const std::string& place);
+void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view text,
+                      const std::string& place);
 
 // Splits text into lines without their ends. A Ctrl-Z (the end-of-file mark
 // of DOS editors) ends the text.

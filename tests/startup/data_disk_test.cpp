@@ -1,0 +1,80 @@
+#include "startup/data_disk.h"
+
+#include <gtest/gtest.h>
+
+#include "store/records.h"
+#include "test_files.h"
+
+namespace norva {
+namespace {
+
+using test::MemInstall;
+
+class DataDisk : public ::testing::Test {
+ protected:
+  DataDisk() : data_(inst_.paths(), "C:\\NORVA") { inst_.fs().MakeDirectory("/c/norva"); }
+
+  template <typename Record>
+  std::string Blanks(int n) {
+    std::string one(Record::kSize, '\0');
+    Record::Blank().EncodeTo(reinterpret_cast<uint8_t*>(one.data()));
+    std::string all;
+    for (int i = 0; i < n; ++i) all += one;
+    return all;
+  }
+
+  MemInstall inst_;
+  DataFiles data_;
+};
+
+TEST_F(DataDisk, EmptyDirectoryGetsEveryFileWithItsBlankRecords) {
+  EXPECT_FALSE(DataFilesPresent(data_));
+  inst_.Put("/prog/darlo.nrv", "starter creators");
+  PointerReadResult pointer = PrepareDataDisk(data_);
+  EXPECT_TRUE(pointer.created);
+  EXPECT_TRUE(DataFilesPresent(data_));
+  EXPECT_EQ(inst_.Get("/c/norva/title1.nrv"), Blanks<TitleRecord>(10));
+  EXPECT_EQ(inst_.Get("/c/norva/title2.nrv"), Blanks<TitleTotalsRecord>(25));
+  EXPECT_EQ(inst_.Get("/c/norva/title3.nrv"), Blanks<TitleDescriptionLine>(10));
+  EXPECT_EQ(inst_.Get("/c/norva/main_1.nrv"), Blanks<IssueShortRecord>(50));
+  EXPECT_EQ(inst_.Get("/c/norva/main_2.nrv"), Blanks<IssueFullRecord>(50));
+  EXPECT_EQ(inst_.Get("/c/norva/main_2.nrv").size(), 50u * 105u);
+  EXPECT_EQ(inst_.Get("/c/norva/authors.nrv"), "starter creators");
+  EXPECT_EQ(inst_.Get("/c/norva/nvx_pntr.nrv").substr(0, 17), "14\r\nY\r\n80\r\n3.75\r\n");
+}
+
+TEST_F(DataDisk, WithoutStarterFileThereIsNoCreatorFile) {
+  PrepareDataDisk(data_);
+  EXPECT_FALSE(inst_.fs().Exists("/c/norva/authors.nrv"));
+}
+
+TEST_F(DataDisk, ExistingFilesAreNeverTouched) {
+  // A half-prepared directory: its title list, creators and settings stay.
+  inst_.Put("/prog/DARLO.NRV", "starter creators");
+  inst_.Put("/c/norva/AUTHORS.NRV", "my own creators");
+  inst_.Put("/c/norva/TITLE1.NRV", "my titles");
+  const std::string pointer = "20\r\nN\r\n";
+  inst_.Put("/c/norva/nvx_pntr.nrv", pointer);
+  PointerReadResult r = PrepareDataDisk(data_);
+  EXPECT_FALSE(r.created);
+  EXPECT_EQ(r.settings.optionNumber1, 20);
+  EXPECT_EQ(inst_.Get("/c/norva/AUTHORS.NRV"), "my own creators");
+  EXPECT_EQ(inst_.Get("/c/norva/TITLE1.NRV"), "my titles");
+  EXPECT_EQ(inst_.Get("/c/norva/nvx_pntr.nrv"), pointer);
+  EXPECT_FALSE(inst_.fs().Exists("/c/norva/authors.nrv"));
+  EXPECT_FALSE(inst_.fs().Exists("/c/norva/title1.nrv"));
+  EXPECT_EQ(inst_.Get("/c/norva/title3.nrv"), Blanks<TitleDescriptionLine>(10));
+  EXPECT_TRUE(DataFilesPresent(data_));
+}
+
+TEST_F(DataDisk, ReadyOnlyWithAllThreeTestedFiles) {
+  const char* tested[] = {"/c/norva/TITLE1.NRV", "/c/norva/Title3.nrv", "/c/norva/MAIN_2.NRV"};
+  for (const char* path : tested) {
+    EXPECT_FALSE(DataFilesPresent(data_));
+    inst_.Put(path, "");
+  }
+  EXPECT_TRUE(DataFilesPresent(data_));
+}
+
+}  // namespace
+}  // namespace norva
