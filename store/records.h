@@ -50,6 +50,13 @@ class CountedString {
 
   CountedString() = default;
   CountedString(std::string_view s) { Assign(s); }  // NOLINT: implicit on purpose
+  CountedString(const char* s) { Assign(s); }       // NOLINT
+  // Assigning text keeps the left-over bytes, as an edit of a record does.
+  CountedString& operator=(std::string_view s) {
+    Assign(s);
+    return *this;
+  }
+  CountedString& operator=(const char* s) { return *this = std::string_view(s); }
 
   // Cuts s to N bytes; the bytes behind the new length keep their contents.
   void Assign(std::string_view s) {
