@@ -12,12 +12,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "help/qrfe.h"
 #include "help/topics.h"
+#include "screen/program.h"
 #include "store/fs.h"
 
 namespace norva {
@@ -77,21 +77,6 @@ class HelpPrinter {
   virtual void HelpPrint(const std::vector<std::string>& lines) = 0;
 };
 
-// A program ends: the help start-up throws this after drawing its screen; a
-// program's main restores the terminal, writes stdoutLine (when not empty)
-// and exits with exitCode.
-class ProgramExit : public std::runtime_error {
- public:
-  ProgramExit(int exitCode, std::string stdoutLine)
-      : std::runtime_error(stdoutLine), exitCode_(exitCode), line_(std::move(stdoutLine)) {}
-  int exitCode() const { return exitCode_; }
-  const std::string& stdoutLine() const { return line_; }
-
- private:
-  int exitCode_;
-  std::string line_;
-};
-
 class Help {
  public:
   // programDir: the directory holding the help files (host path; "." is the
@@ -107,7 +92,8 @@ class Help {
   // Viewer defaults: empty help title, default topic 0, default colours.
   void HelpInit();
   // The help start-up of a program. With any help file missing or unreadable
-  // it beeps, draws the missing-help-files screen and throws ProgramExit(1).
+  // it beeps, draws the missing-help-files screen and throws ProgramExit(1)
+  // (screen/program.h), whose output repeats the screen's two lines.
   // Otherwise sets stem, colours, title, default topic 3, HelpTopic 1,
   // installs the F1 hook and opens the text set read-only (a failure throws
   // ProgramExit(0, "NVX: HELPUNIT: QRFE Opening error: N\a")).
