@@ -4,6 +4,13 @@
 #include <vector>
 
 #include "dbprog/report_lines.h"
+#include "dbprog/report_output.h"
+#include "dbprog/report_source.h"
+#include "store/fault_fs.h"
+#include "store/issue_list.h"
+#include "store/record_file.h"
+#include "store/runtime_error.h"
+#include "store/title_directory.h"
 
 namespace norva {
 namespace {
@@ -239,6 +246,165 @@ TEST(ReportLinesTest, CreatorReportListsEveryCreditWithTheRole) {
             "3 ENTRIES\n");
   EXPECT_EQ(Collect([&](const LineSink& out) { CreatorReport(source, 3, "Bo Ray", out); }),
             "CREATOR: Bo Ray\n\nNo entries credit this creator.\n");
+}
+
+// A data directory on the in-memory file system, filled through the store's
+// own writers, so the reports read what the programs write.
+class StoreReportTest : public ::testing::Test {
+ protected:
+  StoreReportTest() : paths_(*fs_, DriveMap{}, "/"), files_(paths_, "/data") {
+    fs_->MakeDirectory("/data");
+    for (auto [leaf, size] : {std::pair{kMain1File, IssueShortRecord::kSize},
+                              std::pair{kMain2File, IssueFullRecord::kSize}}) {
+      RecordFile f(*fs_, files_.HostPath(leaf), files_.DosName(leaf), size);
+      std::vector<uint8_t> blank(size, 0);
+      for (size_t i = size - 4; i < size; ++i) blank[i] = 0xFF;
+      f.OpenOrCreate(blank.data(), 1);
+      f.Close();
+    }
+  }
+
+  static IssueEntry Stored(std::string_view type, uint16_t issue, double cost, double value,
+                           uint8_t cond, uint8_t qty, std::string_view comment = "",
+                           uint16_t writer = 0) {
+    IssueEntry e;
+    e.type = CountedString<7>(type);
+    e.issueNumber = issue;
+    e.cost = Real48::FromDouble(cost);
+    e.value = Real48::FromDouble(value);
+    e.condition = cond;
+    e.quantity = qty;
+    e.comment = CountedString<60>(comment);
+    e.creators[0] = writer;
+    return e;
+  }
+
+  void AddTitle(uint16_t number, std::string_view name, const std::vector<IssueEntry>& entries) {
+    TitleRecord t;
+    t.titleNumber = number;
+    t.name = CountedString<40>(name);
+    t.firstShort = -1;
+    t.firstFull = -1;
+    inv_.directory.InsertTitle(t);
+    FreeIssueList(inv_.issues);
+    for (IssueEntry e : entries) {
+      e.titleNumber = number;
+      InsertIssue(inv_.issues, e, false, false);
+    }
+    inv_.current = CurrentTitle{};
+    inv_.current.number = number;
+    WriteTitleIssues(files_, inv_);
+  }
+
+  std::string FileText(const std::string& path) {
+    std::unique_ptr<RandomFile> f;
+    EXPECT_EQ(fs_->Open(path, OpenMode::kRead, &f), 0);
+    uint64_t size = 0;
+    f->Size(&size);
+    std::string text(size, '\0');
+    size_t got = 0;
+    f->ReadAt(0, text.data(), size, &got);
+    return text;
+  }
+
+  std::unique_ptr<FileSystem> fs_ = NewMemFileSystem();
+  DosPaths paths_;
+  DataFiles files_;
+  Inventory inv_;
+};
+
+TEST_F(StoreReportTest, ReportsReadTitlesTotalsAndChainsFromTheFiles) {
+  AddTitle(1, "ZORRO",
+           {Stored("1ST PRT", 9, 2, 3, 2, 1), Stored("1ST PRT", 4, 1, 1, 2, 2),
+            Stored("1ST PRT", 6, 1, 1, 3, 1, "creased", 12)});
+  AddTitle(2, "ALIENS", {Stored("ANNUAL", 1, 5, 7.5, 1, 1)});
+  RewriteDirectory(files_, inv_);
+
+  // The program's own title and entries stay as they were.
+  inv_.current.number = 1;
+  LoadTitleIssues(files_, inv_);
+  const size_t heldBefore = inv_.issues.size();
+
+  StoreReportSource source(files_, inv_.directory);
+  EXPECT_EQ(Collect([&](const LineSink& out) { TitleListReport(source, out); }),
+            "TITLE LIST\n"
+            "\n"
+            "TITLE                                    COPIES       COST      VALUE  GAIN/LOSS\n"
+            "---------------------------------------- ------ ---------- ---------- ----------\n"
+            "ALIENS                                        1       5.00       7.50       2.50\n"
+            "ZORRO                                         4       5.00       6.00       1.00\n"
+            "---------------------------------------- ------ ---------- ---------- ----------\n"
+            "COLLECTION TOTALS, 2 TITLES                   5      10.00      13.50       3.50\n");
+  EXPECT_EQ(Collect([&](const LineSink& out) { MissingIssuesReport(source, out); }),
+            "MISSING ISSUES\n"
+            "\n"
+            "ZORRO\n"
+            "  1ST PRT 5, 7-8\n"
+            "\n");
+  EXPECT_EQ(Collect([&](const LineSink& out) { CreatorReport(source, 12, "Cy Dee", out); }),
+            "CREATOR: Cy Dee\n\nZORRO\n  1ST PRT     6  Writer\n\n1 ENTRY\n");
+  EXPECT_EQ(inv_.current.number, 1);
+  EXPECT_EQ(inv_.issues.size(), heldBefore);
+}
+
+TEST_F(StoreReportTest, TitleWithoutWrittenTotalsListsZeroes) {
+  TitleRecord t;
+  t.titleNumber = 30;  // far behind the end of TITLE2.NRV
+  t.name = CountedString<40>("NEW");
+  t.firstShort = -1;
+  t.firstFull = -1;
+  inv_.directory.InsertTitle(t);
+  StoreReportSource source(files_, inv_.directory);
+  const std::vector<ReportTitle> titles = source.Titles();
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0].copies, 0u);
+  EXPECT_EQ(titles[0].totalValue, 0);
+}
+
+TEST_F(StoreReportTest, FileWriterWritesDosLines) {
+  {
+    ReportFileWriter w(*fs_, "/data/r.txt", "R.TXT");
+    w.Line("TITLE LIST");
+    w.Line("");
+    w.Line(std::string(3, '\xB0'));
+    w.Close();
+  }
+  EXPECT_EQ(FileText("/data/r.txt"), "TITLE LIST\r\n\r\n\xB0\xB0\xB0\r\n");
+}
+
+TEST_F(StoreReportTest, FileWriterFailureIsARuntimeError) {
+  FaultFileSystem faulty(*fs_);
+  faulty.FailNth(FsCall::kWrite, 1, kErrWriteFailed);
+  ReportFileWriter w(faulty, "/data/r.txt", "R.TXT");
+  w.Line("x");
+  try {
+    w.Close();
+    FAIL() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "Runtime error 101 at write R.TXT");
+  }
+}
+
+TEST_F(StoreReportTest, TypedFileNamesAreCheckedBeforeWriting) {
+  fs_->MakeDirectory("/data/sub");
+  {
+    ReportFileWriter w(*fs_, "/data/old.txt", "OLD");
+    w.Close();
+  }
+  struct Case {
+    std::string typed;
+    ReportFileCheck expected;
+  } cases[] = {
+      {"/data/new.txt", ReportFileCheck::kNew},
+      {"/DATA/OLD.TXT", ReportFileCheck::kExists},
+      {"/data/sub", ReportFileCheck::kIsDirectory},
+      {"/nowhere/x.txt", ReportFileCheck::kNoDirectory},
+      {"/data/", ReportFileCheck::kIsDirectory},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckReportFileName(paths_, c.typed).check, c.expected) << c.typed;
+  }
+  EXPECT_EQ(CheckReportFileName(paths_, "/DATA/OLD.TXT").hostPath, "/data/old.txt");
 }
 
 }  // namespace
