@@ -1,0 +1,228 @@
+#include "dbprog/bulk_update.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/keys.h"
+#include "tests/dbprog/inventory_fixture.h"
+
+namespace norva {
+namespace {
+
+using test::MakeEntry;
+
+IssueList ListOf(const std::vector<IssueEntry>& entries) {
+  IssueList list;
+  for (IssueEntry e : entries) {
+    e.titleNumber = 1;
+    list.entries().push_back(e);
+  }
+  return list;
+}
+
+// Hooks that record what was shown and asked and answer from a script.
+struct Recorder {
+  std::vector<std::string> shown;
+  std::vector<std::string> asked;
+  std::vector<bool> answers;
+  size_t next = 0;
+  const IssueEntry* current = nullptr;
+
+  static std::string Key(const IssueEntry& e) {
+    return e.type.str() + std::to_string(e.issueNumber);
+  }
+  BulkWalkHooks Hooks() {
+    BulkWalkHooks h;
+    h.show = [this](const IssueEntry& e) {
+      shown.push_back(Key(e));
+      current = &e;
+    };
+    h.ask = [this] {
+      asked.push_back(Key(*current));
+      if (next >= answers.size()) ADD_FAILURE() << "unexpected question for " << Key(*current);
+      return next < answers.size() && answers[next++];
+    };
+    h.commentUpdate = [](const CountedString<60>& old, const CountedString<60>& add) {
+      return ApplyCommentChoice(old, add, CommentChoice::kAppend);
+    };
+    return h;
+  }
+};
+
+TEST(BulkWalkTest, ValuesFromNearMintTimesFactorLeaveCost) {
+  IssueList list =
+      ListOf({MakeEntry("REG", 1, 3, 2, 4.25, 1.0), MakeEntry("REG", 2, 1, 1, 3.0, 1.0),
+              MakeEntry("REG", 3, 14, 1, 3.0, 1.0)});
+  BulkUpdateParams p;
+  p.kind = UpdateKind::kValues;
+  p.start = 0;
+  p.end = 9999;
+  p.newNearMint = 10.0;
+  bool automatic = true;
+  Recorder r;
+  EXPECT_TRUE(WalkBulkUpdate(list, p, ConditionFactors(), automatic, r.Hooks()));
+  std::vector<double> values, costs;
+  for (const IssueEntry& e : list) {
+    values.push_back(e.value.ToDouble());
+    costs.push_back(e.cost.ToDouble());
+  }
+  EXPECT_NEAR(values[0], 9.00, 1e-9);
+  EXPECT_NEAR(values[1], 10.50, 1e-9);
+  EXPECT_NEAR(values[2], 0.25, 1e-9);
+  EXPECT_EQ(costs, (std::vector<double>{4.25, 3.0, 3.0}));
+  EXPECT_TRUE(r.asked.empty());
+}
+
+TEST(BulkWalkTest, AutomaticRunsOnlyThroughTheFirstAscendingRun) {
+  struct Case {
+    const char* name;
+    uint16_t start, end;
+    std::vector<std::string> updated;
+    std::vector<std::string> asked;
+    bool automaticAfter;
+  };
+  // Display order: ANN 1, ANN 5, ANN 10, ANN 11, REG 2, REG 5, REG 7, XTRA 5.
+  const Case cases[] = {
+      {"same issue in every type keeps automatic", 5, 5, {"ANN5", "REG5", "XTRA5"}, {}, true},
+      {"a lower issue switches it off",
+       1,
+       10,
+       {"ANN1", "ANN5", "ANN10", "REG2", "REG5", "REG7", "XTRA5"},
+       {"REG2", "REG5", "REG7", "XTRA5"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IssueList list = ListOf({MakeEntry("ANN", 1), MakeEntry("ANN", 5), MakeEntry("ANN", 10),
+                             MakeEntry("ANN", 11), MakeEntry("REG", 2), MakeEntry("REG", 5),
+                             MakeEntry("REG", 7), MakeEntry("XTRA", 5)});
+    BulkUpdateParams p;
+    p.kind = UpdateKind::kValues;
+    p.start = c.start;
+    p.end = c.end;
+    p.newNearMint = 40.0;
+    bool automatic = true;
+    Recorder r;
+    r.answers.assign(c.asked.size(), true);
+    WalkBulkUpdate(list, p, ConditionFactors(), automatic, r.Hooks());
+    std::vector<std::string> updated;
+    for (const IssueEntry& e : list) {
+      if (e.value.ToDouble() == 40.0) updated.push_back(Recorder::Key(e));
+    }
+    EXPECT_EQ(updated, c.updated);
+    EXPECT_EQ(r.asked, c.asked);
+    EXPECT_EQ(r.shown, c.updated);
+    EXPECT_EQ(automatic, c.automaticAfter);
+  }
+}
+
+TEST(BulkWalkTest, NoLeavesTheEntry) {
+  IssueList list =
+      ListOf({MakeEntry("REG", 1, 2, 1, 1.0, 7.0), MakeEntry("REG", 2, 2, 1, 1.0, 7.0)});
+  BulkUpdateParams p;
+  p.kind = UpdateKind::kValues;
+  p.start = 1;
+  p.end = 2;
+  p.newNearMint = 10;
+  bool automatic = false;
+  Recorder r;
+  r.answers = {false, true};
+  EXPECT_TRUE(WalkBulkUpdate(list, p, ConditionFactors(), automatic, r.Hooks()));
+  EXPECT_EQ(list.front().value.ToDouble(), 7.0);
+  EXPECT_EQ(list.back().value.ToDouble(), 10.0);
+
+  r = Recorder();
+  r.answers = {false, false};
+  EXPECT_FALSE(WalkBulkUpdate(list, p, ConditionFactors(), automatic, r.Hooks()));
+}
+
+TEST(BulkWalkTest, DeletedAndUngradedEntriesArePassedOver) {
+  IssueEntry deleted = MakeEntry("*DELETE", 0, 0, 0, 0, 0);
+  IssueEntry ungraded = MakeEntry("REG", 3, 0, 1, 1.0, 5.0);
+  for (UpdateKind kind : {UpdateKind::kValues, UpdateKind::kComments, UpdateKind::kCreators}) {
+    IssueList list = ListOf({deleted, ungraded, MakeEntry("REG", 4)});
+    BulkUpdateParams p;
+    p.kind = kind;
+    p.start = 0;
+    p.end = 9999;
+    p.newNearMint = 10;
+    p.newComment.Assign("NEW");
+    p.creatorChange = CreatorChange::kSet;
+    p.newCreator = 1000;
+    bool automatic = true;
+    Recorder r;
+    EXPECT_TRUE(WalkBulkUpdate(list, p, ConditionFactors(), automatic, r.Hooks()));
+    EXPECT_EQ(r.shown, (std::vector<std::string>{"REG4"}));
+    auto it = list.begin();
+    EXPECT_EQ(it->type.str(), "*DELETE");
+    EXPECT_TRUE(it->comment.empty());
+    ++it;
+    EXPECT_EQ(it->value.ToDouble(), 5.0);
+    EXPECT_TRUE(it->comment.empty());
+    EXPECT_EQ(it->creators[0], 0);
+  }
+}
+
+TEST(BulkWalkTest, CreatorCredit) {
+  struct Case {
+    CreatorChange change;
+    uint16_t number;
+    uint16_t expected;
+  };
+  for (Case c : {Case{CreatorChange::kSet, 1000, 1000}, Case{CreatorChange::kClear, 0, 0},
+                 Case{CreatorChange::kNothing, 0, 77}}) {
+    IssueEntry e = MakeEntry("REG", 1);
+    e.creators = {11, 22, 77, 44, 55, 66, 88};
+    IssueList list = ListOf({e});
+    BulkUpdateParams p;
+    p.kind = UpdateKind::kCreators;
+    p.start = 1;
+    p.end = 1;
+    p.creatorField = 3;
+    p.creatorChange = c.change;
+    p.newCreator = c.number;
+    bool automatic = true;
+    Recorder r;
+    // Even a change of nothing counts as an update.
+    EXPECT_TRUE(WalkBulkUpdate(list, p, ConditionFactors(), automatic, r.Hooks()));
+    std::array<uint16_t, 7> want = {11, 22, c.expected, 44, 55, 66, 88};
+    EXPECT_EQ(list.front().creators, want);
+  }
+}
+
+TEST(CreatorChangeForTest, FixedEntriesAreNeverCredits) {
+  EXPECT_EQ(CreatorChangeFor(key::kEsc, 1000), CreatorChange::kNothing);
+  EXPECT_EQ(CreatorChangeFor(key::kEnter, 1), CreatorChange::kNothing);
+  EXPECT_EQ(CreatorChangeFor(key::kEnter, 2), CreatorChange::kClear);
+  EXPECT_EQ(CreatorChangeFor(key::kEnter, 3), CreatorChange::kSet);
+}
+
+TEST(CommentUpdateTest, Choices) {
+  std::string c58(58, 'o');
+  struct Case {
+    std::string old, add;
+    CommentChoice choice;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"ABC", "XYZ", CommentChoice::kAppend, "ABC XYZ"},
+      {c58, "XYZ", CommentChoice::kAppend, c58 + " X"},
+      {"", "XYZ", CommentChoice::kAppend, " XYZ"},
+      {"ABC", "XYZ", CommentChoice::kReplace, "XYZ"},
+      {"ABC", "XYZ", CommentChoice::kIgnore, "ABC"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        ApplyCommentChoice(CountedString<60>(c.old), CountedString<60>(c.add), c.choice).str(),
+        c.expected);
+  }
+  EXPECT_FALSE(CommentNeedsChoice(CountedString<60>("ABC"), CountedString<60>("")));
+  EXPECT_FALSE(CommentNeedsChoice(CountedString<60>("ABC"), CountedString<60>("ABC")));
+  EXPECT_TRUE(CommentNeedsChoice(CountedString<60>("ABC"), CountedString<60>("ABD")));
+  EXPECT_TRUE(CommentNeedsChoice(CountedString<60>(""), CountedString<60>("ABD")));
+}
+
+}  // namespace
+}  // namespace norva
