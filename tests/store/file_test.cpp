@@ -1,0 +1,292 @@
+// The file systems, the record file and DOS-style name resolution.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "store/dos_path.h"
+#include "store/fault_fs.h"
+#include "store/record_file.h"
+#include "store/runtime_error.h"
+#include "tests/store/store_fixture.h"
+
+namespace norva {
+namespace {
+
+using testing::Bytes;
+
+// The same contract for the real and the in-memory file system.
+class FileSystemContract : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      char tmpl[] = "/tmp/norva_fs_XXXXXX";
+      ASSERT_NE(mkdtemp(tmpl), nullptr);
+      root_ = tmpl;
+      fs_ = PosixFileSystem();
+    } else {
+      mem_ = NewMemFileSystem();
+      fs_ = mem_.get();
+      root_ = "/t";
+      ASSERT_EQ(fs_->MakeDirectory(root_), 0);
+    }
+  }
+  void TearDown() override {
+    if (GetParam()) std::filesystem::remove_all(root_);
+  }
+  std::string P(const std::string& leaf) { return root_ + "/" + leaf; }
+
+  std::unique_ptr<FileSystem> mem_;
+  FileSystem* fs_ = nullptr;
+  std::string root_;
+};
+
+TEST_P(FileSystemContract, FilesDirectoriesAndCodes) {
+  std::unique_ptr<RandomFile> f;
+  EXPECT_EQ(fs_->Open(P("none"), OpenMode::kRead, &f), kErrFileNotFound);
+  EXPECT_EQ(fs_->Open(P("nodir/x"), OpenMode::kRead, &f),
+            GetParam() ? kErrFileNotFound : kErrPathNotFound);
+  EXPECT_EQ(fs_->Create(P("nodir/x"), &f), GetParam() ? kErrFileNotFound : kErrPathNotFound);
+
+  ASSERT_EQ(fs_->Create(P("a"), &f), 0);
+  const char text[] = "abcdef";
+  ASSERT_EQ(f->WriteAt(2, text, 6), 0);  // growing leaves zeros in front
+  uint64_t size = 0;
+  ASSERT_EQ(f->Size(&size), 0);
+  EXPECT_EQ(size, 8u);
+  char buf[16] = {};
+  size_t got = 0;
+  ASSERT_EQ(f->ReadAt(0, buf, sizeof buf, &got), 0);
+  EXPECT_EQ(got, 8u);
+  EXPECT_EQ(std::string(buf, 8), std::string("\0\0abcdef", 8));
+  ASSERT_EQ(f->Truncate(3), 0);
+  ASSERT_EQ(f->Size(&size), 0);
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(f->Sync(), 0);
+  EXPECT_EQ(f->Close(), 0);
+  EXPECT_EQ(f->Close(), 0);
+
+  EXPECT_TRUE(fs_->Exists(P("a")));
+  EXPECT_FALSE(fs_->IsDirectory(P("a")));
+  ASSERT_EQ(fs_->MakeDirectory(P("d")), 0);
+  EXPECT_TRUE(fs_->IsDirectory(P("d")));
+  EXPECT_EQ(fs_->Rename(P("a"), P("d/b")), 0);
+  EXPECT_FALSE(fs_->Exists(P("a")));
+  std::vector<DirEntry> list;
+  ASSERT_EQ(fs_->ListDirectory(root_, &list), 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, "d");
+  EXPECT_TRUE(list[0].isDirectory);
+  ASSERT_EQ(fs_->ListDirectory(P("d"), &list), 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, "b");
+  EXPECT_EQ(fs_->Remove(P("d/b")), 0);
+  EXPECT_EQ(fs_->Remove(P("d/b")), kErrFileNotFound);
+
+  // Create empties an existing file.
+  ASSERT_EQ(fs_->Create(P("c"), &f), 0);
+  ASSERT_EQ(f->WriteAt(0, text, 6), 0);
+  f->Close();
+  ASSERT_EQ(fs_->Create(P("c"), &f), 0);
+  ASSERT_EQ(f->Size(&size), 0);
+  EXPECT_EQ(size, 0u);
+  uint64_t free = 0;
+  EXPECT_EQ(fs_->FreeSpace(root_, &free), 0);
+  EXPECT_GT(free, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, FileSystemContract, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Posix" : "Memory"; });
+
+TEST(FileSystem, PosixReportsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
+  char tmpl[] = "/tmp/norva_ro_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string path = std::string(tmpl) + "/ro";
+  std::unique_ptr<RandomFile> f;
+  ASSERT_EQ(PosixFileSystem()->Create(path, &f), 0);
+  f->Close();
+  chmod(path.c_str(), 0444);
+  EXPECT_EQ(PosixFileSystem()->Open(path, OpenMode::kReadWrite, &f), kErrAccessDenied);
+  std::filesystem::remove_all(tmpl);
+}
+
+TEST(FaultFileSystem, FailsTheChosenCallOnly) {
+  auto mem = NewMemFileSystem();
+  FaultFileSystem fs(*mem);
+  std::unique_ptr<RandomFile> f;
+  ASSERT_EQ(fs.Create("/x", &f), 0);
+  fs.FailNth(FsCall::kWrite, 2, kErrWriteFailed);
+  EXPECT_EQ(f->WriteAt(0, "a", 1), 0);
+  EXPECT_EQ(f->WriteAt(1, "b", 1), kErrWriteFailed);
+  EXPECT_EQ(f->WriteAt(2, "c", 1), 0);
+  fs.FailFrom(FsCall::kWrite, 1, kErrWriteFailed);
+  EXPECT_EQ(f->WriteAt(3, "d", 1), kErrWriteFailed);
+  EXPECT_EQ(f->WriteAt(4, "e", 1), kErrWriteFailed);
+  EXPECT_EQ(fs.Calls(FsCall::kWrite), 5u);
+  uint64_t size = 0;
+  f->Size(&size);
+  EXPECT_EQ(size, 3u);  // failed writes did not reach the file
+  fs.FailNth(FsCall::kOpen, 1, kErrAccessDenied);
+  EXPECT_EQ(fs.Open("/x", OpenMode::kRead, &f), kErrAccessDenied);
+  EXPECT_EQ(fs.Open("/x", OpenMode::kRead, &f), 0);
+}
+
+class RecordFileTest : public testing::StoreTest {
+ protected:
+  RecordFile Make(const std::string& leaf, size_t size) {
+    return RecordFile(fault_, Data(leaf), "C:\\NORVA\\" + leaf, size);
+  }
+};
+
+TEST_F(RecordFileTest, ReadsWritesAndGrowsByWholeRecords) {
+  Put("r", Bytes{1, 1, 2, 2, 3, 3, 9});  // three 2-byte records and a stray byte
+  RecordFile f = Make("r", 2);
+  ASSERT_TRUE(f.Open(OpenMode::kReadWrite));
+  EXPECT_EQ(f.count(), 3u);
+  uint8_t b[2];
+  f.Read(1, b);
+  EXPECT_EQ(b[0], 2);
+  const uint8_t w[2] = {7, 7};
+  f.Write(0, w);
+  f.Append(w);  // takes the place of the stray byte
+  EXPECT_EQ(f.count(), 4u);
+  f.Close();
+  EXPECT_EQ(Get("r"), (Bytes{7, 7, 2, 2, 3, 3, 7, 7}));
+}
+
+TEST_F(RecordFileTest, ErrorsNameTheCodeTheOperationAndTheFile) {
+  Put("r", Bytes(10, 0));
+  struct Case {
+    const char* what;
+    std::function<void(RecordFile&)> act;
+    std::string message;
+  };
+  uint8_t b[5] = {};
+  const Case cases[] = {
+      {"read at end", [&](RecordFile& f) { f.Read(2, b); },
+       "Runtime error 100 at read C:\\NORVA\\r"},
+      {"write past end", [&](RecordFile& f) { f.Write(3, b); },
+       "Runtime error 100 at write C:\\NORVA\\r"},
+      {"disk full on close",
+       [&](RecordFile& f) {
+         f.Write(0, b);
+         fault_.FailNth(FsCall::kWrite, 1, kErrWriteFailed);
+         f.Close();
+       },
+       "Runtime error 101 at write C:\\NORVA\\r"},
+      {"read fails",
+       [&](RecordFile& f) {
+         fault_.FailNth(FsCall::kRead, 1, kErrAccessDenied);
+         f.Read(0, b);
+       },
+       "Runtime error 5 at read C:\\NORVA\\r"},
+  };
+  for (const Case& c : cases) {
+    RecordFile f = Make("r", 5);
+    ASSERT_TRUE(f.Open(OpenMode::kReadWrite));
+    try {
+      c.act(f);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.what(), c.message) << c.what;
+    }
+    fault_.ResetCounts();
+  }
+  RecordFile ro = Make("r", 5);
+  ASSERT_TRUE(ro.Open(OpenMode::kRead));
+  EXPECT_THROW(ro.Write(0, b), RuntimeError);
+  RecordFile missing = Make("nothing", 5);
+  EXPECT_FALSE(missing.Open(OpenMode::kRead));
+  EXPECT_THROW(missing.Read(0, b), RuntimeError);  // 103: not open
+  fault_.FailNth(FsCall::kOpen, 1, kErrAccessDenied);
+  EXPECT_THROW(Make("r", 5).Open(OpenMode::kRead), RuntimeError);
+}
+
+TEST_F(RecordFileTest, ASweepCostsFewCalls) {
+  const size_t n = 100000;
+  Put("big", Bytes(n * 30, 1));
+  fault_.ResetCounts();
+  RecordFile f = Make("big", 30);
+  ASSERT_TRUE(f.Open(OpenMode::kReadWrite));
+  uint8_t b[30];
+  for (uint64_t i = 0; i < n; ++i) {
+    f.Read(i, b);
+    b[0] = static_cast<uint8_t>(i);
+    f.Write(i, b);
+  }
+  f.Close();
+  EXPECT_LT(fault_.Calls(FsCall::kRead), 30u);
+  EXPECT_LT(fault_.Calls(FsCall::kWrite), 30u);
+  Bytes all = Get("big");
+  ASSERT_EQ(all.size(), n * 30);
+  for (uint64_t i = 0; i < n; i += 997) EXPECT_EQ(all[i * 30], static_cast<uint8_t>(i));
+}
+
+TEST_F(RecordFileTest, AnExceptionDropsUnflushedChanges) {
+  Put("r", Bytes(4, 0));
+  {
+    RecordFile f = Make("r", 2);
+    ASSERT_TRUE(f.Open(OpenMode::kReadWrite));
+    const uint8_t w[2] = {5, 5};
+    f.Write(0, w);
+  }  // no Close: the change is not written
+  EXPECT_EQ(Get("r"), Bytes(4, 0));
+}
+
+class DosPathsTest : public ::testing::Test {
+ protected:
+  DosPathsTest()
+      : fs_(NewMemFileSystem()),
+        paths_(*fs_, DriveMap{{{'C', "/home/u"}, {'D', "/mnt/d"}}}, "/prog") {
+    for (const char* d : {"/home", "/home/u", "/home/u/NORVA", "/mnt", "/mnt/d", "/prog"})
+      fs_->MakeDirectory(d);
+    testing::WriteAll(*fs_, "/home/u/NORVA/MAIN_1.NRV", {});
+    testing::WriteAll(*fs_, "/home/u/NORVA/main_2.nrv", {});
+    testing::WriteAll(*fs_, "/prog/Mst_Auth.nrv", {});
+  }
+  std::unique_ptr<FileSystem> fs_;
+  DosPaths paths_;
+};
+
+TEST_F(DosPathsTest, ResolvesWhateverTheCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\NORVA\\main_1.nrv", "/home/u/NORVA/MAIN_1.NRV"},
+      {"c:\\norva\\MAIN_2.NRV", "/home/u/NORVA/main_2.nrv"},
+      {"C:\\NORVA\\\\title1.nrv", "/home/u/NORVA/title1.nrv"},  // new: program's spelling
+      {"C:\\NEW\\title1.nrv", "/home/u/NEW/title1.nrv"},
+      {"C:NORVA/main_1.nrv", "/home/u/NORVA/MAIN_1.NRV"},
+      {"\\NORVA\\MAIN_1.nrv", "/home/u/NORVA/MAIN_1.NRV"},
+      {"/home/u/NORVA/main_1.nrv", "/home/u/NORVA/MAIN_1.NRV"},
+      {"/HOME/U/NORVA/MAIN_1.NRV", "/home/u/NORVA/MAIN_1.NRV"},
+      {"D:\\", "/mnt/d"},
+      {"MST_AUTH.NRV", "/prog/Mst_Auth.nrv"},
+      {"C:\\NORVA\\..\\NORVA\\main_1.nrv", "/home/u/NORVA/MAIN_1.NRV"},
+      {"E:\\X", ""},  // a drive without a mapping
+  };
+  for (auto [dos, host] : cases) EXPECT_EQ(paths_.Resolve(dos), host) << dos;
+}
+
+TEST_F(DosPathsTest, ExactSpellingWinsOverOtherCases) {
+  testing::WriteAll(*fs_, "/home/u/NORVA/Main_1.nrv", {});
+  EXPECT_EQ(paths_.Resolve("C:\\NORVA\\Main_1.nrv"), "/home/u/NORVA/Main_1.nrv");
+  EXPECT_EQ(paths_.Resolve("C:\\NORVA\\MAIN_1.NRV"), "/home/u/NORVA/MAIN_1.NRV");
+}
+
+TEST(DriveMap, FromEnvironment) {
+  setenv("HOME", "/home/someone", 1);
+  setenv("NORVA_DRIVE_D", "/media/d", 1);
+  DriveMap m = DriveMapFromEnvironment();
+  EXPECT_EQ(m.drives['C'], "/home/someone");
+  EXPECT_EQ(m.drives['D'], "/media/d");
+  setenv("NORVA_DRIVE_C", "/srv/c", 1);
+  EXPECT_EQ(DriveMapFromEnvironment().drives['C'], "/srv/c");
+  unsetenv("NORVA_DRIVE_C");
+  unsetenv("NORVA_DRIVE_D");
+  EXPECT_EQ(DriveMapFromEnvironment().drives.count('D'), 0u);
+}
+
+}  // namespace
+}  // namespace norva
