@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "help/help.h"
+#include "screen/window.h"
 #include "startup/pointer_file.h"
 #include "startup/printer.h"
 #include "store/creator_names.h"
@@ -32,7 +34,7 @@ inline constexpr std::string_view kNewTitleMarker = "- - - new title name - - -"
 struct TitleChoices {
   static constexpr int kFullSlots = 14;
   static constexpr int kShortSlots = 28;
-  std::array<CountedString<40>, kFullSlots> full;        // slot i at index i - 1
+  std::array<CountedString<40>, kFullSlots> full;         // slot i at index i - 1
   std::array<CountedString<10>, kShortSlots> shortNames;  // slot i at index i - 1
 
   CountedString<40>& Full(int slot) { return full.at(static_cast<size_t>(slot - 1)); }
@@ -56,6 +58,8 @@ struct IssueFormState {
   // Edit mode: the stored entry as it was before editing (source of F2).
   IssueEntry editedEntry;
   int formEndKey = 0;  // key::kEsc or key::kF10
+  // The form's window, left open for the caller (CloseIssueForm).
+  std::unique_ptr<Window> window;
 };
 
 struct DbProgram {
@@ -64,9 +68,9 @@ struct DbProgram {
   DbProgram& operator=(const DbProgram&) = delete;
 
   Screen& screen;
-  Help& help;  // HelpTopic lives here: help.HelpTopic
-  DosPaths& paths;  // current directory = the program directory
-  FileSystem& fs;   // = paths.fs()
+  Help& help;             // HelpTopic lives here: help.HelpTopic
+  DosPaths& paths;        // current directory = the program directory
+  FileSystem& fs;         // = paths.fs()
   PrinterPorts& printer;  // printer.printerPort is the chosen port
 
   // DataPath as the user chose it (DOS form or a Linux path).
@@ -109,6 +113,10 @@ struct DbProgram {
 
   // The report functions' one-character mode; the edit routine sets it to 'S'.
   char reportMode = ' ';
+
+  // Text rows when the program started; the menu returns to them after the
+  // description function (which may change the mode).
+  int startRows = 25;
 
   // Free memory of the program in bytes, as the platform can tell it
   // (tests replace it).

@@ -1,0 +1,50 @@
+// norvaprg: the database program of the inventory system.
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "dbprog/main_menu.h"
+#include "dbprog/program.h"
+#include "dbprog/startup_step.h"
+#include "help/help.h"
+#include "screen/program.h"
+#include "screen/screen.h"
+#include "startup/printer.h"
+#include "store/dos_path.h"
+#include "store/fs.h"
+#include "store/runtime_error.h"
+
+namespace {
+
+std::string CurrentDirectory() {
+  std::string dir(4096, '\0');
+  if (getcwd(dir.data(), dir.size()) == nullptr) {
+    throw norva::RuntimeError(norva::DosCodeFromErrno(errno), "program directory");
+  }
+  dir.resize(dir.find('\0'));
+  return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return norva::RunScreenProgram({}, [&](norva::Screen& screen) {
+    norva::FileSystem& fs = *norva::PosixFileSystem();
+    const std::string programDir = CurrentDirectory();
+    norva::DosPaths paths(fs, norva::DriveMapFromEnvironment(), programDir);
+    norva::PrinterPorts printer(fs, programDir);
+    norva::Help help(screen, fs, programDir);
+    help.SetPrinter(&printer);
+
+    norva::DbProgram prog(screen, help, paths, printer);
+    prog.args.assign(argv, argv + argc);
+    prog.startRows = screen.Rows();
+    prog.noConfirmMode = 'N';
+
+    norva::DatabaseStartup(prog);
+    norva::MainMenu(prog);
+    norva::DatabaseShutdown(prog);
+    return 0;
+  });
+}

@@ -1,0 +1,140 @@
+#include "dbprog/main_menu.h"
+
+#include "dbprog/add_issues.h"
+#include "dbprog/edit_routine.h"
+#include "dbprog/maintenance.h"
+#include "dbprog/reports.h"
+#include "dbprog/statistics.h"
+#include "help/help.h"
+#include "screen/form.h"
+#include "screen/menu.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+namespace norva {
+namespace {
+
+enum MenuItem {
+  kAddIssues = 1,
+  kEditIssues,
+  kRespellTitle,
+  kUpdateDescription,
+  kStatistics,
+  kChangePassword,
+  kPrinterOptions,
+  kReportMenu,
+  kQuit,
+};
+
+FramedMenu BuildMenu(const Screen& screen) {
+  FramedMenu menu;
+  menu.headings = {"NORVA INVENTORY SYSTEM", "MAIN MENU"};
+  menu.items = {"  Add new issues",           "  Edit issue information", "  Respell title name",
+                "  Update title description", "  Data base statistics",   "  Change password",
+                "  Printer/Options setup",    "  Go to Report Menu",      "  Quit program"};
+  menu.columns = 1;
+  menu.hot = FramedMenu::Hot::kFirstLetter;
+  menu.markerChar = 16;
+  menu.start = 1;
+  menu.escToLast = true;
+  menu.escReturns = false;
+  if (screen.IsColour()) {
+    menu.colours = MenuColours{};  // the colour set is the layer's default
+    menu.colours.heading = Attr(kWhite, kRed);
+    menu.colours.body = Attr(kLightGrey, kRed);
+    menu.colours.highlight = Attr(kWhite, kBlue);
+    menu.colours.marker = Attr(kCyan, kBlue);
+    menu.colours.frame = Attr(kCyan, kRed);
+    menu.colours.hot = Attr(kWhite, kRed);
+  } else {
+    menu.colours.heading = Attr(kWhite, kLightGrey);
+    menu.colours.body = Attr(kBlack, kLightGrey);
+    menu.colours.highlight = Attr(kWhite, kBlack);
+    menu.colours.marker = Attr(kWhite, kBlack);
+    menu.colours.frame = Attr(kWhite, kLightGrey);
+    menu.colours.hot = Attr(kWhite, kLightGrey);
+  }
+  return menu;
+}
+
+void PaintDesktop(Screen& screen) {
+  screen.Fill(1, 1, Screen::Cols(), screen.Rows(), 176, Attr(kWhite, kBlue));
+}
+
+bool ConfirmQuit(DbProgram& prog) {
+  if (prog.noConfirmMode == 'Y') return true;
+  Window window(prog.screen, 17, 12, 63, 14, 9, Attr(kYellow, kRed));
+  prog.help.HelpTopic = kTopicQuit;
+  bool yes =
+      AskYesNo(prog.screen, 25, 13, "Are you sure you want to quit? ", Attr(kYellow, kRed), false);
+  window.Close();
+  return yes;
+}
+
+// One pass: draw, choose, act. True when the user has quit.
+bool MenuPass(DbProgram& prog) {
+  Screen& screen = prog.screen;
+  FramedMenu menu = BuildMenu(screen);
+  screen.FlushTypeAhead();
+  PaintDesktop(screen);
+  if (!prog.TestSwitch() && prog.freeMemory && prog.freeMemory() < kLowMemoryBytes) {
+    screen.WarningBeep();
+    prog.help.ShowTopic(kTopicLowMemory);
+  }
+  const int bannerRow = 25;
+  screen.Fill(1, bannerRow, Screen::Cols(), bannerRow, ' ', Attr(kBlack, kBlack));
+  screen.WriteCentred(bannerRow, kBannerLine, Attr(kWhite, kBlack));
+  screen.WriteCentred(1, "  F1 = HELP  ", Attr(kWhite, kBlue));
+  screen.SetCursorShape(CursorShape::kHidden);
+  prog.help.HelpTopic = kTopicMainMenu;
+  int item = RunFramedMenu(screen, menu);
+  if (item >= kRespellTitle && item <= kReportMenu) prog.help.HelpTopic = kTopicNone;
+
+  const bool hasCopies = prog.totals().copies != 0;
+  switch (item) {
+    case kAddIssues:
+      AddNewIssues(prog);
+      break;
+    case kEditIssues:
+      if (hasCopies) EditRoutine(prog);
+      break;
+    case kRespellTitle:
+      if (hasCopies) RespellTitleName(prog);
+      break;
+    case kUpdateDescription:
+      if (hasCopies) {
+        UpdateTitleDescription(prog);
+        // The description function may change the text mode and cursor.
+        if (screen.Rows() != prog.startRows) screen.SetRows(prog.startRows);
+        screen.SetCursorShape(CursorShape::kNormal);
+      }
+      break;
+    case kStatistics:
+      ShowStatistics(prog);
+      break;
+    case kChangePassword:
+      ChangePassword(prog);
+      break;
+    case kPrinterOptions:
+      PrinterOptionsSetup(prog);
+      break;
+    case kReportMenu:
+      ReportMenu(prog);
+      break;
+    case kQuit:
+      return ConfirmQuit(prog);
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+void MainMenu(DbProgram& prog) {
+  while (!MenuPass(prog)) {
+  }
+  PaintDesktop(prog.screen);
+}
+
+}  // namespace norva
