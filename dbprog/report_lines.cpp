@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "startup/condition_grades.h"
+#include "dbprog/edit_routine.h"
+#include "store/records.h"
 
 namespace norva {
 namespace {
@@ -73,8 +74,8 @@ void TotalsLine(const Totals& t, const LineSink& out) {
 }
 
 std::string SummaryHeading() {
-  return Right("TYPE", 7) + Right("ISSUE", 6) + Right("COST", 11) + "/" + Right("VALUE", 10) +
-         "  " + Left("COND", 9) + "COMMENT";
+  return Right("TYPE", 7) + Right("ISSUE", 6) + Right("COST", 10) + "/" + Right("VALUE", 9) + "  " +
+         Left("COND", 9) + "COMMENT";
 }
 
 // A title's block: heading, description, entries, the title's figures.
@@ -142,13 +143,17 @@ std::vector<std::string> RangePieces(std::vector<uint16_t> held) {
 std::string FormatMoney(double amount) { return CentsText(Cents(amount)); }
 
 std::string EntrySummaryLine(const ReportEntry& e) {
-  std::string cond = ConditionCode(e.condition);
-  if (e.quantity >= 2) cond += "(x" + std::to_string(e.quantity) + ")";
-  std::string line = Right(Cut(e.type, 7), 7) + Right(std::to_string(e.issueNumber), 6) + "$" +
-                     Right(FormatMoney(e.cost), 10) + "/" + "$" + Right(FormatMoney(e.value), 9) +
-                     "  " + Left(cond, 9) + e.comment;
-  line.resize(kLineWidth, ' ');
-  return line;
+  // One layout for the edit routine's list and the reports.
+  IssueEntry stored;
+  stored.titleNumber = 1;
+  stored.type = CountedString<7>(e.type);
+  stored.issueNumber = e.issueNumber;
+  stored.cost = Real48::FromDouble(e.cost);
+  stored.value = Real48::FromDouble(e.value);
+  stored.condition = e.condition;
+  stored.quantity = e.quantity;
+  stored.comment = CountedString<60>(e.comment);
+  return SummaryLine(&stored);
 }
 
 std::string CreatorRoles(const ReportEntry& e, uint16_t creator) {

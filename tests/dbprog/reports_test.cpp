@@ -95,12 +95,12 @@ TEST(ReportLinesTest, SummaryLineFollowsTheEditRoutineLayout) {
     ReportEntry entry;
     std::string expected;
   } cases[] = {
-      {Entry("1ST PRT", 4, 1.5, 3.25, 2, 1), "1ST PRT     4$      1.50/$     3.25  NM"},
+      {Entry("1ST PRT", 4, 1.5, 3.25, 2, 1), "1ST PRT     4     $1.50/    $3.25  NM"},
       {Entry("AN", 12, 99999.99, 0.125, 4, 3, "signed"),
-       "     AN    12$  99999.99/$     0.13  VF (x3)  signed"},
-      {Entry("X", 9999, 0, 0, 0, 255), "      X  9999$      0.00/$     0.00  ERR(x255)"},
+       "     AN    12 $99999.99/    $0.12  VF (x3)  signed"},
+      {Entry("X", 9999, 0, 0, 0, 255), "      X  9999     $0.00/    $0.00  ERR(x255)"},
       {Entry("2ND PRT", 1, 1, 1, 1, 1, std::string(60, 'c')),
-       "2ND PRT     1$      1.00/$     1.00  MNT      " + std::string(34, 'c')},
+       "2ND PRT     1     $1.00/    $1.00  MNT      " + std::string(36, 'c')},
   };
   for (const Case& c : cases) {
     std::string expected = c.expected;
@@ -161,12 +161,12 @@ TEST(ReportLinesTest, TitleEntriesShowDescriptionSummaryLinesAndFigures) {
             "  First series.\n"
             "  Bought at the 1990 fair.\n"
             "\n"
-            "   TYPE ISSUE       COST/     VALUE  COND     COMMENT\n"
-            "1ST PRT     1$      2.00/$     5.00  NM\n"
-            "1ST PRT     3$      1.50/$     4.00  VF (x3)  spine roll\n"
-            "1ST PRT     7$      3.00/$     6.00  CL\n"
-            " ANNUAL     1$      3.50/$     4.00  MNT\n"
-            " ANNUAL     4$      0.00/$     0.00  NM\n"
+            "   TYPE ISSUE      COST/    VALUE  COND     COMMENT\n"
+            "1ST PRT     1     $2.00/    $5.00  NM\n"
+            "1ST PRT     3     $1.50/    $4.00  VF (x3)  spine roll\n"
+            "1ST PRT     7     $3.00/    $6.00  CL\n"
+            " ANNUAL     1     $3.50/    $4.00  MNT\n"
+            " ANNUAL     4     $0.00/    $0.00  NM\n"
             "\n"
             "COPIES: 6  COST: 13.00  VALUE: 27.00  GAIN/LOSS: 14.00\n");
 }
@@ -182,15 +182,15 @@ TEST(ReportLinesTest, InventoryGoesTitleByTitleAndEndsWithTotals) {
             "\n"
             "TITLE: AMAZING TALES\n"
             "\n"
-            "   TYPE ISSUE       COST/     VALUE  COND     COMMENT\n"
-            "1ST PRT     1$      2.00/$     5.00  NM\n"
+            "   TYPE ISSUE      COST/    VALUE  COND     COMMENT\n"
+            "1ST PRT     1     $2.00/    $5.00  NM\n"
             "\n"
             "COPIES: 1  COST: 2.00  VALUE: 5.00  GAIN/LOSS: 3.00\n"
             "\n"
             "TITLE: ZERO HOUR\n"
             "\n"
-            "   TYPE ISSUE       COST/     VALUE  COND     COMMENT\n"
-            "            5$      5.00/$     3.75  FN (x2)\n"
+            "   TYPE ISSUE      COST/    VALUE  COND     COMMENT\n"
+            "            5     $5.00/    $3.75  FN (x2)\n"
             "\n"
             "COPIES: 2  COST: 10.00  VALUE: 7.50  GAIN/LOSS: -2.50\n"
             "\n"
