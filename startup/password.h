@@ -65,8 +65,9 @@ enum class PasswordFailureMode {
 };
 
 // CheckPassword: returns when the user has typed the password of `line`;
-// nothing when the password is off. The fourth wrong answer throws
-// ProgramExit as the mode says.
-void CheckPassword(Screen& screen, Help& help, std::string_view line, PasswordFailureMode mode);
+// at once when the password is off. The fourth wrong answer throws
+// ProgramExit as the mode says. help may be null (the converter has none);
+// while the box is open HelpTopic is the password topic.
+void CheckPassword(Screen& screen, Help* help, std::string_view line, PasswordFailureMode mode);
 
 }  // namespace norva

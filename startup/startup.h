@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "help/help.h"
+#include "screen/window.h"
 #include "startup/config_file.h"
 #include "startup/pointer_file.h"
 #include "store/dos_path.h"
@@ -36,10 +38,10 @@ RandomBelow DefaultRandom();
 
 // What every start-up works with. paths' current directory is the program
 // directory (CONFIG.NRV, the help files, darlo.nrv); the converter moves it
-// into the data directory.
+// into the data directory. help is null for the converter, which has none.
 struct StartupContext {
   Screen& screen;
-  Help& help;
+  Help* help;
   DosPaths& paths;
   int32_t today = 0;  // TodayDateNumber() unless a test fixes it
   RandomBelow random;
@@ -53,15 +55,14 @@ struct StartupOptions {
   bool skipList = false;
   // Draws the program's banner (step 5); may be empty.
   std::function<void(StartupContext&)> showBanner;
-  // The export utility goes back to 25 rows after the tall-screen check;
-  // the database program keeps the tall rows for its edit routine.
-  bool keepTallScreen = true;
 };
 
 struct StartupResult {
   std::string dataPath;     // DataPath as chosen (DOS form or Linux path)
   PointerSettings pointer;  // extendedScreen already 'N' when the screen lacks the rows
   ConfigFile config;        // as last read or written
+  // The loading window, open until the program has loaded its data.
+  std::optional<Window> loadingWindow;
 };
 
 // The sequence: reset condition factors, clear the screen and hide the
@@ -84,7 +85,9 @@ void DrawBannerPattern(Screen& screen, const RandomBelow& random, int times);
 // SelectDataPath: returns an existing DataPath; Esc in the pick list throws
 // ProgramExit(4, "NORVA INVENTORY SYSTEM cancelled...\a"). Reads and may
 // write *config (a typed path). *skipList is cleared when a path is refused.
-std::string SelectDataPath(StartupContext& ctx, ConfigFile* config, bool* skipList);
+// *lastChoice is the entry highlighted first, and receives the one chosen.
+std::string SelectDataPath(StartupContext& ctx, ConfigFile* config, bool* skipList,
+                           int* lastChoice);
 
 // The data-file check: true when the directory is ready (possibly after
 // preparing it); false when the user declined, after the red box.
@@ -94,12 +97,14 @@ bool CheckDataFiles(StartupContext& ctx, const DataFiles& data);
 // ProgramExit(1, "INCORRECT VERSION: data files").
 void CheckDataVersion(StartupContext& ctx, const PointerSettings& pointer);
 
-// The loading window: "Loading data base information files...", the
-// cursor shown at its end.
-void ShowLoadingWindow(Screen& screen);
+// The loading window over a fresh background: "Loading data base
+// information files...", the cursor shown at its end.
+Window ShowLoadingWindow(Screen& screen);
 
-// Keeps extendedScreen 'Y' only when the terminal can show the tall mode.
-void CheckExtendedScreen(Screen& screen, PointerSettings* pointer, bool keepTallScreen);
+// Keeps extendedScreen 'Y' only when the terminal can hold a tall mode
+// (43 or 50 rows); the edit routine switches to it itself. The file is not
+// rewritten.
+void CheckExtendedScreen(const Screen& screen, PointerSettings* pointer);
 
 // The converter's variant: beep, its CONFIG.NRV layout, the date check
 // (a clock behind the stored date ends with exit code 0), its banner, the
@@ -112,6 +117,7 @@ struct ConverterStartupResult {
   std::string dataDirectory;  // host path of the directory converted
   PointerSettings pointer;
   ConfigFile config;
+  std::optional<Window> loadingWindow;
 };
 ConverterStartupResult RunConverterStartup(StartupContext& ctx);
 

@@ -1,0 +1,94 @@
+// The password box of the start-up (and of "Change password").
+#include <sodium.h>
+
+#include "help/help.h"
+#include "help/topics.h"
+#include "screen/form.h"
+#include "screen/program.h"
+#include "screen/prompt.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "startup/password.h"
+
+namespace norva {
+
+namespace {
+
+constexpr int kFieldCol = 38;
+constexpr int kFieldRow = 22;
+constexpr char kSmallSun = 15;
+constexpr int kAllowedFailures = 3;
+
+// Typed passwords leave no copy behind in freed memory.
+void Wipe(std::string* s) {
+  if (!s->empty()) sodium_memzero(s->data(), s->size());
+  s->clear();
+}
+
+Window OpenPasswordBox(Screen& screen) {
+  Window box(screen, 22, 21, 58, 23, 1, Attr(kWhite, kBlack));
+  screen.Write(23, 22, "Enter Password ", Attr(kWhite, kBlack));
+  return box;
+}
+
+// Reads the field of an open box.
+std::string ReadPasswordField(Screen& screen) {
+  InputSpec spec;
+  spec.field.col = kFieldCol;
+  spec.field.row = kFieldRow;
+  spec.field.width = static_cast<int>(kPasswordFieldLength);
+  spec.field.kind = FieldKind::kHidden;
+  spec.field.hiddenChar = kSmallSun;
+  InputResult typed = Input(screen, spec);
+  std::string text;
+  if (typed.endKey != key::kEsc) text = typed.text;
+  Wipe(&typed.text);
+  return text;
+}
+
+}  // namespace
+
+std::string ReadPasswordInBox(Screen& screen) {
+  Window box = OpenPasswordBox(screen);
+  return ReadPasswordField(screen);
+}
+
+void ShowPasswordIncorrect(Screen& screen) {
+  screen.WarningBeep();
+  const ScreenImage beneath = screen.SaveScreen();
+  screen.Write(kFieldCol, kFieldRow, "**** Incorrect! ****", Attr(kBlack, kWhite));
+  screen.ReadKey();
+  screen.RestoreScreen(beneath);
+}
+
+void CheckPassword(Screen& screen, Help* help, std::string_view line, PasswordFailureMode mode) {
+  if (IsPasswordOff(line)) return;
+  HelpTopicNumber saved = help != nullptr ? help->HelpTopic : kTopicNone;
+  int failures = 0;
+  for (;;) {
+    if (help != nullptr) help->HelpTopic = kTopicPassword;
+    {
+      Window box = OpenPasswordBox(screen);
+      std::string typed = ReadPasswordField(screen);
+      const bool right = PasswordMatches(line, typed);
+      Wipe(&typed);
+      if (right) break;
+      ShowPasswordIncorrect(screen);
+    }
+    if (++failures <= kAllowedFailures) continue;
+    if (mode == PasswordFailureMode::kConverter) {
+      screen.Clear();
+      screen.WarningBeep();
+      MessageBoxWait(screen, 21, 13, "  Access denied, please reboot  ", Attr(kYellow, kRed), 2);
+      throw ProgramExit(0, "");
+    }
+    screen.WarningBeep();
+    if (help != nullptr) help->ShowTopic(kTopicPasswordFailure);
+    screen.SetCursorShape(CursorShape::kNormal);
+    screen.Clear();
+    throw ProgramExit(1, "Password failure...");
+  }
+  if (help != nullptr) help->HelpTopic = saved;
+}
+
+}  // namespace norva
