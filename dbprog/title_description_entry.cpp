@@ -1,0 +1,88 @@
+#include <string>
+
+#include "dbprog/program.h"
+#include "dbprog/title_description.h"
+#include "help/help.h"
+#include "screen/form.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "store/issue_list.h"
+
+namespace norva {
+
+namespace {
+
+constexpr int kLeft = 7;
+constexpr int kRight = 74;
+constexpr int kTop = 7;
+constexpr int kBottom = 17;
+constexpr int kFirstFieldRow = 10;
+
+}  // namespace
+
+bool EnterTitleDescription(DbProgram& prog, uint16_t titleNumber, int mode) {
+  Screen& screen = prog.screen;
+  HelpTopicScope topic(prog.help, kTopicTitleDescription);
+  const bool colour = screen.IsColour();
+  const Attr frame = colour ? Attr(kYellow, kBlue) : Attr(kWhite, kBlack);
+  const Attr label = colour ? Attr(kWhite, kBlue) : Attr(kWhite, kBlack);
+  const Attr active = colour ? Attr(kYellow, kBlack) : Attr(kBlack, kLightGrey);
+  const Attr inactive = colour ? Attr(kLightGrey, kBlack) : Attr(kLightGrey, kBlack);
+
+  DescriptionLines old{};
+  if (mode != kDescriptionNew) {
+    CurrentTitle scratch;
+    ReadDescription(prog.files(), prog.directory(), titleNumber, scratch, old);
+  }
+
+  const CursorShape shape = screen.GetCursorShape();
+  Window win(screen, kLeft, kTop, kRight, kBottom, 9, frame);
+  screen.WriteCentred(kTop, " TITLE DESCRIPTION ", label);
+  screen.WriteCentred(kTop + 1, "\"" + prog.directory().TitleNameOf(titleNumber) + "\"", label);
+  screen.WriteCentred(kBottom - 1, "ESC=Abort            F10=Accept", label);
+  Form form(screen);
+  form.SetColours(active, inactive);
+  for (size_t i = 0; i < kDescriptionLines; ++i) {
+    const int row = kFirstFieldRow + static_cast<int>(i);
+    screen.Write(kLeft + 2, row, std::to_string(i + 1) + ":", label);
+    FieldDef def;
+    def.col = kLeft + 5;
+    def.row = row;
+    def.width = 60;
+    def.kind = FieldKind::kText;
+    def.value = old[i].str();
+    form.Add(def);
+  }
+  screen.SetCursorShape(CursorShape::kNormal);
+  const int end = form.Run(0);
+  screen.SetCursorShape(shape);
+  DescriptionLines typed{};
+  for (size_t i = 0; i < kDescriptionLines; ++i) {
+    typed[i].Assign(form.Text(static_cast<int>(i)));
+  }
+  win.Close();
+  if (end != key::kF10) return false;
+
+  bool same = true;
+  for (size_t i = 0; i < kDescriptionLines; ++i) same = same && typed[i] == old[i];
+  if (same) return false;
+
+  const int32_t first = WriteDescription(prog.files(), titleNumber, typed);
+  if (first == kDescriptionNoRoom) {
+    screen.WarningBeep();
+    Window box(screen, 20, 12, 60, 14, 3, Attr(kWhite, kRed));
+    screen.WriteCentred(13, "No room for another description", Attr(kWhite, kRed));
+    screen.ReadKey();
+    return false;
+  }
+  SetFirstLine(prog.directory(), titleNumber, static_cast<int16_t>(first));
+  if (prog.current().number == titleNumber) {
+    prog.current().firstLine = static_cast<int16_t>(first);
+    prog.inv.description = typed;
+  }
+  if (mode != kDescriptionNew) RewriteDirectory(prog.files(), prog.inv);
+  return true;
+}
+
+}  // namespace norva
