@@ -118,7 +118,10 @@ class StoreTest : public ::testing::Test {
 
   std::string Data(std::string_view leaf) const { return "/c/NORVA/" + std::string(leaf); }
   void Put(std::string_view leaf, const Bytes& b) { WriteAll(*mem_, Data(leaf), b); }
-  Bytes Get(std::string_view leaf) { return ReadAll(*mem_, Data(leaf)); }
+  // Whatever its case on disk, like the programs.
+  Bytes Get(std::string_view leaf) {
+    return ReadAll(*mem_, paths_.Resolve("C:\\NORVA\\" + std::string(leaf)));
+  }
   template <typename R>
   void PutRecords(std::string_view leaf, const std::vector<R>& r) {
     Put(leaf, Encode(r));
