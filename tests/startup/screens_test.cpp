@@ -1,0 +1,362 @@
+// The start-up screens on a headless terminal, over an in-memory
+// installation: program directory /prog, drive C: at /c, drive D: at /d.
+#include <gtest/gtest.h>
+
+#include "help/help.h"
+#include "screen/program.h"
+#include "startup/condition_grades.h"
+#include "startup/password.h"
+#include "startup/startup.h"
+#include "test_files.h"
+#include "tests/support/headless.h"
+
+namespace norva {
+namespace {
+
+using test::HeadlessScreen;
+using test::MemInstall;
+namespace k = key;
+
+class StartupScreens : public ::testing::Test {
+ protected:
+  StartupScreens() {
+    inst_.fs().MakeDirectory("/c/norva");
+    inst_.fs().MakeDirectory("/d");
+    inst_.fs().MakeDirectory("/d/comics");
+    DriveMap drives = inst_.paths().driveMap();
+    drives.drives['D'] = "/d";
+    paths_ = std::make_unique<DosPaths>(inst_.fs(), drives, "/prog");
+  }
+
+  StartupContext Context(Help* help = nullptr) {
+    return StartupContext{h_.screen(), help, *paths_, 20261222, [](int) { return 0; }};
+  }
+
+  void WriteConfig(const std::string& p1, const std::string& p2, const std::string& p3) {
+    config_ = ConfigFile{19940613, {p1, p2, p3}, 0};
+    inst_.Put("/prog/CONFIG.nrv", FormatConfig(config_, ConfigLayout::kCurrent, 19940613));
+  }
+
+  // Runs SelectDataPath with the queued keys.
+  std::string Select(bool skip = false) {
+    StartupContext ctx = Context();
+    ConfigFile config = LoadConfig(*paths_, ConfigLayout::kCurrent, 20261222);
+    int last = 1;
+    std::string path = SelectDataPath(ctx, &config, &skip, &last);
+    config_ = config;
+    return path;
+  }
+
+  // Records at every key read whether `text` is shown.
+  void Watch(const std::string& text, std::vector<bool>* seen) {
+    h_.script().OnRead([this, text, seen](Screen&, int) { seen->push_back(h_.Contains(text)); });
+  }
+
+  HeadlessScreen h_;
+  MemInstall inst_;
+  std::unique_ptr<DosPaths> paths_;
+  ConfigFile config_;
+};
+
+TEST_F(StartupScreens, FreshInstallationListsTheDefaultThreeTimes) {
+  std::vector<std::string> rows;
+  h_.script().OnRead([&](Screen&, int) {
+    if (rows.empty()) {
+      for (int r = 19; r <= 24; ++r) rows.push_back(h_.Text(21, r, 39));
+      rows.push_back(h_.Text(1, 1, 80));
+    }
+  });
+  h_.Keys({k::kDown, k::kEnter});
+  EXPECT_EQ(Select(), "C:\\NORVA");
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_NE(rows[0].find("NORVA drive letter/directory path"), std::string::npos) << rows[0];
+  EXPECT_EQ(rows[2].substr(2, 8), "C:\\NORVA");
+  EXPECT_EQ(rows[3].substr(2, 8), "C:\\NORVA");
+  EXPECT_EQ(rows[4].substr(2, 8), "C:\\NORVA");
+  EXPECT_EQ(rows[5].substr(2, 34), "**  Add new drive/directory path  **");
+  EXPECT_EQ(rows[6].substr(33, 13), "  F1 = HELP  ");
+  // Created once by LoadConfig; choosing a remembered path does not write it.
+  EXPECT_EQ(inst_.Get("/prog/CONFIG.nrv"), "20261222\r\nC:\\NORVA\r\nC:\\NORVA\r\nC:\\NORVA\r\n");
+}
+
+TEST_F(StartupScreens, ChoosingARememberedPathLeavesTheFileAlone) {
+  WriteConfig("D:\\COMICS", "C:\\NORVA", "C:\\GONE");
+  const std::string before = inst_.Get("/prog/CONFIG.nrv");
+  h_.Keys({k::kEnter});
+  EXPECT_EQ(Select(), "D:\\COMICS");
+  EXPECT_EQ(inst_.Get("/prog/CONFIG.nrv"), before);
+}
+
+TEST_F(StartupScreens, TypedPathIsCapitalisedAndRememberedOnTop) {
+  struct Case {
+    std::string typed;  // after choosing the fourth entry
+    int endKey;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"d:\\comics", k::kEnter, "D:\\COMICS"},
+      {"C:\\NORVA", k::kEnter, "C:\\NORVA"},  // already listed: listed twice
+      {"d:\\comics", k::kEsc, "C:\\NORVA"},   // Esc empties the field
+      {"", k::kEnter, "C:\\NORVA"},
+  };
+  for (const Case& c : cases) {
+    WriteConfig("C:\\NORVA", "D:\\OLD1", "D:\\OLD2");
+    h_.Keys({k::kUp, k::kEnter}).Type(c.typed).Key(c.endKey);
+    EXPECT_EQ(Select(), c.path) << c.typed;
+    EXPECT_EQ(inst_.Get("/prog/CONFIG.nrv"),
+              "20261222\r\n" + c.path + "\r\nC:\\NORVA\r\nD:\\OLD1\r\n")
+        << c.typed;
+  }
+}
+
+TEST_F(StartupScreens, UnderscoreShowsAsBlankButIsUsed) {
+  inst_.fs().MakeDirectory("/d/my_comics");
+  WriteConfig("D:\\MY_COMICS", "C:\\NORVA", "C:\\NORVA");
+  std::string shown;
+  h_.script().OnRead([&](Screen&, int) {
+    if (shown.empty()) shown = h_.Text(23, 21, 12);
+  });
+  h_.Keys({k::kEnter});
+  EXPECT_EQ(Select(), "D:\\MY_COMICS");
+  EXPECT_EQ(shown, "D:\\MY COMICS");
+}
+
+TEST_F(StartupScreens, MissingPathIsRefusedAndTheListComesBack) {
+  WriteConfig("C:\\GONE", "D:\\COMICS", "C:\\NORVA");
+  std::vector<bool> boxShown;
+  Watch(" Drive/path not found ", &boxShown);
+  // Entry 1 is refused; a key takes the box down; then entry 2.
+  h_.Keys({k::kEnter, ' ', k::kDown, k::kEnter});
+  EXPECT_EQ(Select(), "D:\\COMICS");
+  EXPECT_EQ(boxShown, (std::vector<bool>{false, true, false, false}));
+}
+
+TEST_F(StartupScreens, SkipTakesTheFirstPathAndShowsTheListAfterARefusal) {
+  WriteConfig("D:\\COMICS", "C:\\NORVA", "C:\\NORVA");
+  EXPECT_EQ(Select(true), "D:\\COMICS");  // no key read at all
+
+  WriteConfig("C:\\GONE", "D:\\COMICS", "C:\\NORVA");
+  std::vector<bool> boxShown;
+  std::vector<bool> listShown;
+  h_.script().OnRead([&](Screen&, int) {
+    boxShown.push_back(h_.Contains(" Drive/path not found "));
+    listShown.push_back(h_.Contains("NORVA drive letter/directory path"));
+  });
+  h_.Keys({' ', k::kDown, k::kEnter});
+  EXPECT_EQ(Select(true), "D:\\COMICS");
+  EXPECT_EQ(boxShown, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(listShown, (std::vector<bool>{false, true, true}));
+}
+
+TEST_F(StartupScreens, SkipSwitchIsTheSecondArgumentInCapitals) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool skip;
+  };
+  const Case cases[] = {
+      {{"prog", "x", "/SKIP"}, true},
+      {{"prog", "x", "/SKIPPY"}, true},
+      {{"prog", "x", "/SKIPPED"}, false},
+      {{"prog", "x", "/skip"}, false},
+      {{"prog", "/SKIP"}, false},
+      {{"prog", "/SKIP", "x"}, false},
+      {{"prog"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SkipListRequested(static_cast<int>(c.argv.size()), c.argv.data()), c.skip)
+        << (c.argv.size() > 2 ? c.argv[2] : "-");
+  }
+}
+
+TEST_F(StartupScreens, EscInTheListCancelsWithExitCode4) {
+  h_.Keys({k::kDown, k::kEsc});
+  try {
+    Select();
+    ADD_FAILURE() << "no exit";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code(), 4);
+    EXPECT_EQ(e.output(), "NORVA INVENTORY SYSTEM cancelled...\a");
+  }
+}
+
+TEST_F(StartupScreens, PrepareQuestionTakesOnlyYesOrNo) {
+  DataFiles data(*paths_, "C:\\NORVA");
+  StartupContext ctx = Context();
+  std::vector<bool> redBox;
+  Watch(" Must create data disk to run program ", &redBox);
+  h_.Keys({'x', k::kEnter, k::kEsc, 'n', ' '});
+  EXPECT_FALSE(CheckDataFiles(ctx, data));
+  EXPECT_EQ(redBox, (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_FALSE(inst_.fs().Exists("/c/norva/title1.nrv"));
+
+  h_.Keys({'1', 'Y'});
+  EXPECT_TRUE(CheckDataFiles(ctx, data));
+  EXPECT_TRUE(DataFilesPresent(data));
+  EXPECT_TRUE(CheckDataFiles(ctx, data));  // ready now: no question, no key
+}
+
+TEST_F(StartupScreens, OldDataIsRefused) {
+  struct Case {
+    double version;
+    bool refused;
+  };
+  const Case cases[] = {{2.5, true}, {2.99, true}, {3.0, false}, {3.19, false}, {3.75, false}};
+  for (const Case& c : cases) {
+    StartupContext ctx = Context();
+    PointerSettings p;
+    p.dataVersion = c.version;
+    try {
+      CheckDataVersion(ctx, p);
+      EXPECT_FALSE(c.refused) << c.version;
+    } catch (const ProgramExit& e) {
+      EXPECT_TRUE(c.refused) << c.version;
+      EXPECT_EQ(e.code(), 1);
+      EXPECT_EQ(e.output(), "INCORRECT VERSION: data files");
+    }
+  }
+}
+
+class PasswordBox : public StartupScreens {
+ protected:
+  // Types each attempt followed by Enter (or Esc for an empty entry);
+  // every refusal waits for a key.
+  void Attempts(const std::vector<std::string>& typed) {
+    for (const std::string& t : typed) {
+      if (t == "<esc>") {
+        h_.Key(k::kEsc);
+      } else {
+        h_.Type(t).Key(k::kEnter);
+      }
+      h_.Key(' ');
+    }
+  }
+  std::string line_ = HashPassword("Gotham");
+};
+
+TEST_F(PasswordBox, ThreeWrongThenRightOpens) {
+  Attempts({"gotham", "<esc>", "GOTHAM"});
+  h_.Type("Gotham").Key(k::kEnter);
+  EXPECT_NO_THROW(CheckPassword(h_.screen(), nullptr, line_, PasswordFailureMode::kProgram));
+  EXPECT_EQ(h_.script().Left(), 0u);
+}
+
+TEST_F(PasswordBox, FourthWrongEndsTheProgram) {
+  struct Case {
+    PasswordFailureMode mode;
+    int code;
+    std::string output;
+    std::string box;
+  };
+  const Case cases[] = {
+      {PasswordFailureMode::kProgram, 1, "Password failure...", ""},
+      {PasswordFailureMode::kConverter, 0, "", "  Access denied, please reboot  "},
+  };
+  for (const Case& c : cases) {
+    Attempts({"a", "b", "c", "Gothan"});
+    bool boxShown = false;
+    h_.script().OnRead(
+        [&](Screen&, int) { boxShown = boxShown || (!c.box.empty() && h_.Contains(c.box)); });
+    if (!c.box.empty()) h_.Key(' ');
+    try {
+      CheckPassword(h_.screen(), nullptr, line_, c.mode);
+      ADD_FAILURE() << "no exit";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(e.output(), c.output);
+    }
+    EXPECT_EQ(boxShown, !c.box.empty());
+    EXPECT_EQ(h_.script().Left(), 0u);
+  }
+}
+
+TEST_F(PasswordBox, TypedCharactersShowAsSunsAndRefusalCoversTheField) {
+  std::vector<std::string> field;
+  std::vector<Attr> attr;
+  bool readable = false;
+  h_.script().OnRead([&](Screen&, int) {
+    field.push_back(h_.Text(38, 22, 20));
+    attr.push_back(h_.AttrAt(38, 22));
+    readable = readable || h_.Contains("Rob") || h_.Contains("Goth");
+  });
+  h_.Type("Rob").Key(k::kEnter).Key(' ');
+  h_.Type("Gotham").Key(k::kEnter);
+  CheckPassword(h_.screen(), nullptr, line_, PasswordFailureMode::kProgram);
+  ASSERT_GE(field.size(), 5u);
+  EXPECT_EQ(field[3].substr(0, 3), "\x0f\x0f\x0f");  // before Enter: three suns
+  EXPECT_EQ(field[3].find('R'), std::string::npos);
+  EXPECT_EQ(field[4], "**** Incorrect! ****");
+  EXPECT_EQ(attr[4], Attr(kBlack, kWhite));
+  EXPECT_FALSE(readable) << "a typed password was shown";
+}
+
+TEST_F(PasswordBox, NoPasswordAsksNothing) {
+  for (const char* off : {"*OFF*", ""}) {
+    EXPECT_NO_THROW(CheckPassword(h_.screen(), nullptr, off, PasswordFailureMode::kProgram));
+  }
+  EXPECT_FALSE(h_.Contains("Enter Password"));
+}
+
+TEST_F(PasswordBox, ReadablePasswordOfAnEarlierVersionIsComparedAsStored) {
+  h_.Type("robin").Key(k::kEnter).Key(' ').Type("Robin").Key(k::kEnter);
+  EXPECT_NO_THROW(CheckPassword(h_.screen(), nullptr, "Robin", PasswordFailureMode::kProgram));
+  EXPECT_EQ(h_.script().Left(), 0u);
+}
+
+TEST_F(StartupScreens, ConditionPopUpWrapsAndOnlyEnterLeaves) {
+  Help help(h_.screen(), inst_.fs(), "/prog");
+  help.HelpTopic = 7;
+  struct Case {
+    int start;
+    std::vector<int> keys;
+    int grade;
+  };
+  const Case cases[] = {
+      {2, {k::kEnter}, 2},
+      {1, {k::kUp, k::kEnter}, 14},
+      {14, {k::kDown, k::kEnter}, 1},
+      {5, {k::kEsc, k::kEsc, k::kEnter}, 5},
+      {3, {k::kTab, ' ', k::kRight, k::kEnter}, 6},
+      {3, {k::kShiftTab, k::kLeft, k::kEnter}, 1},
+      {0, {k::kEnter}, 1},
+  };
+  for (const Case& c : cases) {
+    for (int key : c.keys) h_.Key(key);
+    std::vector<int> topics;
+    h_.script().OnRead([&](Screen&, int) { topics.push_back(help.HelpTopic); });
+    EXPECT_EQ(PickCondition(h_.screen(), help, c.start, 14, 4), c.grade) << c.start;
+    EXPECT_EQ(help.HelpTopic, 7);
+    for (int t : topics) EXPECT_EQ(t, 42);
+    EXPECT_FALSE(h_.Contains("VF+")) << "the pop-up stayed on the screen";
+  }
+}
+
+TEST_F(StartupScreens, ConditionPopUpShowsTheCodesInItsWindow) {
+  Help help(h_.screen(), inst_.fs(), "/prog");
+  std::vector<std::string> column;
+  Attr highlight;
+  Attr frame;
+  h_.script().OnRead([&](Screen&, int) {
+    for (int r = 5; r <= 18; ++r) column.push_back(h_.Text(15, r, 3));
+    highlight = h_.AttrAt(15, 6);
+    frame = h_.AttrAt(14, 4);
+  });
+  h_.Key(k::kEnter);
+  PickCondition(h_.screen(), help, 2, 14, 4);
+  ASSERT_EQ(column.size(), 14u);
+  for (int g = 1; g <= 14; ++g) EXPECT_EQ(column[static_cast<size_t>(g - 1)], ConditionCode(g));
+  EXPECT_EQ(frame, Attr(kYellow, kBlue));
+  EXPECT_NE(highlight, Attr(kYellow, kBlue)) << "grade 2 is not highlighted";
+}
+
+TEST_F(StartupScreens, TallScreenOnlyWhenTheTerminalHasTheRows) {
+  PointerSettings p;
+  p.extendedScreen = 'Y';
+  CheckExtendedScreen(h_.screen(), &p);  // the played terminal has 50 rows
+  EXPECT_EQ(p.extendedScreen, 'Y');
+  h_.ResizeTerminal(80, 30);
+  CheckExtendedScreen(h_.screen(), &p);
+  EXPECT_EQ(p.extendedScreen, 'N');
+}
+
+}  // namespace
+}  // namespace norva
