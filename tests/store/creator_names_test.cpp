@@ -1,0 +1,176 @@
+#include "store/creator_names.h"
+
+#include <gtest/gtest.h>
+
+#include "store/runtime_error.h"
+#include "tests/store/store_fixture.h"
+
+namespace norva {
+namespace {
+
+using testing::Bytes;
+
+CreatorRecord Creator(uint16_t n, std::string_view name) {
+  CreatorRecord r;
+  r.number = n;
+  r.name = name;
+  return r;
+}
+
+class CreatorTest : public testing::StoreTest {
+ protected:
+  void PutMaster(const std::vector<CreatorRecord>& r) {
+    testing::WriteAll(*mem_, "/prog/MST_AUTH.NRV", testing::Encode(r));
+  }
+  std::vector<std::string> Names(const CreatorNameList& l) {
+    std::vector<std::string> out;
+    for (uint16_t i = 3; i <= l.count; ++i)
+      out.push_back(l.entry(i).name.str() + "#" + std::to_string(l.entry(i).number));
+    return out;
+  }
+};
+
+TEST_F(CreatorTest, LoadsBothFilesSortedBehindTheFixedEntries) {
+  PutMaster({Creator(5, "Kirk, J  "), Creator(9, ""), Creator(3, "Abel, A")});
+  PutRecords<CreatorRecord>("authors.nrv",
+                            {Creator(1001, "Zed, Z"), Creator(0, ""), Creator(1000, "Mo, M")});
+  CreatorNameList list(ExportCreatorSpec());
+  CreatorLoadResult r = LoadCreatorNames(files_, list);
+  EXPECT_FALSE(r.masterMissing);
+  EXPECT_FALSE(r.overflow);
+  EXPECT_EQ(list.entry(1).number, 1);
+  EXPECT_EQ(list.entry(1).name.view(), "<<< NEW ");
+  EXPECT_EQ(list.entry(2).name.view(), "<<< CLEAR CURRENT >>>");
+  EXPECT_EQ(Names(list),
+            (std::vector<std::string>{"Abel, A#3", "Kirk, J#5", "Mo, M#1000", "Zed, Z#1001"}));
+  EXPECT_EQ(list.masterBoundary, 4);
+  EXPECT_EQ(list.maxCreatorNumber, 1001);
+}
+
+TEST_F(CreatorTest, RepeatedPersonalNamesDropOnlyWhenConsecutive) {
+  PutMaster({});
+  PutRecords<CreatorRecord>(
+      "AUTHORS.NRV", {Creator(1000, "Same, S"), Creator(1001, "Same, S"), Creator(1002, "Other, O"),
+                      Creator(1003, "Same, S"), Creator(1004, "Same, S ")});
+  CreatorNameList list;
+  LoadCreatorNames(files_, list);
+  // The last one differs before its blank is removed, so it stays.
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"Other, O#1002", "Same, S#1000", "Same, S#1003",
+                                                   "Same, S#1004"}));
+}
+
+TEST_F(CreatorTest, MasterBoundaryDecidesTheFileByNumber) {
+  std::vector<CreatorRecord> master;
+  for (uint16_t i = 0; i < 100; ++i)
+    master.push_back(Creator(static_cast<uint16_t>(3 + i), "M" + std::to_string(1000 + i)));
+  PutMaster(master);
+  PutRecords<CreatorRecord>("authors.nrv",
+                            {Creator(102, "P102"), Creator(103, "P103"), Creator(1000, "P1000")});
+  CreatorNameList list(EditorCreatorSpec());
+  LoadCreatorNames(files_, list);
+  EXPECT_EQ(list.masterBoundary, 102);
+  EXPECT_EQ(list.FileOf(102), CreatorFile::kMaster);
+  EXPECT_EQ(list.FileOf(103), CreatorFile::kPersonal);
+
+  // Writing splits by number: 102 and below to the master, the rest personal.
+  WriteCreatorFile(files_, list, CreatorFile::kPersonal);
+  WriteCreatorFile(files_, list, CreatorFile::kMaster);
+  auto personal = GetRecords<CreatorRecord>("authors.nrv");
+  ASSERT_EQ(personal.size(), 2u);
+  EXPECT_EQ(personal[0].number, 1000);  // name order: "P1000" before "P103"
+  EXPECT_EQ(personal[1].number, 103);
+  auto master2 = testing::Decode<CreatorRecord>(testing::ReadAll(*mem_, "/prog/MST_AUTH.NRV"));
+  ASSERT_EQ(master2.size(), 101u);
+  EXPECT_EQ(master2.back().name.view(), "P102");
+}
+
+TEST_F(CreatorTest, WritingDropsTrailingBlanksAndKeepsListOrder) {
+  PutMaster({Creator(3, "B, B  ")});
+  PutRecords<CreatorRecord>("authors.nrv", {Creator(1001, "Z, Z   "), Creator(1000, "A, A")});
+  CreatorNameList list;
+  LoadCreatorNames(files_, list);
+  SaveCreatorFile(files_, list);
+  Bytes want = testing::Encode<CreatorRecord>({Creator(1000, "A, A"), Creator(1001, "Z, Z")});
+  EXPECT_EQ(Get("authors.nrv"), want);
+  EXPECT_FALSE(mem_->Exists(Data("authors.nrv.new")));
+}
+
+TEST_F(CreatorTest, MissingFiles) {
+  CreatorNameList list;
+  CreatorLoadResult r = LoadCreatorNames(files_, list);
+  EXPECT_TRUE(r.masterMissing);
+  EXPECT_EQ(list.count, 2);
+  EXPECT_EQ(list.masterBoundary, 2);
+  EXPECT_TRUE(mem_->Exists(Data("AUTHORS.nrv")));  // created empty, in the reader's spelling
+  EXPECT_EQ(Get("AUTHORS.nrv"), Bytes());
+}
+
+TEST_F(CreatorTest, AnUnreadableFileIsNeverReplaced) {
+  PutMaster({});
+  Bytes personal = testing::Encode<CreatorRecord>({Creator(1000, "Keep, K")});
+  Put("AUTHORS.NRV", personal);
+  fault_.FailNth(FsCall::kOpen, 2, kErrAccessDenied);  // the master opens, the personal does not
+  CreatorNameList list;
+  EXPECT_THROW(LoadCreatorNames(files_, list), RuntimeError);
+  EXPECT_EQ(Get("AUTHORS.NRV"), personal);
+}
+
+TEST_F(CreatorTest, CreatorsBeyondTheCapacityAreKeptAndWrittenBack) {
+  PutMaster({Creator(3, "M1"), Creator(4, "M2")});
+  std::vector<CreatorRecord> personal;
+  for (uint16_t i = 0; i < 6; ++i)
+    personal.push_back(Creator(static_cast<uint16_t>(1000 + i), "P" + std::to_string(i)));
+  PutRecords<CreatorRecord>("authors.nrv", personal);
+  CreatorNameList list(CreatorListSpec{6, "", ""});
+  CreatorLoadResult r = LoadCreatorNames(files_, list);
+  EXPECT_TRUE(r.overflow);
+  EXPECT_EQ(list.count, 6);
+  EXPECT_FALSE(list.Add(2000, "New"));
+  SaveCreatorFile(files_, list);
+  EXPECT_EQ(GetRecords<CreatorRecord>("authors.nrv").size(), 6u);
+}
+
+TEST_F(CreatorTest, CreatingTheFileIsTriedTwice) {
+  CreatorNameList list;
+  list.masterBoundary = 2;
+  list.Add(1000, "A, A");
+  fault_.FailNth(FsCall::kCreate, 1, kErrAccessDenied);
+  SaveCreatorFile(files_, list);
+  EXPECT_EQ(GetRecords<CreatorRecord>("authors.nrv").size(), 1u);
+  fault_.FailFrom(FsCall::kCreate, 1, kErrAccessDenied);
+  try {
+    SaveCreatorFile(files_, list);
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "Runtime error 5 at create C:\\NORVA\\authors.nrv");
+  }
+  EXPECT_EQ(GetRecords<CreatorRecord>("authors.nrv").size(), 1u);
+}
+
+TEST_F(CreatorTest, NewNameTestAndSort) {
+  CreatorNameList list;
+  list.Add(1000, "Moe, M");
+  list.Add(1001, "Abe, A");
+  list.Add(1002, "Moe, M");
+  list.Add(1003, "Cy, C");
+  SortCreators(list, 3, list.count);
+  EXPECT_EQ(list.entry(3).name.view(), "Abe, A");
+  EXPECT_EQ(list.entry(4).name.view(), "Cy, C");
+  EXPECT_EQ(list.entry(5).name.view(), "Moe, M");
+  EXPECT_EQ(list.entry(6).name.view(), "Moe, M");
+  EXPECT_TRUE(IsNewCreatorName(list, 1004, "Dee, D"));
+  EXPECT_FALSE(IsNewCreatorName(list, 0, "Dee, D"));
+  EXPECT_FALSE(IsNewCreatorName(list, 1004, "Cy, C"));
+  EXPECT_EQ(list.chosen, 4);
+  EXPECT_TRUE(IsNewCreatorName(list, 1004, "cy, c"));  // case counts
+  // The fixed entries are not creators.
+  EXPECT_TRUE(IsNewCreatorName(list, 1004, "<<< CLEAR CURRENT >>>"));
+  // Candidates are cut to 23 characters before comparing.
+  list.Add(1005, std::string(23, 'L'));
+  EXPECT_FALSE(IsNewCreatorName(list, 1006, std::string(30, 'L')));
+  EXPECT_EQ(list.chosen, 7);
+  EXPECT_TRUE(IsNewCreatorName(list, 1006, "Abe, A" + std::string(30, 'x')));
+}
+
+}  // namespace
+}  // namespace norva
