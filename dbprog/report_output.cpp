@@ -9,64 +9,6 @@
 #include "store/runtime_error.h"
 
 namespace norva {
-namespace {
-
-constexpr size_t kFileBufferSize = 64 * 1024;
-
-void CheckIo(IoCode code, const std::string& what) {
-  if (code != 0) throw RuntimeError(code, what);
-}
-
-}  // namespace
-
-ReportFileWriter::ReportFileWriter(FileSystem& fs, std::string hostPath, std::string displayName)
-    : fs_(fs), displayName_(std::move(displayName)) {
-  CheckIo(fs_.Create(hostPath, &file_), "create " + displayName_);
-}
-
-ReportFileWriter::~ReportFileWriter() {
-  if (file_) file_->Close();
-}
-
-void ReportFileWriter::Line(std::string_view line) {
-  buffer_ += line;
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kFileBufferSize) Drain();
-}
-
-void ReportFileWriter::Drain() {
-  if (buffer_.empty()) return;
-  CheckIo(file_->WriteAt(offset_, buffer_.data(), buffer_.size()), "write " + displayName_);
-  offset_ += buffer_.size();
-  buffer_.clear();
-}
-
-void ReportFileWriter::Close() {
-  if (!file_) return;
-  Drain();
-  IoCode code = file_->Close();
-  file_.reset();
-  CheckIo(code, "close " + displayName_);
-}
-
-ReportFileTarget CheckReportFileName(const DosPaths& paths, std::string_view typed) {
-  ReportFileTarget t;
-  t.hostPath = paths.Resolve(typed);
-  FileSystem& fs = paths.fs();
-  const size_t slash = t.hostPath.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? std::string(".")
-                          : slash == 0               ? std::string("/")
-                                                     : t.hostPath.substr(0, slash);
-  if (t.hostPath.empty() || slash + 1 == t.hostPath.size() || !fs.IsDirectory(dir)) {
-    t.check = ReportFileCheck::kNoDirectory;
-  } else if (fs.IsDirectory(t.hostPath)) {
-    t.check = ReportFileCheck::kIsDirectory;
-  } else if (fs.Exists(t.hostPath)) {
-    t.check = ReportFileCheck::kExists;
-  }
-  return t;
-}
-
 void ViewReport(Screen& screen, std::string_view heading, const std::vector<std::string>& lines) {
   const int rows = screen.Rows();
   const int page = rows - 2;  // rows 2 .. rows-1 show the report

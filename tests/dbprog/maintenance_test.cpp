@@ -88,7 +88,9 @@ TEST(OptionsTest, FactorFieldsTakeThreeDecimalsUpTo999) {
   for (const Case& c : cases) {
     double v = -1;
     EXPECT_EQ(ParseFactorField(c.text, &v), c.ok) << c.text;
-    if (c.ok) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
   }
   EXPECT_EQ(FactorFieldText(0.025), "0.025");
   EXPECT_EQ(FactorFieldText(1.05), "1.050");
