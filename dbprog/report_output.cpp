@@ -9,6 +9,7 @@
 #include "store/runtime_error.h"
 
 namespace norva {
+
 void ViewReport(Screen& screen, std::string_view heading, const std::vector<std::string>& lines) {
   const int rows = screen.Rows();
   const int page = rows - 2;  // rows 2 .. rows-1 show the report

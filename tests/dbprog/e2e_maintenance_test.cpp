@@ -309,7 +309,7 @@ TEST_F(MaintenanceE2eTest, PasswordIsSetRequiredAtTheNextStartAndSwitchedOff) {
   Quit(*s);
 }
 
-TEST_F(MaintenanceE2eTest, WrongOldPasswordChangesNothing) {
+TEST_F(MaintenanceE2eTest, DifferingRepeatChangesNothing) {
   {
     auto s = Start();
     s->Type("c");

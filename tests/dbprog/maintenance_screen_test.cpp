@@ -1,0 +1,119 @@
+// The maintenance screens on a headless screen and an in-memory data
+// directory.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbprog/maintenance.h"
+#include "dbprog/program.h"
+#include "help/help.h"
+#include "screen/keys.h"
+#include "startup/data_disk.h"
+#include "startup/password.h"
+#include "startup/pointer_file.h"
+#include "startup/printer.h"
+#include "startup/text_file.h"
+#include "store/dos_path.h"
+#include "store/fs.h"
+#include "tests/support/headless.h"
+
+namespace norva {
+namespace {
+
+class MaintenanceScreenTest : public ::testing::Test {
+ protected:
+  MaintenanceScreenTest() {
+    fs_->MakeDirectory("/prog");
+    fs_->MakeDirectory("/data");
+    prog_.dataPath = "/data";
+    prog_.pointer = PrepareDataDisk(prog_.files()).settings;
+  }
+
+  void SetPassword(std::string_view typed) {
+    prog_.pointer.password = PasswordLineFor(typed);
+    WritePointerFile(prog_.files(), &prog_.pointer);
+  }
+
+  std::string PasswordLine() {
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(*fs_, prog_.files().HostPath("\\nvx_pntr.nrv"), &text, "P"));
+    return SplitTextLines(text).at(21);
+  }
+
+  void AddTitle(uint16_t number, std::string_view name) {
+    TitleRecord t;
+    t.titleNumber = number;
+    t.name.Assign(name);
+    t.firstShort = -1;
+    t.firstFull = -1;
+    prog_.directory().InsertTitle(t);
+  }
+
+  test::HeadlessScreen h_;
+  std::unique_ptr<FileSystem> fs_ = NewMemFileSystem();
+  DosPaths paths_{*fs_, DriveMap{}, "/prog"};
+  Help help_{h_.screen(), *fs_, "/prog"};
+  PrinterPorts printer_{*fs_, "/prog", [](const std::string&) { return std::string(); }};
+  DbProgram prog_{h_.screen(), help_, paths_, printer_};
+};
+
+TEST_F(MaintenanceScreenTest, EscAtTheNewPasswordNeverSwitchesItOff) {
+  SetPassword("old");
+  const std::string stored = prog_.pointer.password;
+  h_.Type("old").Key(key::kEnter).Key(key::kEsc);
+  ChangePassword(prog_);
+  EXPECT_EQ(prog_.pointer.password, stored);
+  EXPECT_EQ(PasswordLine(), stored);
+
+  h_.Type("old").Key(key::kEnter).Type("new").Key(key::kEnter).Key(key::kEsc);
+  ChangePassword(prog_);
+  EXPECT_EQ(PasswordLine(), stored);
+  EXPECT_EQ(h_.script().Left(), 0u);
+}
+
+TEST_F(MaintenanceScreenTest, WrongOldPasswordEndsTheChange) {
+  SetPassword("Old");
+  const std::string stored = prog_.pointer.password;
+  h_.Type("old").Key(key::kEnter).Key(key::kSpace);
+  ChangePassword(prog_);
+  EXPECT_EQ(h_.script().Left(), 0u) << h_.Dump();
+  EXPECT_EQ(PasswordLine(), stored);
+  EXPECT_TRUE(PasswordMatches(prog_.pointer.password, "Old"));
+}
+
+TEST_F(MaintenanceScreenTest, NewPasswordIsStoredAsItsHashOnly) {
+  h_.Type("Bat9").Key(key::kEnter).Type("Bat9").Key(key::kEnter).Key(key::kSpace);
+  ChangePassword(prog_);
+  const std::string line = PasswordLine();
+  EXPECT_TRUE(IsPasswordHash(line)) << line;
+  EXPECT_EQ(line.find("Bat9"), std::string::npos);
+  EXPECT_TRUE(PasswordMatches(line, "Bat9"));
+  EXPECT_EQ(prog_.pointer.password, line);
+}
+
+TEST_F(MaintenanceScreenTest, RespellRefusesANameInUseThenTakesAFreeOne) {
+  AddTitle(1, "ALPHA");
+  AddTitle(2, "BETA");
+  h_.Type("ALPHA").Key(key::kEnter);  // the title input
+  h_.Key(key::kEnd);
+  for (int i = 0; i < 5; ++i) h_.Key(key::kBackspace);
+  h_.Type("BETA").Key(key::kEnter).Key(key::kSpace);  // refused
+  h_.Key(key::kEnd);
+  for (int i = 0; i < 4; ++i) h_.Key(key::kBackspace);
+  h_.Type("gamma").Key(key::kEnter).Type("y").Key(key::kEnter);
+  RespellTitleName(prog_);
+  EXPECT_EQ(h_.script().Left(), 0u) << h_.Dump();
+
+  std::vector<std::string> names;
+  for (const TitleRecord& t : prog_.directory()) names.push_back(t.name.str());
+  EXPECT_EQ(names, (std::vector<std::string>{"BETA", "GAMMA"}));
+  Inventory reloaded;
+  LoadDirectory(prog_.files(), reloaded);
+  EXPECT_EQ(reloaded.directory.FindTitleByName("GAMMA"), 1);
+  EXPECT_EQ(reloaded.directory.FindTitleByName("ALPHA"), 0);
+}
+
+}  // namespace
+}  // namespace norva
