@@ -51,6 +51,19 @@ int MovePosition(int key, int position, int count, int d);
 // comment. nullptr or an entry of title 0 gives 80 blanks.
 std::string SummaryLine(const IssueEntry* e);
 
+// The state of one run of the edit routine, shared with the bulk update.
+struct EditSession {
+  EntryTable table;
+  int rows = 25;      // R, the screen's rows while the routine runs
+  int d = 10;         // HalfHeight(rows)
+  int lastDrawn = 0;  // position the list was drawn at; 0 forces a redraw
+  bool changes = false;
+  // The answer to the routine's last yes/no question; the next starts with it.
+  bool lastAnswer = false;
+  // The bulk update's "Automatic Update? " answer, kept between bulk updates.
+  bool automatic = false;
+};
+
 // The whole routine behind "  Edit issue information".
 void EditRoutine(DbProgram& prog);
 
