@@ -152,6 +152,12 @@ StartupResult RunStartup(StartupContext& ctx, const StartupOptions& options) {
   result.pointer = ReadPointerFile(data).settings;
   CheckDataVersion(ctx, result.pointer);
   CheckPassword(screen, ctx.help, result.pointer.password, PasswordFailureMode::kProgram);
+  // A readable password left by an earlier version is accepted once and
+  // then stored as its hash at once, not left readable until some later
+  // write of the file.
+  if (!IsPasswordOff(result.pointer.password) && !IsPasswordHash(result.pointer.password)) {
+    WritePointerFile(data, &result.pointer);
+  }
   CheckExtendedScreen(screen, &result.pointer);
   result.loadingWindow.emplace(ShowLoadingWindow(screen));
   return result;

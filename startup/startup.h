@@ -68,7 +68,8 @@ struct StartupResult {
 // The sequence: reset condition factors, clear the screen and hide the
 // cursor, LoadConfig, paint the background, help start-up, banner,
 // SelectDataPath with the data-file check (and new data disk), pointer file,
-// version test, password, tall-screen check, loading window. It returns with
+// version test, password (a readable password line is replaced by its hash
+// once accepted), tall-screen check, loading window. It returns with
 // the loading window shown; the program loads its data next.
 // The caller sets up its printer ports beforehand (and hands them to help).
 StartupResult RunStartup(StartupContext& ctx, const StartupOptions& options);

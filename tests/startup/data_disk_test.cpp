@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "store/records.h"
 #include "test_files.h"
 
 namespace norva {
@@ -14,10 +13,11 @@ class DataDisk : public ::testing::Test {
  protected:
   DataDisk() : data_(inst_.paths(), "C:\\NORVA") { inst_.fs().MakeDirectory("/c/norva"); }
 
-  template <typename Record>
-  std::string Blanks(int n) {
-    std::string one(Record::kSize, '\0');
-    Record::Blank().EncodeTo(reinterpret_cast<uint8_t*>(one.data()));
+  // n blank records of `size` bytes: zero except the bytes from `ff` to the
+  // end of the record, which are FF (a -1 link or line number).
+  static std::string Blanks(int n, size_t size, size_t ff) {
+    std::string one(size, '\0');
+    for (size_t i = ff; i < size; ++i) one[i] = '\xff';
     std::string all;
     for (int i = 0; i < n; ++i) all += one;
     return all;
@@ -33,12 +33,11 @@ TEST_F(DataDisk, EmptyDirectoryGetsEveryFileWithItsBlankRecords) {
   PointerReadResult pointer = PrepareDataDisk(data_);
   EXPECT_TRUE(pointer.created);
   EXPECT_TRUE(DataFilesPresent(data_));
-  EXPECT_EQ(inst_.Get("/c/norva/title1.nrv"), Blanks<TitleRecord>(10));
-  EXPECT_EQ(inst_.Get("/c/norva/title2.nrv"), Blanks<TitleTotalsRecord>(25));
-  EXPECT_EQ(inst_.Get("/c/norva/title3.nrv"), Blanks<TitleDescriptionLine>(10));
-  EXPECT_EQ(inst_.Get("/c/norva/main_1.nrv"), Blanks<IssueShortRecord>(50));
-  EXPECT_EQ(inst_.Get("/c/norva/main_2.nrv"), Blanks<IssueFullRecord>(50));
-  EXPECT_EQ(inst_.Get("/c/norva/main_2.nrv").size(), 50u * 105u);
+  EXPECT_EQ(inst_.Get("/c/norva/title1.nrv"), Blanks(10, 53, 51));
+  EXPECT_EQ(inst_.Get("/c/norva/title2.nrv"), Blanks(25, 15, 15));
+  EXPECT_EQ(inst_.Get("/c/norva/title3.nrv"), Blanks(10, 63, 63));
+  EXPECT_EQ(inst_.Get("/c/norva/main_1.nrv"), Blanks(50, 30, 26));
+  EXPECT_EQ(inst_.Get("/c/norva/main_2.nrv"), Blanks(50, 105, 101));
   EXPECT_EQ(inst_.Get("/c/norva/authors.nrv"), "starter creators");
   EXPECT_EQ(inst_.Get("/c/norva/nvx_pntr.nrv").substr(0, 17), "14\r\nY\r\n80\r\n3.75\r\n");
 }
@@ -63,7 +62,7 @@ TEST_F(DataDisk, ExistingFilesAreNeverTouched) {
   EXPECT_EQ(inst_.Get("/c/norva/nvx_pntr.nrv"), pointer);
   EXPECT_FALSE(inst_.fs().Exists("/c/norva/authors.nrv"));
   EXPECT_FALSE(inst_.fs().Exists("/c/norva/title1.nrv"));
-  EXPECT_EQ(inst_.Get("/c/norva/title3.nrv"), Blanks<TitleDescriptionLine>(10));
+  EXPECT_EQ(inst_.Get("/c/norva/title3.nrv"), Blanks(10, 63, 63));
   EXPECT_TRUE(DataFilesPresent(data_));
 }
 
