@@ -52,8 +52,8 @@ std::string SelectConverterPath(StartupContext& ctx, ConfigFile* config) {
   for (;;) {
     const std::string path = ChoosePath(ctx, dialog, config, false, &lastChoice);
     // The test is a change of directory: only a directory will do.
-    const std::string host = ctx.paths.Resolve(path);
-    if (!host.empty() && ctx.paths.fs().IsDirectory(host)) return host;
+    const std::string host = ExistingHostPath(ctx.paths, path, true);
+    if (!host.empty()) return host;
     ShowPathNotFound(ctx.screen);
   }
 }

@@ -72,6 +72,15 @@ std::string ChoosePath(StartupContext& ctx, const PathDialog& dialog, ConfigFile
   return path;
 }
 
+std::string ExistingHostPath(const DosPaths& paths, const std::string& path, bool directoryOnly) {
+  if (path.find_first_not_of(' ') == std::string::npos) return std::string();
+  const std::string host = paths.Resolve(path);
+  if (host.empty()) return host;
+  FileSystem& fs = paths.fs();
+  const bool found = directoryOnly ? fs.IsDirectory(host) : fs.Exists(host);
+  return found ? host : std::string();
+}
+
 void ShowPathNotFound(Screen& screen) {
   screen.WarningBeep();
   MessageBoxWait(screen, 28, 23, " Drive/path not found ", Attr(kLightGrey, kBlack), 3);

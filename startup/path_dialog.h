@@ -30,6 +30,11 @@ std::string PathListText(const std::string& path);
 std::string ChoosePath(StartupContext& ctx, const PathDialog& dialog, ConfigFile* config,
                        bool skipList, int* lastChoice);
 
+// The host path a chosen DataPath reaches when it exists (any kind of
+// entry, or only a directory), else "". An empty or blank path reaches
+// nothing: it would name the current directory, not a data directory.
+std::string ExistingHostPath(const DosPaths& paths, const std::string& path, bool directoryOnly);
+
 // The beep and " Drive/path not found " until a key.
 void ShowPathNotFound(Screen& screen);
 

@@ -76,8 +76,7 @@ std::string SelectDataPath(StartupContext& ctx, ConfigFile* config, bool* skipLi
     std::string path = ChoosePath(ctx, dialog, config, *skipList, lastChoice);
     // Any kind of entry will do, as the programs only look for their files
     // inside it; a drive letter without a mapping reaches nothing.
-    const std::string host = ctx.paths.Resolve(path);
-    if (!host.empty() && ctx.paths.fs().Exists(host)) return path;
+    if (!ExistingHostPath(ctx.paths, path, false).empty()) return path;
     ShowPathNotFound(screen);
     *skipList = false;
   }

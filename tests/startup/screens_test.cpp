@@ -122,13 +122,16 @@ TEST_F(StartupScreens, UnderscoreShowsAsBlankButIsUsed) {
 }
 
 TEST_F(StartupScreens, MissingPathIsRefusedAndTheListComesBack) {
-  WriteConfig("C:\\GONE", "D:\\COMICS", "C:\\NORVA");
-  std::vector<bool> boxShown;
-  Watch(" Drive/path not found ", &boxShown);
-  // Entry 1 is refused; a key takes the box down; then entry 2.
-  h_.Keys({k::kEnter, ' ', k::kDown, k::kEnter});
-  EXPECT_EQ(Select(), "D:\\COMICS");
-  EXPECT_EQ(boxShown, (std::vector<bool>{false, true, false, false}));
+  // Nothing there, an empty entry, a drive without a mapping.
+  for (const char* missing : {"C:\\GONE", "", "   ", "Q:\\NORVA"}) {
+    WriteConfig(missing, "D:\\COMICS", "C:\\NORVA");
+    std::vector<bool> boxShown;
+    Watch(" Drive/path not found ", &boxShown);
+    // Entry 1 is refused; a key takes the box down; then entry 2.
+    h_.Keys({k::kEnter, ' ', k::kDown, k::kEnter});
+    EXPECT_EQ(Select(), "D:\\COMICS") << missing;
+    EXPECT_EQ(boxShown, (std::vector<bool>{false, true, false, false})) << missing;
+  }
 }
 
 TEST_F(StartupScreens, SkipTakesTheFirstPathAndShowsTheListAfterARefusal) {
