@@ -60,6 +60,11 @@ struct ScreenOptions {
   std::function<std::pair<int, int>()> terminalSize;
   // Catch SIGINT, SIGTERM, SIGHUP and SIGTSTP to restore the terminal.
   bool handleSignals = true;
+  // Take the locale from the environment (LANG, LC_*); off when the caller
+  // has set the locale already.
+  bool setLocale = true;
+  // Mouse movement as keys 128-131 (besides the wheel); NORVA_MOUSE_MOTION=1.
+  std::optional<bool> mouseMotion;
 };
 
 enum class CursorShape { kHidden, kNormal, kBlock };
@@ -174,6 +179,12 @@ class Screen {
   void SetFastDelays(bool fast);
   // The length of a wait of ms in the current mode.
   int ScaledDelay(int ms) const;
+  // Beeps sounded so far (tests check refused input with them).
+  int WarningBeeps() const;
+  int ShortBeeps() const;
+  // True while the terminal is smaller than 80 x Rows() (a message is shown
+  // instead of the screen, and keys are not taken).
+  bool TooSmall() const;
 
   // Sends what was drawn to the terminal.
   void Refresh();

@@ -1,0 +1,404 @@
+#include "screen/menu.h"
+
+#include <menu.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "screen/keys.h"
+#include "screen/screen.h"
+#include "screen/screen_impl.h"
+#include "screen/window.h"
+
+namespace norva {
+namespace {
+
+std::string Pad(std::string s, size_t width) {
+  if (s.size() > width) s.resize(width);
+  s.append(width - s.size(), ' ');
+  return s;
+}
+
+// A menu of the menu library over a list of texts, freed on leaving scope.
+class MenuOf {
+ public:
+  MenuOf(Screen& s, const std::vector<std::string>& texts, size_t width) {
+    names_.reserve(texts.size());
+    for (const std::string& t : texts) names_.push_back(ToTerminalText(s, Pad(t, width)));
+    for (const std::string& n : names_) items_.push_back(new_item(n.c_str(), ""));
+    items_.push_back(nullptr);
+    menu_ = new_menu(items_.data());
+    menu_opts_off(menu_, O_SHOWDESC);
+  }
+  ~MenuOf() {
+    if (posted_) unpost_menu(menu_);
+    free_menu(menu_);
+    for (ITEM* i : items_) {
+      if (i != nullptr) free_item(i);
+    }
+    if (sub_ != nullptr) delwin(sub_);
+  }
+  MenuOf(const MenuOf&) = delete;
+  MenuOf& operator=(const MenuOf&) = delete;
+
+  MENU* menu() { return menu_; }
+  void Place(WINDOW* win, int rows, int cols, int y, int x) {
+    sub_ = derwin(win, rows, cols, y, x);
+    set_menu_win(menu_, win);
+    set_menu_sub(menu_, sub_);
+  }
+  void Post() {
+    post_menu(menu_);
+    posted_ = true;
+  }
+  WINDOW* sub() { return sub_; }
+  int Current() { return item_index(current_item(menu_)); }
+  void SetCurrent(int i) {
+    if (i >= 0 && i + 1 < static_cast<int>(items_.size()))
+      set_current_item(menu_, items_[static_cast<size_t>(i)]);
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<ITEM*> items_;
+  MENU* menu_ = nullptr;
+  WINDOW* sub_ = nullptr;
+  bool posted_ = false;
+};
+
+void SetColours(Screen& s, MENU* m, Attr normal, Attr highlight) {
+  Screen::Impl& S = s.impl();
+  set_menu_fore(m, S.CursesChtypeAttr(highlight));
+  set_menu_back(m, S.CursesChtypeAttr(normal));
+  set_menu_grey(m, S.CursesChtypeAttr(normal));
+}
+
+void Recolour(Screen& s, WINDOW* w, int y, int x, int n, Attr a) {
+  short pair;
+  attr_t at = s.impl().CursesAttr(a, &pair);
+  mvwchgat(w, y, x, n, at, pair, nullptr);
+}
+
+int HotIndex(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  return i == std::string::npos ? -1 : static_cast<int>(i);
+}
+
+}  // namespace
+
+int RunFramedMenu(Screen& screen, const FramedMenu& spec) {
+  int count = static_cast<int>(spec.items.size());
+  if (count == 0) return 0;
+  bool fkeys = spec.hot == FramedMenu::Hot::kFunctionKeys;
+  std::vector<std::string> shown;
+  for (int i = 0; i < count; ++i) {
+    std::string label = fkeys ? Pad("F" + std::to_string(i + 1), 3) : "";
+    shown.push_back(label + spec.items[static_cast<size_t>(i)]);
+  }
+  size_t iw = static_cast<size_t>(std::max(spec.itemWidth, 0));
+  for (const std::string& t : shown) iw = std::max(iw, t.size());
+  int cols = std::max(spec.columns, 1);
+  int perPage = spec.rowsPerPage > 0 ? spec.rowsPerPage : (count + cols - 1) / cols;
+  int markW = spec.markerChar != 0 ? 1 : 0;
+  int cellW = markW + static_cast<int>(iw);
+  int itemsW = cols * cellW + (cols - 1);
+  int subX = std::max(spec.indent - markW, 0);
+  int width = subX + itemsW + 2;
+  int heads = static_cast<int>(spec.headings.size());
+  for (const std::string& h : spec.headings)
+    width = std::max(width, static_cast<int>(h.size()) + 4);
+  width = std::min(width, Screen::kCols);
+  int height = 1 + heads + (heads > 0 ? 1 : 0) + perPage + 1;
+  int col = spec.col > 0 ? spec.col : (Screen::kCols - width) / 2 + 1;
+  int row = spec.row > 0 ? spec.row : (screen.Rows() - height) / 2 + 1;
+  const MenuColours& mc = spec.colours;
+
+  Window win(screen, col, row, col + width - 1, row + height - 1, 0, mc.body);
+  screen.WriteRepeated(col, row, 223, width, mc.frame);
+  for (int h = 0; h < heads; ++h) {
+    screen.WriteCentredBetween(col, col + width - 1, row + 1 + h,
+                               spec.headings[static_cast<size_t>(h)], mc.heading);
+  }
+  if (heads > 0) screen.WriteRepeated(col, row + 1 + heads, 196, width, mc.frame);
+
+  int ox, oy;
+  WINDOW* host = screen.impl().TopAt(col - 1, row - 1, &ox, &oy);
+  MenuOf m(screen, shown, iw);
+  set_menu_mark(m.menu(), markW ? " " : "");
+  set_menu_format(m.menu(), perPage, cols);
+  SetColours(screen, m.menu(), mc.body, mc.highlight);
+  m.Place(host, perPage, itemsW, row - oy + heads + (heads > 0 ? 1 : 0), col - ox + subX);
+  m.SetCurrent(std::clamp(spec.start, 1, count) - 1);
+  m.Post();
+
+  // Marker and hot letters are drawn over what the menu library drew.
+  auto decorate = [&]() {
+    int top = top_row(m.menu());
+    int cur = m.Current();
+    for (int r = 0; r < perPage; ++r) {
+      for (int c = 0; c < cols; ++c) {
+        int idx = (top + r) * cols + c;
+        if (idx >= count) continue;
+        int x = c * (cellW + 1);
+        if (markW) {
+          cchar_t cc = screen.impl().MakeCell(idx == cur ? spec.markerChar : ' ',
+                                              idx == cur ? mc.marker : mc.body);
+          mvwadd_wch(m.sub(), r, x, &cc);
+        }
+        if (idx == cur) continue;
+        const std::string& t = shown[static_cast<size_t>(idx)];
+        if (fkeys) {
+          Recolour(screen, m.sub(), r, x + markW, 3, mc.hot);
+        } else if (spec.hot == FramedMenu::Hot::kFirstLetter) {
+          int h = HotIndex(t);
+          if (h >= 0) Recolour(screen, m.sub(), r, x + markW + h, 1, mc.hot);
+        }
+      }
+    }
+  };
+  CursorShape oldShape = screen.GetCursorShape();
+  screen.SetCursorShape(CursorShape::kHidden);
+  int result = -1;
+  while (result < 0) {
+    decorate();
+    int k = key::MouseAsKey(screen.ReadKey());
+    int req = 0;
+    switch (k) {
+      case key::kEnter:
+        result = m.Current() + 1;
+        break;
+      case key::kEsc:
+        if (spec.escReturns) {
+          result = 0;
+        } else if (spec.escToLast) {
+          req = REQ_LAST_ITEM;
+        }
+        break;
+      case key::kUp:
+      case key::kMouseUp:
+        req = cols > 1 ? REQ_UP_ITEM : REQ_PREV_ITEM;
+        break;
+      case key::kDown:
+      case key::kMouseDown:
+        req = cols > 1 ? REQ_DOWN_ITEM : REQ_NEXT_ITEM;
+        break;
+      case key::kLeft:
+      case key::kMouseLeft:
+        req = cols > 1 ? REQ_LEFT_ITEM : 0;
+        break;
+      case key::kRight:
+      case key::kMouseRight:
+        req = cols > 1 ? REQ_RIGHT_ITEM : 0;
+        break;
+      case key::kTab:
+        req = REQ_NEXT_ITEM;
+        break;
+      case key::kShiftTab:
+        req = REQ_PREV_ITEM;
+        break;
+      case key::kHome:
+        req = REQ_FIRST_ITEM;
+        break;
+      case key::kEnd:
+        req = REQ_LAST_ITEM;
+        break;
+      case key::kPgUp:
+        req = REQ_SCR_UPAGE;
+        break;
+      case key::kPgDn:
+        req = REQ_SCR_DPAGE;
+        break;
+      default:
+        if (fkeys && k >= key::kF1 && k <= key::kF10 && k - key::kF1 < count) {
+          result = k - key::kF1 + 1;
+        } else if (spec.hot == FramedMenu::Hot::kFirstLetter && key::IsChar(k) && k != ' ') {
+          int up = std::toupper(key::CharByte(k));
+          for (int i = 0; i < count && result < 0; ++i) {
+            const std::string& t = shown[static_cast<size_t>(i)];
+            int h = HotIndex(t);
+            if (h >= 0 &&
+                std::toupper(static_cast<unsigned char>(t[static_cast<size_t>(h)])) == up) {
+              result = i + 1;
+            }
+          }
+        }
+        break;
+    }
+    if (req != 0) menu_driver(m.menu(), req);
+  }
+  screen.SetCursorShape(oldShape);
+  return result;
+}
+
+std::vector<std::string> SplitChoiceText(const std::string& text, bool* vertical) {
+  std::string t = text;
+  bool v = !t.empty() && t[0] == '^';
+  if (v) t.erase(0, 1);
+  if (vertical) *vertical = v;
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < t.size()) {
+    size_t j = t.find(' ', i);
+    if (j == std::string::npos) j = t.size();
+    if (j > i) out.push_back(t.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+int RunChoiceList(Screen& screen, const ChoiceList& list) {
+  int count = static_cast<int>(list.items.size());
+  if (count == 0) return 0;
+  std::vector<std::string> shown;
+  size_t iw = 0;
+  for (std::string t : list.items) {
+    std::replace(t.begin(), t.end(), '_', ' ');
+    iw = std::max(iw, t.size());
+    shown.push_back(t);
+  }
+  int w = list.vertical ? static_cast<int>(iw) : count * static_cast<int>(iw) + (count - 1);
+  int h = list.vertical ? count : 1;
+  Window win(screen, list.col, list.row, list.col + w - 1, list.row + h - 1, 0, list.normal);
+  int ox, oy;
+  WINDOW* host = screen.impl().TopAt(list.col - 1, list.row - 1, &ox, &oy);
+  MenuOf m(screen, shown, iw);
+  set_menu_mark(m.menu(), "");
+  set_menu_format(m.menu(), list.vertical ? count : 1, list.vertical ? 1 : count);
+  SetColours(screen, m.menu(), list.normal, list.highlight);
+  int ww, wh;
+  getmaxyx(host, wh, ww);
+  m.Place(host, std::min(h, wh), std::min(w, ww), list.row - 1 - oy, list.col - 1 - ox);
+  m.SetCurrent(std::clamp(list.start, 1, count) - 1);
+  m.Post();
+  CursorShape oldShape = screen.GetCursorShape();
+  screen.SetCursorShape(CursorShape::kHidden);
+  int result = -1;
+  while (result < 0) {
+    int k = key::MouseAsKey(screen.ReadKey());
+    switch (k) {
+      case key::kUp:
+      case key::kLeft:
+      case key::kShiftTab:
+      case key::kMouseUp:
+      case key::kMouseLeft:
+        menu_driver(m.menu(), REQ_PREV_ITEM);
+        break;
+      case key::kDown:
+      case key::kRight:
+      case key::kTab:
+      case key::kSpace:
+      case key::kMouseDown:
+      case key::kMouseRight:
+        menu_driver(m.menu(), REQ_NEXT_ITEM);
+        break;
+      case key::kEnter:
+        result = m.Current() + 1;
+        break;
+      case key::kEsc:
+        if (list.escCancels) result = 0;
+        break;
+      default:
+        break;
+    }
+  }
+  screen.SetCursorShape(oldShape);
+  return result;
+}
+
+int FindPrefix(const std::vector<std::string>& names, const std::string& prefix) {
+  if (prefix.empty()) return -1;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& n = names[i];
+    if (n.size() < prefix.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < prefix.size() && same; ++k) {
+      same = std::toupper(static_cast<unsigned char>(n[k])) ==
+             std::toupper(static_cast<unsigned char>(prefix[k]));
+    }
+    if (same) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+PickResult RunPickList(Screen& screen, const PickList& list) {
+  PickResult r;
+  if (list.names == nullptr || list.names->empty()) return r;
+  const std::vector<std::string>& names = *list.names;
+  int count = static_cast<int>(names.size());
+  int visible = std::clamp(list.visible, 1, std::max(1, screen.Rows() - 2));
+  int width = std::max(list.width, 1);
+  Window win(screen, list.col, list.row, list.col + width + 1, list.row + visible + 1, 1,
+             list.frame);
+  int ox, oy;
+  WINDOW* host = screen.impl().TopAt(list.col - 1, list.row - 1, &ox, &oy);
+  MenuOf m(screen, names, static_cast<size_t>(width));
+  set_menu_mark(m.menu(), "");
+  set_menu_format(m.menu(), visible, 1);
+  menu_opts_on(m.menu(), O_NONCYCLIC);
+  SetColours(screen, m.menu(), list.normal, list.highlight);
+  m.Place(host, visible, width, list.row - oy, list.col - ox);
+  m.SetCurrent(std::clamp(list.start, 1, count) - 1);
+  m.Post();
+  std::string typed;
+  while (r.endKey == 0) {
+    int k = key::MouseAsKey(screen.ReadKey());
+    int req = 0;
+    switch (k) {
+      case key::kUp:
+      case key::kMouseUp:
+        req = REQ_UP_ITEM;
+        break;
+      case key::kDown:
+      case key::kMouseDown:
+        req = REQ_DOWN_ITEM;
+        break;
+      case key::kPgUp:
+        req = REQ_SCR_UPAGE;
+        break;
+      case key::kPgDn:
+        req = REQ_SCR_DPAGE;
+        break;
+      case key::kHome:
+        req = REQ_FIRST_ITEM;
+        break;
+      case key::kEnd:
+        req = REQ_LAST_ITEM;
+        break;
+      case key::kEnter:
+        r.endKey = key::kEnter;
+        break;
+      case key::kEsc:
+        if (list.escAllowed) r.endKey = key::kEsc;
+        break;
+      case key::kBackspace:
+        if (!typed.empty()) typed.pop_back();
+        if (int i = FindPrefix(names, typed); i >= 0) m.SetCurrent(i);
+        break;
+      default:
+        if (key::IsChar(k)) {
+          std::string next = typed + static_cast<char>(key::CharByte(k));
+          int i = FindPrefix(names, next);
+          if (i < 0) {
+            next = std::string(1, static_cast<char>(key::CharByte(k)));
+            i = FindPrefix(names, next);
+          }
+          if (i >= 0) {
+            typed = next;
+            m.SetCurrent(i);
+          } else {
+            typed.clear();
+            screen.ShortBeep();
+          }
+        }
+        break;
+    }
+    if (req != 0) {
+      typed.clear();
+      menu_driver(m.menu(), req);
+    }
+  }
+  r.index = m.Current() + 1;
+  return r;
+}
+
+}  // namespace norva

@@ -1,0 +1,78 @@
+// Inside of the screen layer: what windows, forms and menus share with the
+// Screen. Not for programs.
+#pragma once
+
+#include <curses.h>
+#include <panel.h>
+#include <termios.h>
+
+#include <string>
+
+#include "screen/screen.h"
+
+namespace norva {
+
+struct PanelHandle {
+  WINDOW* win = nullptr;
+  PANEL* panel = nullptr;
+};
+
+struct Screen::Impl {
+  ScreenOptions options;
+  SCREEN* term = nullptr;
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  bool ownIn = false;
+  WINDOW* base = nullptr;  // the background layer, bottom of the panel deck
+  PANEL* basePanel = nullptr;
+  WINDOW* input = nullptr;  // 1x1, never drawn: keys are read through it
+  int rows = 25;
+  bool colour = true;
+  bool glyphs = true;
+  bool colours16 = true;  // the terminal has bright colours of its own
+  bool fast = false;
+  bool closed = false;
+  bool tooSmall = false;
+  CursorShape shape = CursorShape::kNormal;
+  int cursorCol = 1;
+  int cursorRow = 1;
+  KeyHook hook;
+  bool inHook = false;
+  std::string queued;
+  int pairOf[16][16] = {};  // 0: not allocated yet
+  Attr attrOfPair[256];
+  int nextPair = 1;
+  int warningBeeps = 0;
+  int shortBeeps = 0;
+  int lastMouseX = -1;
+  int lastMouseY = -1;
+  int lastCols = -1;  // real terminal size at the last look
+  int lastRows = -1;
+  bool forceRedraw = false;
+
+  // ncurses rendition of an attribute (colour pair, bold, blink, reverse).
+  attr_t CursesAttr(Attr a, short* pair);
+  chtype CursesChtypeAttr(Attr a);
+  // The cell of a byte in an attribute.
+  cchar_t MakeCell(unsigned char ch, Attr a);
+  // Back from a shown cell to a byte and an attribute.
+  Cell ReadCell(const cchar_t& cc) const;
+  // The topmost window covering a screen cell (0-based x,y), with its origin.
+  WINDOW* TopAt(int x, int y, int* ox, int* oy) const;
+  void Put(int x, int y, const cchar_t& cc);
+  // The real terminal size; false when unknown.
+  bool RealSize(int* cols, int* rows) const;
+  // Size check, redraw after a resize or a stop; true while too small.
+  bool CheckTerminal();
+  void ShowTooSmall(int cols, int rows);
+  int RawKey(Screen& s, int timeoutMs);
+  int Translate(int r, wint_t wc);
+  void RunHook(Screen& s, int key);
+};
+
+// UTF-8 (glyph mode) or plain bytes of a text for ncurses strings (menus,
+// field buffers), and back.
+std::string ToTerminalText(const Screen& s, std::string_view cp437);
+std::string FromTerminalText(const Screen& s, std::string_view text);
+
+}  // namespace norva

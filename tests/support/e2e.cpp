@@ -1,0 +1,440 @@
+#include "tests/support/e2e.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "screen/keys.h"
+
+extern char** environ;
+
+namespace norva::test {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string MakeTempDir(const std::string& stem) {
+  std::string tmpl = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + tmpl);
+  return buf.data();
+}
+
+// Runs argv, returns its standard output; *status gets the exit status.
+std::string RunCapture(const std::vector<std::string>& argv, int* status) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  posix_spawn_file_actions_addclose(&fa, fds[1]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    throw std::runtime_error("cannot start " + argv[0]);
+  }
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return out;
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+long NowMs() {
+  using namespace std::chrono;
+  return static_cast<long>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::vector<std::string> SplitLines(const std::string& s) {
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find('\n', i);
+    if (j == std::string::npos) {
+      if (i < s.size()) lines.push_back(s.substr(i));
+      break;
+    }
+    lines.push_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return lines;
+}
+
+size_t Utf8Len(unsigned char b) {
+  if (b < 0x80) return 1;
+  if ((b & 0xE0) == 0xC0) return 2;
+  if ((b & 0xF0) == 0xE0) return 3;
+  if ((b & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+// Applies one SGR parameter list to the running cell style.
+void ApplySgr(const std::string& params, TermCell* st) {
+  std::vector<int> p;
+  size_t i = 0;
+  while (i <= params.size()) {
+    size_t j = params.find_first_of(";:", i);
+    if (j == std::string::npos) j = params.size();
+    p.push_back(j > i ? std::atoi(params.substr(i, j - i).c_str()) : 0);
+    i = j + 1;
+  }
+  for (size_t k = 0; k < p.size(); ++k) {
+    int v = p[k];
+    if (v == 0) {
+      *st = TermCell{};
+    } else if (v == 1) {
+      st->bold = true;
+    } else if (v == 4) {
+      st->underline = true;
+    } else if (v == 5 || v == 6) {
+      st->blink = true;
+    } else if (v == 7) {
+      st->reverse = true;
+    } else if (v == 22) {
+      st->bold = false;
+    } else if (v == 24) {
+      st->underline = false;
+    } else if (v == 25) {
+      st->blink = false;
+    } else if (v == 27) {
+      st->reverse = false;
+    } else if (v >= 30 && v <= 37) {
+      st->fg = v - 30;
+    } else if (v == 39) {
+      st->fg = -1;
+    } else if (v >= 40 && v <= 47) {
+      st->bg = v - 40;
+    } else if (v == 49) {
+      st->bg = -1;
+    } else if (v >= 90 && v <= 97) {
+      st->fg = v - 90 + 8;
+    } else if (v >= 100 && v <= 107) {
+      st->bg = v - 100 + 8;
+    } else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+      (v == 38 ? st->fg : st->bg) = p[k + 2];
+      k += 2;
+    } else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+      k += 4;  // true colour: not used by the system
+    }
+  }
+}
+
+std::atomic<int> g_sessionCounter{0};
+
+}  // namespace
+
+std::string ReadyProgramDir() {
+  if (const char* d = getenv("NORVA_TEST_PROGRAM_DIR"); d != nullptr && *d) return d;
+  return NORVA_PROGRAM_DIR;
+}
+
+// ---------------------------------------------------------------- TempInstall
+
+TempInstall TempInstall::Create() {
+  TempInstall t;
+  t.root_ = MakeTempDir("norva-inst");
+  t.programDir_ = t.root_ + "/programs";
+  t.home_ = t.root_ + "/home";
+  t.driveC_ = t.root_ + "/c";
+  fs::create_directories(t.programDir_);
+  fs::create_directories(t.home_);
+  fs::create_directories(t.driveC_);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(ReadyProgramDir(), ec)) {
+    fs::create_symlink(entry.path(), fs::path(t.programDir_) / entry.path().filename());
+  }
+  return t;
+}
+
+TempInstall::TempInstall(TempInstall&& other) noexcept
+    : root_(std::move(other.root_)),
+      programDir_(std::move(other.programDir_)),
+      home_(std::move(other.home_)),
+      driveC_(std::move(other.driveC_)) {
+  other.root_.clear();
+}
+
+TempInstall::~TempInstall() {
+  if (root_.empty()) return;
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+std::map<std::string, std::string> TempInstall::Env() const {
+  return {{"HOME", home_}, {"NORVA_DRIVE_C", driveC_}, {"NORVA_FAST_DELAYS", "1"}};
+}
+
+void TempInstall::MakeCopy(const std::string& name) const {
+  fs::path p = fs::path(programDir_) / name;
+  fs::path target = fs::read_symlink(p);
+  fs::remove(p);
+  fs::copy_file(target, p);
+}
+
+// ---------------------------------------------------------------- TermSession
+
+std::string TermSession::Tmux(const std::vector<std::string>& args, int* status) {
+  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", conf_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  int st = 0;
+  std::string out = RunCapture(argv, &st);
+  if (status != nullptr) {
+    *status = st;
+  } else if (st != 0) {
+    throw std::runtime_error("tmux " + args.at(0) + " failed: " + out);
+  }
+  return out;
+}
+
+TermSession::TermSession(const SessionOptions& options) {
+  socket_ = "norva-" + std::to_string(getpid()) + "-" + std::to_string(g_sessionCounter++) + "-" +
+            std::to_string(NowMs() % 100000);
+  std::string dir = MakeTempDir("norva-tmux");
+  tempCwd_ = dir;
+  conf_ = dir + "/tmux.conf";
+  {
+    std::ofstream conf(conf_);
+    conf << "set -g remain-on-exit on\n"
+            "set -sg escape-time 0\n"
+            "set -g status off\n"
+            "set -g window-size manual\n"
+            "set -g history-limit 1000\n";
+  }
+  std::string program = options.program;
+  if (program.find('/') == std::string::npos) program = ReadyProgramDir() + "/" + program;
+  std::string cwd = options.cwd;
+  if (cwd.empty()) {
+    cwd = dir + "/cwd";
+    fs::create_directories(cwd);
+  }
+  std::vector<std::string> args = {"new-session", "-d",
+                                   "-s",          "t",
+                                   "-x",          std::to_string(options.cols),
+                                   "-y",          std::to_string(options.rows),
+                                   "-c",          cwd,
+                                   "--",          "env",
+                                   "-i"};
+  const char* path = getenv("PATH");
+  args.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
+  args.push_back("TERM=" + options.term);
+  args.push_back(options.utf8 ? "LANG=C.UTF-8" : "LANG=C");
+  args.push_back(options.utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C");
+  for (const auto& [k, v] : options.env) args.push_back(k + "=" + v);
+  args.push_back(program);
+  for (const std::string& a : options.args) args.push_back(a);
+  Tmux(args);
+  started_ = true;
+}
+
+TermSession::~TermSession() {
+  if (started_) {
+    int st;
+    try {
+      Tmux({"kill-server"}, &st);
+    } catch (...) {
+    }
+  }
+  std::error_code ec;
+  if (!tempCwd_.empty()) fs::remove_all(tempCwd_, ec);
+}
+
+void TermSession::Type(std::string_view text) {
+  Tmux({"send-keys", "-t", "t", "-l", std::string(text)});
+}
+
+void TermSession::Send(const std::string& keyName) { Tmux({"send-keys", "-t", "t", keyName}); }
+
+std::string TmuxKeyName(int code) {
+  using namespace norva::key;
+  if (code >= kF1 && code <= kF10) return "F" + std::to_string(code - kF1 + 1);
+  switch (code) {
+    case kEnter:
+      return "Enter";
+    case kEsc:
+      return "Escape";
+    case kTab:
+      return "Tab";
+    case kBackspace:
+      return "BSpace";
+    case kSpace:
+      return "Space";
+    case kShiftTab:
+      return "BTab";
+    case kHome:
+      return "Home";
+    case kEnd:
+      return "End";
+    case kUp:
+      return "Up";
+    case kDown:
+      return "Down";
+    case kLeft:
+      return "Left";
+    case kRight:
+      return "Right";
+    case kPgUp:
+      return "PPage";
+    case kPgDn:
+      return "NPage";
+    case kIns:
+      return "IC";
+    case kDel:
+      return "DC";
+    default:
+      break;
+  }
+  if (code >= 1 && code <= 26) return std::string("C-") + static_cast<char>('a' + code - 1);
+  if (code > 32 && code < 127) return std::string(1, static_cast<char>(code));
+  return "";
+}
+
+void TermSession::Key(int code) {
+  std::string name = TmuxKeyName(code);
+  if (name.empty()) throw std::invalid_argument("no terminal key for code " + std::to_string(code));
+  Send(name);
+}
+
+bool TermSession::WaitForText(std::string_view text, int timeoutMs) {
+  long end = NowMs() + timeoutMs;
+  for (;;) {
+    for (const std::string& r : Rows()) {
+      if (r.find(text) != std::string::npos) return true;
+    }
+    if (NowMs() > end) return false;
+    SleepMs(30);
+  }
+}
+
+bool TermSession::WaitForNoText(std::string_view text, int timeoutMs) {
+  long end = NowMs() + timeoutMs;
+  for (;;) {
+    bool found = false;
+    for (const std::string& r : Rows()) found = found || r.find(text) != std::string::npos;
+    if (!found) return true;
+    if (NowMs() > end) return false;
+    SleepMs(30);
+  }
+}
+
+bool TermSession::Exited() {
+  std::string out = Tmux({"display-message", "-p", "-t", "t", "#{pane_dead}"});
+  return out.rfind("1", 0) == 0;
+}
+
+bool TermSession::WaitForExit(int* code, int timeoutMs) {
+  long end = NowMs() + timeoutMs;
+  while (!Exited()) {
+    if (NowMs() > end) return false;
+    SleepMs(30);
+  }
+  std::string out =
+      Tmux({"display-message", "-p", "-t", "t", "#{pane_dead_status} #{pane_dead_signal}"});
+  int status = -1, sig = 0;
+  std::sscanf(out.c_str(), "%d %d", &status, &sig);
+  if (code != nullptr) *code = sig > 0 ? 128 + sig : status;
+  return true;
+}
+
+std::vector<std::string> TermSession::Rows() {
+  std::vector<std::string> rows = SplitLines(Tmux({"capture-pane", "-p", "-t", "t"}));
+  for (std::string& r : rows) {
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+  }
+  return rows;
+}
+
+std::string TermSession::Row(int row) {
+  std::vector<std::string> rows = Rows();
+  return row >= 1 && row <= static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row - 1)]
+                                                          : std::string();
+}
+
+std::vector<std::vector<TermCell>> TermSession::Cells() {
+  std::vector<std::vector<TermCell>> grid;
+  for (const std::string& line : SplitLines(Tmux({"capture-pane", "-p", "-e", "-N", "-t", "t"}))) {
+    std::vector<TermCell> row;
+    TermCell st;
+    size_t i = 0;
+    while (i < line.size()) {
+      auto b = static_cast<unsigned char>(line[i]);
+      if (b == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
+        size_t j = i + 2;
+        while (j < line.size() && !(line[j] >= 0x40 && line[j] <= 0x7E)) ++j;
+        if (j < line.size() && line[j] == 'm') ApplySgr(line.substr(i + 2, j - i - 2), &st);
+        i = j + 1;
+        continue;
+      }
+      if (b == 0x1B) {  // other escapes (charset switches): skip the next byte too
+        i += 2;
+        continue;
+      }
+      size_t len = std::min(Utf8Len(b), line.size() - i);
+      TermCell c = st;
+      c.glyph = line.substr(i, len);
+      row.push_back(c);
+      i += len;
+    }
+    grid.push_back(std::move(row));
+  }
+  return grid;
+}
+
+TermCell TermSession::CellAt(int col, int row) {
+  auto grid = Cells();
+  if (row < 1 || row > static_cast<int>(grid.size())) return TermCell{};
+  auto& r = grid[static_cast<size_t>(row - 1)];
+  if (col < 1 || col > static_cast<int>(r.size())) return TermCell{};
+  return r[static_cast<size_t>(col - 1)];
+}
+
+int TermSession::FindRow(std::string_view text) {
+  std::vector<std::string> rows = Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].find(text) != std::string::npos) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+std::string TermSession::Dump() {
+  std::string out;
+  for (const std::string& r : Rows()) out += r + "\n";
+  return out;
+}
+
+void TermSession::Resize(int cols, int rows) {
+  Tmux({"resize-window", "-t", "t", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+int TermSession::Pid() {
+  return std::atoi(Tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"}).c_str());
+}
+
+void TermSession::Signal(int sig) { kill(Pid(), sig); }
+
+}  // namespace norva::test
