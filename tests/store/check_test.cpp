@@ -1,0 +1,147 @@
+#include "tools/nvx_check/check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "store/issue_list.h"
+#include "tests/store/store_fixture.h"
+
+namespace norva {
+namespace {
+
+using testing::Entry;
+using testing::Short;
+using testing::Title;
+
+class CheckTest : public testing::StoreTest {
+ protected:
+  CheckTest() {
+    PutRecords<IssueShortRecord>("main_1.nrv", {IssueShortRecord::Blank()});
+    PutRecords<IssueFullRecord>("main_2.nrv", {IssueFullRecord::Blank()});
+    PutRecords<TitleDescriptionLine>("title3.nrv", {TitleDescriptionLine::Blank()});
+    inv_.directory.InsertTitle(Title(2, "BETA"));
+    inv_.directory.InsertTitle(Title(1, "ALPHA"));
+    Add(1, Entry("", 5, 4, 2, 1.5));
+    IssueEntry full = Entry("REP", 1, 2, 1, 3.0, "note");
+    full.creators[0] = 1000;
+    Add(1, full);
+    Add(2, Entry("", 7));
+    RewriteDirectory(files_, inv_);
+  }
+  void Add(uint16_t t, const IssueEntry& e) {
+    inv_.current.number = t;
+    LoadTitleIssues(files_, inv_);
+    InsertIssue(inv_.issues, e, false, false);
+    WriteTitleIssues(files_, inv_);
+  }
+  int Run(std::string* text, bool entries = true) {
+    std::ostringstream out;
+    int errors = CheckDataDirectory(files_, out, CheckOptions{entries});
+    *text = out.str();
+    return errors;
+  }
+  Inventory inv_;
+};
+
+TEST_F(CheckTest, ListsAHealthyDirectory) {
+  std::string text;
+  EXPECT_EQ(Run(&text), 0) << text;
+  EXPECT_EQ(
+      text,
+      "FILE title1.nrv records=2\n"
+      "FILE title2.nrv records=4\n"
+      "FILE title3.nrv records=1\n"
+      "FILE main_1.nrv records=3\n"
+      "FILE main_2.nrv records=2\n"
+      "TITLE 1 \"ALPHA\" copies=3 cost=6.00 value=12.00 avg=3 entries=2 short=0 full=0 line=-1\n"
+      "ENTRY 1 S 0 type=\"\" issue=5 grade=4 qty=2 cost=1.50 value=3.00 comment=\"\" "
+      "creators=0,0,0,0,0,0,0\n"
+      "ENTRY 1 F 0 type=\"REP\" issue=1 grade=2 qty=1 cost=3.00 value=6.00 comment=\"note\" "
+      "creators=1000,0,0,0,0,0,0\n"
+      "TITLE 2 \"BETA\" copies=1 cost=1.00 value=2.00 avg=3 entries=1 short=1 full=-1 line=-1\n"
+      "ENTRY 2 S 1 type=\"\" issue=7 grade=3 qty=1 cost=1.00 value=2.00 comment=\"\" "
+      "creators=0,0,0,0,0,0,0\n"
+      "TOTALS titles=2 copies=4 cost=7.00 value=14.00 avg=3\n"
+      "RESULT OK\n");
+  EXPECT_EQ(Run(&text, false), 0);
+  EXPECT_EQ(text.find("ENTRY"), std::string::npos);
+}
+
+TEST_F(CheckTest, FindsDamage) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"loop",
+       [&] {
+         PutRecords<IssueShortRecord>(
+             "main_1.nrv",
+             {Short(1, "", 5, 0, 2, 1.5, 4), Short(2, "", 7, -1), IssueShortRecord::Blank()});
+       },
+       "ERROR title 1: MAIN_1.NRV chain loops back to record 0\n"},
+      {"next outside",
+       [&] {
+         PutRecords<IssueShortRecord>(
+             "main_1.nrv",
+             {Short(1, "", 5, 9, 2, 1.5, 4), Short(2, "", 7, -1), IssueShortRecord::Blank()});
+       },
+       "ERROR title 1: MAIN_1.NRV record 0 links to 9, outside the file\n"},
+      {"unlinked",
+       [&] {
+         PutRecords<IssueShortRecord>("main_1.nrv",
+                                      {Short(1, "", 5, -1, 2, 1.5, 4), Short(2, "", 7, -1),
+                                       Short(1, "", 6, -1), IssueShortRecord::Blank()});
+       },
+       "ERROR MAIN_1.NRV record 2 of title 1 is not in its chain\n"},
+      {"unknown title",
+       [&] {
+         PutRecords<IssueShortRecord>("main_1.nrv",
+                                      {Short(1, "", 5, -1, 2, 1.5, 4), Short(2, "", 7, -1),
+                                       Short(9, "", 6, -1), IssueShortRecord::Blank()});
+       },
+       "ERROR MAIN_1.NRV record 2 belongs to title 9, which is not in TITLE1.NRV\n"},
+      {"last not free",
+       [&] {
+         PutRecords<IssueShortRecord>("main_1.nrv",
+                                      {Short(1, "", 5, -1, 2, 1.5, 4), Short(2, "", 7, -1)});
+       },
+       "ERROR MAIN_1.NRV: the last record is not free\n"},
+      {"wrong totals",
+       [&] {
+         PutRecords<IssueShortRecord>(
+             "main_1.nrv",
+             {Short(1, "", 5, -1, 3, 1.5, 4), Short(2, "", 7, -1), IssueShortRecord::Blank()});
+       },
+       "ERROR title 1: TITLE2.NRV holds copies=3 cost=6.00 value=12.00 avg=3, its entries give "
+       "copies=4 "
+       "cost=7.50 value=15.00 avg=3\n"},
+      {"bad grade",
+       [&] {
+         PutRecords<IssueShortRecord>(
+             "main_1.nrv",
+             {Short(1, "", 5, -1, 2, 1.5, 40), Short(2, "", 7, -1), IssueShortRecord::Blank()});
+       },
+       "ERROR MAIN_1.NRV record 0: condition byte 40 is not a grade\n"},
+      {"stray bytes", [&] { Put("title3.nrv", testing::Bytes(64, 0)); },
+       "ERROR TITLE3.NRV: size 64 is not a multiple of 63\n"},
+      {"missing", [&] { mem_->Remove(Data("main_2.nrv")); }, "ERROR MAIN_2.NRV is missing\n"},
+  };
+  for (const Case& c : cases) {
+    testing::Bytes m1 = Get("main_1.nrv"), m2 = Get("main_2.nrv"), t3 = Get("title3.nrv");
+    c.damage();
+    std::string text;
+    EXPECT_GT(Run(&text), 0) << c.what;
+    EXPECT_NE(text.find(c.error), std::string::npos) << c.what << "\n" << text;
+    EXPECT_EQ(text.find("RESULT OK"), std::string::npos) << c.what;
+    Put("main_1.nrv", m1);
+    Put("main_2.nrv", m2);
+    Put("title3.nrv", t3);
+  }
+}
+
+}  // namespace
+}  // namespace norva

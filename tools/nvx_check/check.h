@@ -1,0 +1,22 @@
+// Lists one data directory's titles, totals and entries, and checks the
+// files, the chains and the totals without changing anything.
+#pragma once
+
+#include <ostream>
+
+#include "store/dos_path.h"
+
+namespace norva {
+
+struct CheckOptions {
+  bool listEntries = true;  // false: TITLE lines, notes, errors and the result only
+};
+
+// The text printed by nvx_check --help; it documents the output format.
+extern const char* const kCheckUsage;
+
+// Writes the report to out and returns the number of errors found. Throws
+// RuntimeError when a file cannot be read at all.
+int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOptions& options);
+
+}  // namespace norva
