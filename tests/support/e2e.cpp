@@ -223,7 +223,6 @@ TermSession::TermSession(const SessionOptions& options) {
     conf << "set -g remain-on-exit on\n"
             "set -sg escape-time 0\n"
             "set -g status off\n"
-            "set -g window-size manual\n"
             "set -g history-limit 1000\n";
   }
   std::string program = options.program;
@@ -250,6 +249,9 @@ TermSession::TermSession(const SessionOptions& options) {
   for (const std::string& a : options.args) args.push_back(a);
   Tmux(args);
   started_ = true;
+  // Set once the server runs: tmux 3.3a exits at start-up when its
+  // configuration file sets this option.
+  Tmux({"set-option", "-g", "window-size", "manual"});
 }
 
 TermSession::~TermSession() {
