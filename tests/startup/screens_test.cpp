@@ -5,6 +5,7 @@
 #include "help/help.h"
 #include "screen/program.h"
 #include "startup/condition_grades.h"
+#include "startup/data_disk.h"
 #include "startup/password.h"
 #include "startup/startup.h"
 #include "test_files.h"
@@ -73,7 +74,7 @@ TEST_F(StartupScreens, FreshInstallationListsTheDefaultThreeTimes) {
   EXPECT_EQ(rows[2].substr(2, 8), "C:\\NORVA");
   EXPECT_EQ(rows[3].substr(2, 8), "C:\\NORVA");
   EXPECT_EQ(rows[4].substr(2, 8), "C:\\NORVA");
-  EXPECT_EQ(rows[5].substr(2, 34), "**  Add new drive/directory path  **");
+  EXPECT_EQ(rows[5].substr(2, 34), "** Add new drive/directory path **");
   EXPECT_EQ(rows[6].substr(33, 13), "  F1 = HELP  ");
   // Created once by LoadConfig; choosing a remembered path does not write it.
   EXPECT_EQ(inst_.Get("/prog/CONFIG.nrv"), "20261222\r\nC:\\NORVA\r\nC:\\NORVA\r\nC:\\NORVA\r\n");
@@ -158,7 +159,7 @@ TEST_F(StartupScreens, SkipSwitchIsTheSecondArgumentInCapitals) {
   };
   const Case cases[] = {
       {{"prog", "x", "/SKIP"}, true},
-      {{"prog", "x", "/SKIPPY"}, true},
+      {{"prog", "x", "/SKIPPY"}, false},
       {{"prog", "x", "/SKIPPED"}, false},
       {{"prog", "x", "/skip"}, false},
       {{"prog", "/SKIP"}, false},
