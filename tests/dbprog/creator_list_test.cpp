@@ -1,0 +1,200 @@
+#include "dbprog/creator_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/keys.h"
+#include "store/records.h"
+#include "tests/dbprog/program_fixture.h"
+
+namespace norva {
+namespace {
+
+using test::ProgramFixture;
+
+std::vector<uint8_t> Record(uint16_t number, std::string_view name) {
+  std::vector<uint8_t> r(CreatorRecord::kSize, 0);
+  r[0] = static_cast<uint8_t>(number);
+  r[1] = static_cast<uint8_t>(number >> 8);
+  r[2] = static_cast<uint8_t>(name.size());
+  for (size_t i = 0; i < name.size(); ++i) r[3 + i] = static_cast<uint8_t>(name[i]);
+  return r;
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+std::vector<std::string> Names(const CreatorNameList& list) {
+  std::vector<std::string> out;
+  for (uint16_t i = 3; i <= list.count; ++i) out.push_back(list.entry(i).name.str());
+  return out;
+}
+
+TEST(AddCreatorNameTest, NewNamesGetNumbersFromOneThousandAndAreSavedAtOnce) {
+  ProgramFixture f;
+  f.AddCreators({"Kirby, Jack", "Lee, Stan", "Ditko, Steve"});
+  NewNameOutcome a = AddCreatorName(f.prog, "Wood, Wally");
+  NewNameOutcome b = AddCreatorName(f.prog, "Adams, Neal  ");
+  EXPECT_EQ(a.result, NewNameResult::kAdded);
+  EXPECT_EQ(a.number, 1000);
+  EXPECT_EQ(b.result, NewNameResult::kAdded);
+  EXPECT_EQ(b.number, 1001);
+  EXPECT_EQ(Names(f.prog.creators),
+            (std::vector<std::string>{"Adams, Neal", "Ditko, Steve", "Kirby, Jack", "Lee, Stan",
+                                      "Wood, Wally"}));
+  // Only the personal names, in list order, without trailing blanks.
+  EXPECT_EQ(f.mem.Bytes(kAuthorsWriteFile),
+            Concat({Record(1001, "Adams, Neal"), Record(1000, "Wood, Wally")}));
+}
+
+TEST(AddCreatorNameTest, ListedNameIsCreditedNotAdded) {
+  ProgramFixture f;
+  f.AddCreators({"Kirby, Jack", "Lee, Stan"});
+  NewNameOutcome r = AddCreatorName(f.prog, "Lee, Stan");
+  EXPECT_EQ(r.result, NewNameResult::kExisting);
+  EXPECT_EQ(r.number, f.prog.creators.entry(4).number);
+  EXPECT_EQ(f.prog.creators.count, 4);
+  EXPECT_FALSE(f.mem.fs->Exists(f.prog.files().HostPath(kAuthorsWriteFile)));
+}
+
+TEST(AddCreatorNameTest, FullListRefusesAndKeepsEverything) {
+  ProgramFixture f;
+  CreatorNameList& list = f.prog.creators;
+  for (uint16_t n = 3; n <= 1700; ++n) list.Add(n, "Name" + std::to_string(n) + ", A");
+  list.maxCreatorNumber = 1700;
+  list.masterBoundary = list.count;
+  EXPECT_EQ(FirstEntryText(list, true), "<<< NEW NAME (0) >>>");
+  NewNameOutcome r = AddCreatorName(f.prog, "Wood, Wally");
+  EXPECT_EQ(r.result, NewNameResult::kFull);
+  EXPECT_EQ(list.count, 1700);
+  // A name already listed is still credited from a full list.
+  EXPECT_EQ(AddCreatorName(f.prog, "Name7, A").result, NewNameResult::kExisting);
+}
+
+TEST(AddCreatorNameTest, NumbersDoNotWrapPastTheLargest) {
+  ProgramFixture f;
+  f.prog.creators.Add(65535, "Last, One");
+  f.prog.creators.maxCreatorNumber = 65535;
+  EXPECT_EQ(AddCreatorName(f.prog, "Wood, Wally").result, NewNameResult::kFull);
+  EXPECT_EQ(f.prog.creators.count, 3);
+}
+
+TEST(FirstEntryTextTest, FreeRoomOrSelect) {
+  ProgramFixture f;
+  EXPECT_EQ(FirstEntryText(f.prog.creators, true), "<<< NEW NAME (1698) >>>");
+  EXPECT_EQ(FirstEntryText(f.prog.creators, false), "<<< ENTER = Select >>>");
+}
+
+TEST(CreatorDisplayNameTest, GivenNamesFirst) {
+  ProgramFixture f;
+  f.AddCreators({"Lee, Stan", "Windsor-Smith, Barry", "Moebius", "Kane,Gil", "Romita Jr., John"});
+  auto shown = [&](std::string_view stored) {
+    for (uint16_t i = 3; i <= f.prog.creators.count; ++i) {
+      if (f.prog.creators.entry(i).name == stored) {
+        return CreatorDisplayName(f.prog.creators, f.prog.creators.entry(i).number).str();
+      }
+    }
+    return std::string("?");
+  };
+  EXPECT_EQ(shown("Lee, Stan"), "Stan Lee");
+  EXPECT_EQ(shown("Windsor-Smith, Barry"), "Barry Windsor-Smith");
+  EXPECT_EQ(shown("Romita Jr., John"), "John Romita Jr.");
+  EXPECT_EQ(shown("Moebius"), "Moebius");
+  EXPECT_EQ(shown("Kane,Gil"), "Gil Kane");
+  EXPECT_EQ(CreatorDisplayName(f.prog.creators, 0).str(), "");
+  EXPECT_EQ(CreatorDisplayName(f.prog.creators, 999).str(), "");
+  EXPECT_EQ(CreatorDisplayName(f.prog.creators, 1).str(), "") << "fixed entries are no creators";
+}
+
+TEST(PickCreatorTest, ChoosingCreatorsAndTheFixedEntries) {
+  struct Case {
+    std::vector<int> keys;
+    int endKey;
+    uint16_t picked;
+  };
+  // Entries: 1 new name, 2 clear, 3 "Ditko, Steve" (5), 4 "Kirby, Jack" (3).
+  const Case cases[] = {
+      {{key::kDown, key::kDown, key::kDown, key::kEnter}, key::kEnter, 3},
+      {{key::kDown, key::kEnter}, key::kEnter, 2},
+      {{key::kDown, key::kDown, key::kEsc}, key::kEsc, 77},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    f.AddCreators({"Kirby, Jack", "Lee, Stan", "Ditko, Steve"});
+    f.prog.pickedCreator = 77;
+    for (int k : c.keys) f.h.Key(k);
+    EXPECT_EQ(PickCreator(f.prog, 10, true), c.endKey);
+    EXPECT_EQ(f.prog.pickedCreator, c.picked);
+    EXPECT_EQ(f.prog.creators.count, 5);
+  }
+}
+
+TEST(PickCreatorTest, NewNameDialogRefusesBadNamesWithTopic34ThenAdds) {
+  ProgramFixture f;
+  f.AddCreators({"Kirby, Jack"});
+  f.h.Key(key::kEnter);                    // entry 1: new name
+  f.h.Type("lee, stan").Key(key::kEnter);  // no capital letter
+  f.h.Key(key::kEsc);                      // closes topic 34
+  f.h.Type("Lee,Stan").Key(key::kEnter);   // no ", "
+  f.h.Key(key::kEnter);                    // Correct? Y
+  f.h.Key(key::kEsc);                      // closes topic 34
+  f.h.Type("Lee, Stan   ").Key(key::kEnter);
+  f.h.Key(key::kEnter);  // Correct? Y
+  EXPECT_EQ(PickCreator(f.prog, 10, true), key::kEnter);
+  EXPECT_EQ(f.shownTopics, (std::vector<int>{34, 34}));
+  EXPECT_EQ(f.prog.pickedCreator, 1000);
+  EXPECT_EQ(Names(f.prog.creators), (std::vector<std::string>{"Kirby, Jack", "Lee, Stan"}));
+  EXPECT_EQ(f.mem.Bytes(kAuthorsWriteFile), Record(1000, "Lee, Stan"));
+  EXPECT_EQ(f.h.script().Left(), 0u);
+}
+
+TEST(PickCreatorTest, EmptyNameOrAnsweringNoChangesNothing) {
+  ProgramFixture f;
+  f.AddCreators({"Kirby, Jack"});
+  f.prog.pickedCreator = 77;
+  f.h.Key(key::kEnter);
+  f.h.Type("Lee, Stan").Key(key::kEnter);
+  f.h.Keys({'N', key::kEnter});  // not correct: asked again
+  f.h.Key(key::kEnter);          // empty: leave
+  EXPECT_EQ(PickCreator(f.prog, 10, true), key::kEnter);
+  EXPECT_EQ(f.prog.pickedCreator, 1);
+  EXPECT_EQ(f.prog.creators.count, 3);
+  EXPECT_FALSE(f.mem.fs->Exists(f.prog.files().HostPath(kAuthorsWriteFile)));
+}
+
+TEST(PickCreatorTest, ListedNameTypedAgainCreditsTheListedCreator) {
+  ProgramFixture f;
+  f.AddCreators({"Kirby, Jack", "Lee, Stan"});
+  f.h.Key(key::kEnter);
+  f.h.Type("Lee, Stan").Keys({key::kEnter, key::kEnter});
+  PickCreator(f.prog, 10, true);
+  EXPECT_EQ(f.prog.pickedCreator, 4);
+  EXPECT_EQ(f.prog.creators.count, 4);
+}
+
+TEST(PickCreatorTest, WithoutNewNamesEntryOneIsOnlyASelection) {
+  ProgramFixture f;
+  f.AddCreators({"Kirby, Jack"});
+  int row = 0;
+  size_t col = 0;
+  f.h.script().OnRead([&](Screen& screen, int) {
+    ScreenImage image = screen.Image();
+    for (int r = 1; r <= image.rows && row == 0; ++r) {
+      col = image.RowText(r).find("<<< ENTER = Select >>>");
+      if (col != std::string::npos) row = r;
+    }
+  });
+  f.h.Keys({key::kEsc, key::kEnter});  // Esc is not allowed without new names
+  EXPECT_EQ(PickCreator(f.prog, 1, false), key::kEnter);
+  EXPECT_EQ(f.prog.pickedCreator, 1);
+  EXPECT_EQ(row, 2) << "first item below the list's frame on row 1";
+  EXPECT_EQ(col, 52u);
+}
+
+}  // namespace
+}  // namespace norva

@@ -1,0 +1,354 @@
+#include "dbprog/issue_form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/keys.h"
+#include "tests/dbprog/program_fixture.h"
+
+namespace norva {
+namespace {
+
+using test::ProgramFixture;
+
+constexpr int kRows = 25;
+constexpr int kIssueRow = kRows - 11;
+constexpr int kConditionRow = kRows - 9;
+
+// The entry as adding new issues prepares it: empty type, grade NM.
+void PrepareAdd(ProgramFixture& f) {
+  f.prog.currentTitleName = CountedString<40>("SPAWN");
+  IssueEntry e;
+  e.condition = 2;
+  f.prog.form.workEntry = e;
+  f.prog.form.nearMintValue = 0;
+  f.prog.form.rangeEnd = 0;
+}
+
+IssueEntry StoredEntry() {
+  IssueEntry e;
+  e.titleNumber = 4;
+  e.type.Assign("2ND PRT");
+  e.issueNumber = 12;
+  e.condition = 1;
+  e.quantity = 3;
+  e.cost = Real48::FromDouble(2.5);
+  e.value = Real48::FromDouble(8);
+  e.comment.Assign("signed");
+  e.creators = {3, 0, 0, 4, 0, 0, 0};
+  return e;
+}
+
+void PrepareEdit(ProgramFixture& f) {
+  f.AddCreators({"Kirby, Jack", "Lee, Stan"});
+  f.prog.currentTitleName = CountedString<40>("SPAWN");
+  f.prog.form.editedEntry = StoredEntry();
+  f.prog.form.workEntry = StoredEntry();
+  f.prog.form.nearMintValue = 0;
+}
+
+TEST(IssueRangeTest, ToField) {
+  struct Case {
+    uint16_t issue, rangeEnd;
+    RangeCheck expected;
+  };
+  for (Case c : {Case{5, 104, RangeCheck::kAccepted}, Case{5, 105, RangeCheck::kTooLong},
+                 Case{5, 5, RangeCheck::kAccepted}, Case{5, 4, RangeCheck::kBelowIssue},
+                 Case{5, 0, RangeCheck::kAccepted}, Case{0, 99, RangeCheck::kAccepted},
+                 Case{0, 100, RangeCheck::kTooLong}, Case{1, 9999, RangeCheck::kTooLong}}) {
+    EXPECT_EQ(CheckIssueRange(c.issue, c.rangeEnd), c.expected) << c.issue << " to " << c.rangeEnd;
+  }
+}
+
+TEST(NearMintValueTest, FactorOfTheGrade) {
+  ConditionFactors factors;
+  struct Case {
+    double nearMint;
+    int grade;
+    double value;
+  };
+  for (Case c : {Case{20, 4, 15}, Case{40, 1, 42}, Case{40, 4, 30}, Case{40, 14, 1},
+                 Case{12.34, 7, 4.32}, Case{40, 0, 40}, Case{99999.99, 1, 99999.99}}) {
+    EXPECT_DOUBLE_EQ(NearMintValueFor(factors, c.grade, c.nearMint), c.value)
+        << c.nearMint << " grade " << c.grade;
+  }
+}
+
+TEST(FormMoneyTest, NoTrailingZeros) {
+  struct Case {
+    double v;
+    std::string text;
+  };
+  for (const Case& c : {Case{15, "15"}, Case{12.5, "12.5"}, Case{0.05, "0.05"}, Case{0, ""},
+                        Case{99999.99, "99999.99"}, Case{100, "100"}}) {
+    EXPECT_EQ(FormatFormMoney(c.v), c.text) << c.v;
+  }
+}
+
+TEST(IssueEntryFormTest, ToChecksOnLeavingTo) {
+  struct Case {
+    std::string to;
+    uint16_t rangeEnd;
+    bool topic25;
+    int rowAfter;  // where the cursor goes
+  };
+  const Case cases[] = {
+      {"104", 104, false, kConditionRow}, {"105", 0, true, kIssueRow},
+      {"5", 5, false, kConditionRow},     {"3", 0, false, kConditionRow},
+      {"", 0, false, kConditionRow},      {"0", 0, false, kConditionRow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("TO " + c.to);
+    ProgramFixture f;
+    PrepareAdd(f);
+    std::vector<int> rows;
+    f.h.script().OnRead([&](Screen& screen, int) {
+      f.NoteShownTopic(screen);
+      rows.push_back(screen.CursorRow());
+    });
+    f.h.Key(key::kEnter).Type("5").Key(key::kEnter).Type(c.to).Key(key::kEnter);
+    if (c.topic25) f.h.Key(key::kEsc);  // closes the help window
+    f.h.Key(key::kEsc);
+    IssueEntryForm(f.prog, FormMode::kAdd);
+    EXPECT_EQ(f.prog.form.formEndKey, key::kEsc);
+    EXPECT_EQ(f.prog.form.rangeEnd, c.rangeEnd);
+    EXPECT_EQ(f.prog.form.workEntry.issueNumber, 5);
+    EXPECT_EQ(f.SawTopic(25), c.topic25);
+    EXPECT_EQ(rows.back(), c.rowAfter);
+  }
+}
+
+TEST(IssueEntryFormTest, F10InToStillChecksTheRun) {
+  ProgramFixture f;
+  PrepareAdd(f);
+  f.prog.form.workEntry.quantity = 1;
+  f.h.script().OnRead([&](Screen& screen, int) { f.NoteShownTopic(screen); });
+  f.h.Key(key::kEnter).Type("1").Key(key::kEnter).Type("9999").Key(key::kF10);
+  f.h.Key(key::kEsc);  // topic 25
+  f.h.Key(key::kF10);  // now accepted, cursor in ISSUE
+  IssueEntryForm(f.prog, FormMode::kAdd);
+  EXPECT_EQ(f.shownTopics, std::vector<int>{25});
+  EXPECT_EQ(f.prog.form.formEndKey, key::kF10);
+  EXPECT_EQ(f.prog.form.rangeEnd, 0);
+  EXPECT_EQ(f.prog.form.workEntry.issueNumber, 1);
+}
+
+TEST(IssueEntryFormTest, NearMintTimesFactorOnLeavingNearMintOnly) {
+  struct Case {
+    std::string nearMint;
+    int endKey;
+    double value;
+  };
+  // Condition VF (factor 0.75); VALUE starts at 7.5.
+  for (const Case& c : {Case{"20", key::kEnter, 15}, Case{"20", key::kF10, 7.5},
+                        Case{"0", key::kEnter, 7.5}, Case{"", key::kEnter, 7.5}}) {
+    SCOPED_TRACE(c.nearMint + (c.endKey == key::kF10 ? " F10" : " Enter"));
+    ProgramFixture f;
+    PrepareAdd(f);
+    f.prog.form.workEntry.condition = 4;
+    f.prog.form.workEntry.quantity = 1;
+    f.prog.form.workEntry.value = Real48::FromDouble(7.5);
+    std::string valueField;
+    f.h.script().OnRead(
+        [&](Screen& screen, int) { valueField = screen.Image().RowText(kRows - 7).substr(27, 8); });
+    f.h.Keys({key::kEnter, key::kEnter, key::kEnter, key::kEnter}).Type(c.nearMint).Key(c.endKey);
+    if (c.endKey == key::kEnter) f.h.Key(key::kEsc);
+    IssueEntryForm(f.prog, FormMode::kAdd);
+    EXPECT_DOUBLE_EQ(f.prog.form.workEntry.value.ToDouble(), c.value);
+    if (c.endKey == key::kEnter) {
+      EXPECT_EQ(valueField.substr(0, valueField.find(' ')), FormatFormMoney(c.value));
+    } else {
+      EXPECT_EQ(f.prog.form.formEndKey, key::kF10);
+      EXPECT_DOUBLE_EQ(f.prog.form.nearMintValue, 20);
+    }
+  }
+}
+
+TEST(IssueEntryFormTest, QuantityTestUsesTheStoredQuantity) {
+  ProgramFixture f;
+  PrepareAdd(f);
+  f.h.script().OnRead([&](Screen& screen, int) { f.NoteShownTopic(screen); });
+  for (int i = 0; i < 7; ++i) f.h.Key(key::kEnter);  // to QUANTITY
+  f.h.Type("2").Key(key::kF10);                      // typed, not yet stored
+  f.h.Key(key::kEsc);                                // topic 35
+  f.h.Key(key::kEnter).Key(key::kF10);
+  IssueEntryForm(f.prog, FormMode::kAdd);
+  EXPECT_EQ(f.shownTopics, std::vector<int>{35});
+  EXPECT_EQ(f.prog.form.formEndKey, key::kF10);
+  EXPECT_EQ(f.prog.form.workEntry.quantity, 2);
+}
+
+TEST(IssueEntryFormTest, TypedDeleteMarkIsRefused) {
+  for (int k : {key::kF10, key::kEnter}) {
+    ProgramFixture f;
+    PrepareAdd(f);
+    f.prog.form.workEntry.quantity = 1;
+    int lastCol = 0;
+    f.h.script().OnRead([&](Screen& screen, int) { lastCol = screen.CursorCol(); });
+    f.h.Type("*delete").Key(k).Key(key::kEsc);
+    IssueEntryForm(f.prog, FormMode::kAdd);
+    EXPECT_EQ(f.prog.form.formEndKey, key::kEsc) << k;
+    EXPECT_FALSE(f.prog.form.workEntry.IsDeleted()) << k;
+    EXPECT_EQ(lastCol, 9) << "the cursor stays at the start of TYPE";
+  }
+}
+
+TEST(IssueEntryFormTest, DeleteThenAcceptOrAbandon) {
+  for (int end : {key::kF10, key::kEsc}) {
+    ProgramFixture f;
+    PrepareEdit(f);
+    f.h.Keys({key::kEnter, key::kF3, end});
+    IssueEntryForm(f.prog, FormMode::kEdit);
+    EXPECT_EQ(f.prog.form.formEndKey, end);
+    const IssueEntry& e = f.prog.form.workEntry;
+    EXPECT_EQ(e.type, kDeletedMark);
+    EXPECT_EQ(e.quantity, 0);
+    EXPECT_EQ(e.titleNumber, 0);
+    EXPECT_EQ(e.issueNumber, 0);
+    EXPECT_EQ(e.condition, 0);
+    EXPECT_TRUE(e.comment.empty());
+    EXPECT_EQ(e.creators, (std::array<uint16_t, kCreatorSlots>{}));
+  }
+}
+
+TEST(IssueEntryFormTest, DeletedEntryShowsTheErrorGrade) {
+  ProgramFixture f;
+  PrepareEdit(f);
+  std::string name;
+  f.h.script().OnRead(
+      [&](Screen& screen, int) { name = screen.Image().RowText(kConditionRow).substr(16, 14); });
+  f.h.Keys({key::kF3, key::kEsc});
+  IssueEntryForm(f.prog, FormMode::kEdit);
+  EXPECT_EQ(name, "= -ERROR-     ");
+}
+
+TEST(IssueEntryFormTest, RestoreTakesBackTheStoredEntry) {
+  ProgramFixture f;
+  PrepareEdit(f);
+  f.h.Keys({key::kF3, key::kEnter, key::kF2, key::kF10});
+  IssueEntryForm(f.prog, FormMode::kEdit);
+  IssueEntry expected = StoredEntry();
+  const IssueEntry& e = f.prog.form.workEntry;
+  EXPECT_EQ(f.prog.form.formEndKey, key::kF10);
+  EXPECT_EQ(e.type, expected.type);
+  EXPECT_EQ(e.issueNumber, expected.issueNumber);
+  EXPECT_EQ(e.quantity, expected.quantity);
+  EXPECT_EQ(e.cost, expected.cost);
+  EXPECT_EQ(e.comment, expected.comment);
+  EXPECT_EQ(e.creators, expected.creators);
+}
+
+TEST(IssueEntryFormTest, CopyLastInAddModeOnly) {
+  for (FormMode mode : {FormMode::kAdd, FormMode::kEdit}) {
+    ProgramFixture f;
+    if (mode == FormMode::kAdd) {
+      PrepareAdd(f);
+      f.prog.form.lastEntry = StoredEntry();
+    } else {
+      PrepareEdit(f);
+      f.prog.form.lastEntry = IssueEntry();  // F9 would empty the entry
+    }
+    f.prog.form.nearMintValue = 5;
+    f.h.Keys({key::kF9, key::kF10});
+    IssueEntryForm(f.prog, mode);
+    EXPECT_EQ(f.prog.form.workEntry.type.str(), "2ND PRT");
+    EXPECT_EQ(f.prog.form.workEntry.quantity, 3);
+    EXPECT_EQ(f.prog.form.workEntry.creators, StoredEntry().creators);
+    EXPECT_EQ(f.prog.form.nearMintValue, mode == FormMode::kAdd ? 0 : 5);
+  }
+}
+
+TEST(IssueEntryFormTest, WriterClearedByTheClearingEntryKeptOnEsc) {
+  struct Case {
+    std::vector<int> listKeys;
+    uint16_t writer;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{key::kDown, key::kEnter}, 0, "                       "},
+      {{key::kDown, key::kDown, key::kEsc}, 3, "Jack Kirby             "},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    PrepareEdit(f);
+    std::string writerBefore, writerAfter;
+    f.h.script().OnRead([&](Screen& screen, int) {
+      writerAfter = screen.Image().RowText(kRows - 11).substr(53, 23);
+      if (writerBefore.empty()) writerBefore = writerAfter;
+    });
+    for (int i = 0; i < 8; ++i) f.h.Key(key::kEnter);  // to WRITER
+    f.h.Key(key::kF4);
+    for (int k : c.listKeys) f.h.Key(k);
+    f.h.Key(key::kF10);
+    IssueEntryForm(f.prog, FormMode::kEdit);
+    EXPECT_EQ(writerBefore, "Jack Kirby             ");
+    EXPECT_EQ(f.prog.form.workEntry.creators[0], c.writer);
+    EXPECT_EQ(writerAfter, c.shown);
+    EXPECT_EQ(f.prog.form.workEntry.creators[3], 4) << "the other credits stay";
+  }
+}
+
+TEST(IssueEntryFormTest, TypingIntoACreatorFieldChangesNoCredit) {
+  ProgramFixture f;
+  PrepareEdit(f);
+  for (int i = 0; i < 8; ++i) f.h.Key(key::kEnter);
+  f.h.Type("XYZ").Key(key::kEnter).Key(key::kF10);
+  IssueEntryForm(f.prog, FormMode::kEdit);
+  EXPECT_EQ(f.prog.form.workEntry.creators[0], 3);
+}
+
+TEST(IssueEntryFormTest, ConditionPopUpOpensOnNearMint) {
+  struct Case {
+    std::vector<int> popupKeys;
+    uint8_t grade;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{key::kEnter}, 2, "= Near Mint   "},
+      {{key::kEsc, key::kDown, key::kEnter}, 3, "= Very Fine + "},
+      {{key::kDown, key::kDown, key::kEnter}, 4, "= Very Fine   "},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    PrepareEdit(f);  // the entry is Mint
+    std::string name;
+    f.h.script().OnRead(
+        [&](Screen& screen, int) { name = screen.Image().RowText(kConditionRow).substr(16, 14); });
+    f.h.Keys({key::kEnter, key::kEnter, key::kF4});
+    for (int k : c.popupKeys) f.h.Key(k);
+    f.h.Key(key::kF10);
+    IssueEntryForm(f.prog, FormMode::kEdit);
+    EXPECT_EQ(f.prog.form.workEntry.condition, c.grade);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+TEST(IssueEntryFormTest, LayoutOfTheAddForm) {
+  ProgramFixture f;
+  PrepareAdd(f);
+  ScreenImage image;
+  f.h.script().OnRead([&](Screen& screen, int) { image = screen.Image(); });
+  f.h.Key(key::kEsc);
+  IssueEntryForm(f.prog, FormMode::kAdd);
+  auto at = [&](int col, int row, size_t n) { return image.RowText(row).substr(col - 1, n); };
+  EXPECT_EQ(at(3, 14, 5), "TYPE:");
+  EXPECT_EQ(at(21, 14, 6), "ISSUE:");
+  EXPECT_EQ(at(34, 14, 3), "TO:");
+  EXPECT_EQ(at(3, 16, 10), "CONDITION:");
+  EXPECT_EQ(at(17, 16, 14), "= Near Mint   ");
+  EXPECT_EQ(at(45, 17, 8), "PENCIL1:");
+  EXPECT_EQ(at(42, 21, 1), ".");
+  EXPECT_NE(image.RowText(12).find("\"SPAWN\""), std::string::npos);
+  EXPECT_NE(image.RowText(24).find("F9=Copy Last"), std::string::npos);
+  EXPECT_NE(image.RowText(1).find("  F1 = HELP  "), std::string::npos);
+  EXPECT_EQ(image.At(3, 14).attr, Attr(kLightCyan, kBlack));
+  // The form's window is left for the caller.
+  EXPECT_TRUE(f.h.Contains("TYPE:"));
+  CloseIssueForm(f.prog);
+  EXPECT_FALSE(f.h.Contains("TYPE:"));
+}
+
+}  // namespace
+}  // namespace norva
