@@ -38,6 +38,8 @@ std::string Name(int k) {
   if (k >= kF1 && k <= kF10) return "F" + std::to_string(k - kF1 + 1);
   if (k >= 1 && k <= 26) return std::string("Ctrl-") + static_cast<char>('A' + k - 1);
   if (k > 32 && k <= 126) return std::string("'") + static_cast<char>(k) + "'";
+  if (k >= kHighCharBase + 128 && k <= kHighCharBase + 255)
+    return "Char-" + std::to_string(k - kHighCharBase);
   return "#" + std::to_string(k);
 }
 

@@ -288,7 +288,7 @@ attr_t Screen::Impl::CursesAttr(Attr a, short* pair) {
   int bg = colours16 ? a.bg : (a.bg & 7);
   if (!colours16 && a.fg >= 8) at |= A_BOLD;
   int& p = pairOf[fg][bg];
-  if (p == 0) {
+  if (p < 0) {
     int limit = std::min(COLOR_PAIRS, 256);
     if (nextPair < limit) {
       p = nextPair++;
@@ -627,10 +627,16 @@ Screen::Screen(const ScreenOptions& options) : impl_(std::make_unique<Impl>()) {
                                     (getenv("NO_COLOR") != nullptr && *getenv("NO_COLOR")) ||
                                     EnvIs("NORVA_MONO", "1"));
   I.colour = !mono && has_colors();
+  for (auto& row : I.pairOf) std::fill(std::begin(row), std::end(row), -1);
   if (I.colour) {
     start_color();
     I.colour = COLORS >= 8 && COLOR_PAIRS > 8;
     I.colours16 = COLORS >= 16;
+    // Pair 0 serves light grey on black, so that all 256 combinations fit
+    // into the 255 pairs a cell can name.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    I.pairOf[kLightGrey][kBlack] = 0;
+    I.attrOfPair[0] = Attr(kLightGrey, kBlack);
   }
   I.base = newwin(I.rows, kCols, 0, 0);
   I.basePanel = new_panel(I.base);

@@ -39,7 +39,7 @@ struct Screen::Impl {
   KeyHook hook;
   bool inHook = false;
   std::string queued;
-  int pairOf[16][16] = {};  // 0: not allocated yet
+  int pairOf[16][16];  // -1: not allocated yet; pair 0 is light grey on black
   Attr attrOfPair[256];
   int nextPair = 1;
   int warningBeeps = 0;

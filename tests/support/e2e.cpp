@@ -379,9 +379,9 @@ std::string TermSession::Row(int row) {
 
 std::vector<std::vector<TermCell>> TermSession::Cells() {
   std::vector<std::vector<TermCell>> grid;
+  TermCell st;  // tmux only writes changes, also from one line to the next
   for (const std::string& line : SplitLines(Tmux({"capture-pane", "-p", "-e", "-N", "-t", "t"}))) {
     std::vector<TermCell> row;
-    TermCell st;
     size_t i = 0;
     while (i < line.size()) {
       auto b = static_cast<unsigned char>(line[i]);
