@@ -75,7 +75,10 @@ void Help::HelpStartup() {
   if (!present) {
     screen_.WarningBeep();
     screen_.Clear();
-    Window window(screen_, 1, 1, 80, 22, 1, Attr(kYellow, kRed));
+    // Drawn on the background rather than in a window, so that it stays
+    // while the exception unwinds the program.
+    screen_.Fill(1, 1, 80, 22, ' ', Attr(kYellow, kRed));
+    screen_.Box(1, 1, 80, 22, 1, Attr(kYellow, kRed));
     screen_.WriteCentred(10, kMissingLine1, Attr(kWhite, kBlack, true));
     screen_.WriteCentred(13, kMissingLine2, Attr(kWhite, kBlack));
     screen_.PlaceCursor(1, 23);
