@@ -75,9 +75,8 @@ void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
   };
   if (f.count() == 0) {
     f.Append(blank.data());
-  } else {
-    f.Read(f.count() - 1, buf.data());
-    if (taken(buf.data())) f.Append(blank.data());
+  } else if (taken(f.View(f.count() - 1))) {
+    f.Append(blank.data());
   }
   uint64_t last = f.count() - 1;
 
@@ -87,11 +86,7 @@ void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
   uint64_t pendingPos = 0;
   Record pending;
   for (const IssueEntry* e : entries) {
-    for (;;) {
-      f.Read(pos, buf.data());
-      if (!taken(buf.data()) || pos >= last) break;
-      ++pos;
-    }
+    while (taken(f.View(pos)) && pos < last) ++pos;
     if (head == -1) head = static_cast<int32_t>(pos);
     sums.Add(*e);
     // The previous record is written once, when its successor is known.
@@ -123,10 +118,8 @@ void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
   }
 
   // The title's old records behind the new chain are left-overs.
-  for (uint64_t r = havePending ? pendingPos + 1 : 0; r < f.count(); ++r) {
-    f.Read(r, buf.data());
-    if (GetU16(buf.data()) == t) f.Write(r, blank.data());
-  }
+  for (uint64_t r = havePending ? pendingPos + 1 : 0; r < f.count(); ++r)
+    if (GetU16(f.View(r)) == t) f.Write(r, blank.data());
   f.Close();
 }
 

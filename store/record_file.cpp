@@ -73,26 +73,32 @@ bool RecordFile::OpenOrCreate(const uint8_t* blank, uint64_t initialRecords, Ope
 }
 
 RecordFile::Block& RecordFile::BlockAt(uint64_t index, bool forWrite) {
+  if (!blocks_.empty() && blocks_.front().index == index) return blocks_.front();
+  hotCount_ = 0;
   auto it = blockIndex_.find(index);
   if (it != blockIndex_.end()) {
     blocks_.splice(blocks_.begin(), blocks_, it->second);
     return blocks_.front();
   }
+  Block b;
   if (blocks_.size() >= kMaxBlocks) {
     Block& victim = blocks_.back();
     FlushBlock(victim);
     blockIndex_.erase(victim.index);
+    // Reusing the buffer spares an allocation and its page faults per block.
+    b.bytes = std::move(victim.bytes);
     blocks_.pop_back();
   }
-  Block b;
   b.index = index;
   uint64_t start = index * blockBytes_;
   if (start < byteSize_) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(blockBytes_, byteSize_ - start));
-    b.bytes.resize(want);
+    b.bytes.resize(want);  // a reused buffer of this size is not filled again
     size_t got = 0;
     Check(file_->ReadAt(start, b.bytes.data(), want, &got), forWrite ? "write" : "read");
     b.bytes.resize(got);
+  } else {
+    b.bytes.clear();
   }
   blocks_.push_front(std::move(b));
   blockIndex_[index] = blocks_.begin();
@@ -114,19 +120,28 @@ void RecordFile::SetBlockRecords(size_t records) {
 }
 
 void RecordFile::DropCache() {
+  hotCount_ = 0;
   blocks_.clear();
   blockIndex_.clear();
 }
 
-void RecordFile::Read(uint64_t n, uint8_t* out) {
+const uint8_t* RecordFile::View(uint64_t n) {
+  // Sweeps stay in one block for thousands of records.
+  if (n - hotFirst_ < hotCount_) return hotData_ + (n - hotFirst_) * recordSize_;
   RequireOpen("read");
   if (n >= count_) Fail(kErrReadPastEnd, "read");
   uint64_t offset = n * recordSize_;
   Block& b = BlockAt(offset / blockBytes_, false);
   size_t within = static_cast<size_t>(offset % blockBytes_);
   if (within + recordSize_ > b.bytes.size()) Fail(kErrReadPastEnd, "read");  // shrunk underneath
-  std::memcpy(out, b.bytes.data() + within, recordSize_);
+  uint64_t first = b.index * (blockBytes_ / recordSize_);
+  hotFirst_ = first;
+  hotCount_ = std::min<uint64_t>(b.bytes.size() / recordSize_, count_ - first);
+  hotData_ = b.bytes.data();
+  return b.bytes.data() + within;
 }
+
+void RecordFile::Read(uint64_t n, uint8_t* out) { std::memcpy(out, View(n), recordSize_); }
 
 void RecordFile::Write(uint64_t n, const uint8_t* in) {
   RequireOpen("write");
@@ -136,7 +151,10 @@ void RecordFile::Write(uint64_t n, const uint8_t* in) {
   Block& b = BlockAt(offset / blockBytes_, true);
   size_t within = static_cast<size_t>(offset % blockBytes_);
   if (b.bytes.size() < within) Fail(kErrReadPastEnd, "write");
-  if (b.bytes.size() < within + recordSize_) b.bytes.resize(within + recordSize_);
+  if (b.bytes.size() < within + recordSize_) {
+    b.bytes.resize(within + recordSize_);
+    hotCount_ = 0;  // the buffer may have moved
+  }
   std::memcpy(b.bytes.data() + within, in, recordSize_);
   if (b.dirtyBegin == b.dirtyEnd) {
     b.dirtyBegin = within;

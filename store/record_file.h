@@ -53,6 +53,8 @@ class RecordFile {
 
   // Reads record n into out (recordSize bytes); n >= count() is error 100.
   void Read(uint64_t n, uint8_t* out);
+  // Record n in place, valid until the next call on this file.
+  const uint8_t* View(uint64_t n);
   // Writes record n; n may be count() (the file grows by one record).
   // n > count() is error 100: files never get holes.
   void Write(uint64_t n, const uint8_t* in);
@@ -88,6 +90,10 @@ class RecordFile {
   uint64_t byteSize_ = 0;  // logical size, cached writes included
   size_t blockBytes_;
   std::list<Block> blocks_;  // most recently used first
+  // The records of the block View used last, for sweeps without a lookup.
+  uint64_t hotFirst_ = 0;
+  uint64_t hotCount_ = 0;
+  const uint8_t* hotData_ = nullptr;
   std::unordered_map<uint64_t, std::list<Block>::iterator> blockIndex_;
 };
 
