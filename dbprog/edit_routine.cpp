@@ -223,6 +223,7 @@ void EditRoutine(DbProgram& prog) {
     screen.Clear();
     screen.WriteCentred(13, "Loading: " + name, Attr(kWhite, kBlack));
     screen.Refresh();
+    prog.inv.keepEqualEntriesApart = prog.pointer.KeepEqualEntriesApart == 'S';
     LoadTitleIssues(prog.files(), prog.inv);
     session.table.Fill(prog.issues());
     if (session.table.truncated()) {

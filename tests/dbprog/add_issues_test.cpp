@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/keys.h"
+#include "tests/dbprog/flow_fixture.h"
 #include "tests/dbprog/inventory_fixture.h"
 
 namespace norva {
@@ -123,9 +125,9 @@ TEST(StoreNewIssuesTest, TitleByTitleInAscendingNumberThenDirectory) {
   EXPECT_EQ(m.inv.current.copies, 2u);
   std::vector<IssueEntry> two = m.Load(2);
   ASSERT_EQ(two.size(), 2u);
-  EXPECT_EQ(two[0].type, "ANN");
-  EXPECT_EQ(two[0].comment, "signed");
-  EXPECT_EQ(two[1].type, "REG");
+  EXPECT_EQ(two[0].type.str(), "ANN");
+  EXPECT_EQ(two[0].comment.str(), "signed");
+  EXPECT_EQ(two[1].type.str(), "REG");
   // The directory was rewritten: it loads again with the chain heads set.
   TitleDirectory dir;
   DatabaseTotals totals;
@@ -134,7 +136,7 @@ TEST(StoreNewIssuesTest, TitleByTitleInAscendingNumberThenDirectory) {
   ASSERT_NE(dir.FindByNumber(2), nullptr);
   EXPECT_NE(dir.FindByNumber(2)->firstShort, -1);
   EXPECT_NE(dir.FindByNumber(2)->firstFull, -1);
-  EXPECT_EQ(dir.titles().front().name, "A TITLE");
+  EXPECT_EQ(dir.titles().front().name.str(), "A TITLE");
 }
 
 TEST(StoreNewIssuesTest, EqualEntriesMergeUnlessKeptApart) {
@@ -175,6 +177,193 @@ TEST(StoreNewIssuesTest, NewEntriesJoinTheStoredOnes) {
   std::vector<uint16_t> issues;
   for (const IssueEntry& x : m.Load(1)) issues.push_back(x.issueNumber);
   EXPECT_EQ(issues, (std::vector<uint16_t>{1, 2, 3}));
+}
+
+// --- The flow on the screen
+
+using test::FlowFixture;
+
+// One entry typed into the add-mode form and accepted: TYPE, ISSUE, TO,
+// CONDITION (left at its 2), N/MINT (empty), VALUE, COST, QUANTITY.
+void TypeEntry(FlowFixture& f, std::string_view type, std::string_view issue, std::string_view to,
+               std::string_view quantity = "2") {
+  f.h.Type(type).Key(key::kTab).Type(issue).Key(key::kTab).Type(to).Key(key::kTab);
+  f.h.Key(key::kTab).Key(key::kTab).Type("3").Key(key::kTab).Type("1").Key(key::kTab);
+  f.h.Type(quantity).Key(key::kTab).Key(key::kF10);
+}
+void Answer(FlowFixture& f, bool yes) {
+  if (yes) f.h.Type("Y");
+  f.h.Key(key::kEnter);
+}
+
+std::vector<uint16_t> Issues(const std::vector<IssueEntry>& entries) {
+  std::vector<uint16_t> out;
+  for (const IssueEntry& e : entries) out.push_back(e.issueNumber);
+  return out;
+}
+
+TEST(AddNewIssuesFlowTest, EscapeAtTheFirstTitleWritesNothing) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  std::vector<uint8_t> title1 = f.mem.Bytes(kTitle1File);
+  std::vector<uint8_t> main1 = f.mem.Bytes(kMain1File);
+  f.h.Key(key::kEsc);
+  AddNewIssues(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_EQ(f.mem.Bytes(kTitle1File), title1);
+  EXPECT_EQ(f.mem.Bytes(kMain1File), main1);
+  EXPECT_FALSE(f.Saw("Enter more information (y/n)? "));
+}
+
+TEST(AddNewIssuesFlowTest, RangeGivesOneEntryPerIssue) {
+  struct Case {
+    const char* to;
+    std::vector<uint16_t> issues;
+  };
+  for (const Case& c : {Case{"9", {5, 6, 7, 8, 9}}, Case{"5", {5}}, Case{"", {5}}}) {
+    SCOPED_TRACE(c.to);
+    FlowFixture f;
+    f.AddTitle(1, "X");
+    f.h.Type("X").Key(key::kEnter);
+    TypeEntry(f, "reg", "5", c.to);
+    Answer(f, true);   // Data above correct
+    Answer(f, false);  // Enter more information
+    AddNewIssues(f.prog);
+    EXPECT_EQ(f.h.script().Left(), 0u);
+    std::vector<IssueEntry> got = f.Load(1);
+    EXPECT_EQ(Issues(got), c.issues);
+    for (const IssueEntry& e : got) {
+      EXPECT_EQ(e.type.str(), "REG");
+      EXPECT_EQ(e.quantity, 2);
+      EXPECT_EQ(e.condition, 2);
+      EXPECT_EQ(e.value.ToDouble(), 3.0);
+      EXPECT_EQ(e.cost.ToDouble(), 1.0);
+    }
+    EXPECT_EQ(f.OnDisk(1).current.copies, 2 * c.issues.size());
+    EXPECT_EQ(f.prog.lastTitleName.str(), "X");
+    EXPECT_EQ(f.prog.form.lastEntry.issueNumber, c.issues.back());
+  }
+}
+
+TEST(AddNewIssuesFlowTest, EscapeAtALaterTitleAsksAgain) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.h.Type("X").Key(key::kEnter);
+  TypeEntry(f, "REG", "5", "");
+  Answer(f, true);
+  Answer(f, true);  // more
+  f.h.Key(key::kEsc);
+  f.h.Type("X").Key(key::kEnter);
+  TypeEntry(f, "REG", "6", "");
+  Answer(f, true);
+  Answer(f, false);
+  AddNewIssues(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_EQ(Issues(f.Load(1)), (std::vector<uint16_t>{5, 6}));
+}
+
+TEST(AddNewIssuesFlowTest, NotConfirmedEntryIsTypedAgain) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.h.Type("X").Key(key::kEnter);
+  TypeEntry(f, "REG", "5", "");
+  Answer(f, false);  // not correct: the form again, with its values
+  f.h.Key(key::kTab).Key(key::kDel).Type("7").Key(key::kF10);
+  Answer(f, true);
+  Answer(f, false);
+  AddNewIssues(f.prog);
+  EXPECT_EQ(Issues(f.Load(1)), (std::vector<uint16_t>{7}));
+}
+
+TEST(AddNewIssuesFlowTest, NoConfirmModeAsksNoConfirmation) {
+  FlowFixture f;
+  f.prog.noConfirmMode = 'Y';
+  f.AddTitle(1, "X");
+  f.h.Type("X").Key(key::kEnter);
+  TypeEntry(f, "REG", "5", "");
+  Answer(f, false);  // Enter more information
+  AddNewIssues(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_FALSE(f.Saw("Data above correct"));
+  EXPECT_EQ(Issues(f.Load(1)), (std::vector<uint16_t>{5}));
+}
+
+TEST(AddNewIssuesFlowTest, EqualEntriesMergeOnProcessing) {
+  for (char setting : {'A', 'S'}) {
+    SCOPED_TRACE(setting);
+    FlowFixture f;
+    f.prog.pointer.KeepEqualEntriesApart = setting;
+    f.AddTitle(1, "X");
+    for (int i = 0; i < 2; ++i) {
+      f.h.Type("X").Key(key::kEnter);
+      TypeEntry(f, "REG", "5", "");
+      Answer(f, true);
+      Answer(f, i == 0);
+    }
+    AddNewIssues(f.prog);
+    std::vector<IssueEntry> got = f.Load(1);
+    ASSERT_EQ(got.size(), setting == 'S' ? 2u : 1u);
+    EXPECT_EQ(got.front().quantity, setting == 'S' ? 2 : 4);
+  }
+}
+
+TEST(AddNewIssuesFlowTest, NewTitleTakesTheSmallestFreeNumber) {
+  FlowFixture f;
+  f.AddTitle(1, "A");
+  f.AddTitle(2, "B");
+  f.AddTitle(4, "D");
+  f.h.Type("new").Key(key::kEnter);
+  TypeEntry(f, "REG", "1", "");
+  Answer(f, true);
+  f.h.Type("first line").Key(key::kF10);  // the new title's description
+  Answer(f, true);
+  // The new title is offered at once: its name is found, no second title.
+  f.h.Type("NEW").Key(key::kEnter);
+  TypeEntry(f, "REG", "2", "");
+  Answer(f, true);
+  Answer(f, true);
+  f.h.Type("E").Key(key::kEnter);
+  TypeEntry(f, "REG", "1", "");
+  Answer(f, true);
+  f.h.Key(key::kEsc);  // E's description: none
+  Answer(f, false);
+  AddNewIssues(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  Inventory disk = f.OnDisk(3);
+  EXPECT_EQ(disk.directory.FindTitleByName("NEW"), 3);
+  EXPECT_EQ(disk.directory.FindTitleByName("E"), 5);
+  EXPECT_EQ(Issues({disk.issues.begin(), disk.issues.end()}), (std::vector<uint16_t>{1, 2}));
+  EXPECT_EQ(disk.description[0].str(), "first line");
+  EXPECT_EQ(disk.directory.FindByNumber(5)->firstLine, -1);
+}
+
+TEST(AddNewIssuesFlowTest, DeleteMarkIsNoTitleName) {
+  FlowFixture f;
+  f.h.Type("*DELETE").Key(key::kEnter);
+  f.h.Key(' ');  // the message
+  f.h.Key(key::kEsc);
+  AddNewIssues(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_TRUE(f.Saw("That name marks deleted titles"));
+  EXPECT_EQ(f.prog.directory().size(), 0u);
+}
+
+TEST(AddNewIssuesFlowTest, MoreThan150EntriesEndTheFlow) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  // 100 + 50 range entries, then one more question passes the limit.
+  const char* ranges[][2] = {{"1", "100"}, {"101", "150"}, {"151", ""}};
+  for (auto& r : ranges) {
+    f.h.Type("X").Key(key::kEnter);
+    TypeEntry(f, "REG", r[0], r[1], "1");
+    Answer(f, true);
+    Answer(f, true);  // yes, but the third counts as no
+  }
+  f.h.Key(key::kEsc);  // help topic 14
+  AddNewIssues(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_TRUE(f.SawTopic(kTopicTooManyEntries));
+  EXPECT_EQ(f.Load(1).size(), 151u);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "dbprog/edit_routine.h"
 #include "screen/keys.h"
+#include "tests/dbprog/flow_fixture.h"
 #include "tests/dbprog/inventory_fixture.h"
 
 namespace norva {
@@ -222,6 +224,99 @@ TEST(CommentUpdateTest, Choices) {
   EXPECT_FALSE(CommentNeedsChoice(CountedString<60>("ABC"), CountedString<60>("ABC")));
   EXPECT_TRUE(CommentNeedsChoice(CountedString<60>("ABC"), CountedString<60>("ABD")));
   EXPECT_TRUE(CommentNeedsChoice(CountedString<60>(""), CountedString<60>("ABD")));
+}
+
+// --- The bulk update on the screen, inside the edit routine
+
+using test::FlowFixture;
+
+// "U", the kind (0 values, 1 comments, 2 creators), the range.
+void StartUpdate(FlowFixture& f, int kind, std::string_view start, std::string_view end) {
+  f.h.Key('u');
+  for (int i = 0; i < kind; ++i) f.h.Key(key::kDown);
+  f.h.Key(key::kEnter);
+  f.h.Key(key::kDel).Type(start).Key(key::kEnter);
+  f.h.Key(key::kDel).Type(end).Key(key::kEnter);
+}
+void AnswerAutomatic(FlowFixture& f, bool yes) { f.h.Type(yes ? "Y" : "N").Key(key::kEnter); }
+void SaveAndLeave(FlowFixture& f) { f.h.Key(' ').Key('s').Type("Y").Key(key::kEnter); }
+
+TEST(BulkUpdateFlowTest, AutomaticValuesOverOneIssueOfEveryType) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, {MakeEntry("ANN", 5, 3, 1, 4.0, 1.0), MakeEntry("ANN", 6, 3, 1, 4.0, 1.0),
+              MakeEntry("REG", 5, 2, 1, 4.0, 1.0)});
+  f.h.Type("X").Key(key::kEnter);
+  StartUpdate(f, 0, "5", "5");
+  f.h.Type("10").Key(key::kEnter);
+  AnswerAutomatic(f, true);
+  SaveAndLeave(f);
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_TRUE(f.Saw(" Finished "));
+  EXPECT_FALSE(f.SawAt(1, 13, "Update? "));
+  std::vector<double> values, costs;
+  for (const IssueEntry& e : f.Load(1)) {
+    values.push_back(e.value.ToDouble());
+    costs.push_back(e.cost.ToDouble());
+  }
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_NEAR(values[0], 9.0, 1e-9);
+  EXPECT_EQ(values[1], 1.0);
+  EXPECT_NEAR(values[2], 10.0, 1e-9);
+  EXPECT_EQ(costs, (std::vector<double>{4.0, 4.0, 4.0}));
+}
+
+TEST(BulkUpdateFlowTest, AnsweringNoKeepsTheEntry) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, {MakeEntry("REG", 1, 2, 1, 1.0, 7.0)});
+  std::vector<uint8_t> main1 = f.mem.Bytes(kMain1File);
+  f.h.Type("X").Key(key::kEnter);
+  StartUpdate(f, 0, "1", "1");
+  f.h.Type("10").Key(key::kEnter);
+  AnswerAutomatic(f, false);
+  f.h.Key(key::kEnter);   // "Update? " starts with no
+  f.h.Key(' ').Key('x');  // no changes: leaves at once
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_TRUE(f.SawAt(1, 13, "Update? "));
+  EXPECT_EQ(f.mem.Bytes(kMain1File), main1);
+}
+
+TEST(BulkUpdateFlowTest, CommentAppendAndEqualComment) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1,
+          {MakeEntry("REG", 1, 2, 1, 1.0, 1.0, "ABC"), MakeEntry("REG", 2, 2, 1, 1.0, 1.0, "XYZ")});
+  f.h.Type("X").Key(key::kEnter);
+  StartUpdate(f, 1, "1", "2");
+  f.h.Type("XYZ").Key(key::kEnter);
+  AnswerAutomatic(f, true);
+  f.h.Key('a');  // only issue 1 asks: issue 2 holds the new comment already
+  SaveAndLeave(f);
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  std::vector<IssueEntry> got = f.Load(1);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].comment.str(), "ABC XYZ");
+  EXPECT_EQ(got[1].comment.str(), "XYZ");
+  int windows = 0;
+  for (const ScreenImage& s : f.screens) {
+    if (s.RowText(s.rows - 3).find(" * Comment Update * ") != std::string::npos) ++windows;
+  }
+  EXPECT_EQ(windows, 1);
+}
+
+TEST(BulkUpdateFlowTest, EscapeInTheChoiceEndsWithoutQuestions) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, {MakeEntry("REG", 1)});
+  f.h.Type("X").Key(key::kEnter).Key('u').Key(key::kEsc).Key('x');
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_FALSE(f.Saw("Start: "));
+  EXPECT_FALSE(f.Saw(" Finished "));
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "dbprog/title_description.h"
 #include "screen/keys.h"
+#include "tests/dbprog/flow_fixture.h"
 #include "tests/dbprog/inventory_fixture.h"
 
 namespace norva {
@@ -112,6 +116,220 @@ TEST(SummaryLineTest, EmptySlotAndTitleZeroAreBlank) {
   blank.titleNumber = 0;
   EXPECT_EQ(SummaryLine(nullptr), std::string(80, ' '));
   EXPECT_EQ(SummaryLine(&blank), std::string(80, ' '));
+}
+
+// --- The routine on the screen
+
+using test::FlowFixture;
+
+std::vector<IssueEntry> Regular(int count) {
+  std::vector<IssueEntry> out;
+  for (int i = 1; i <= count; ++i) out.push_back(MakeEntry("REG", static_cast<uint16_t>(i)));
+  return out;
+}
+
+std::vector<uint16_t> Issues(const std::vector<IssueEntry>& entries) {
+  std::vector<uint16_t> out;
+  for (const IssueEntry& e : entries) out.push_back(e.issueNumber);
+  return out;
+}
+
+std::string Blank80() { return std::string(80, ' '); }
+
+TEST(EditRoutineFlowTest, ListIsCentredOnTheCurrentEntry) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, Regular(12));
+  f.h.Type("X").Key(key::kEnter).Key('x');
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  const ScreenImage& shown = f.screens.back();  // at the key "x"
+  std::vector<IssueEntry> entries = f.Load(1);
+  for (int row = 2; row <= 11; ++row) EXPECT_EQ(shown.RowText(row), Blank80()) << row;
+  EXPECT_EQ(shown.RowText(12), SummaryLine(&entries[0]));
+  EXPECT_EQ(shown.RowText(22), SummaryLine(&entries[10]));
+  EXPECT_EQ(shown.RowText(1).substr(0, 7), "EDIT: X");
+  EXPECT_EQ(shown.RowText(1).substr(59, 16), "POSITION: 1/12  ");
+  EXPECT_EQ(shown.At(1, 12).attr, Attr(kYellow, kLightGrey));
+  EXPECT_EQ(shown.At(1, 13).attr, Attr(kLightGrey, kBlack));
+  EXPECT_EQ(shown.RowText(25).substr(2, 10), ",(E)dit   ");
+  EXPECT_EQ(shown.At(1, 25).attr, Attr(kBlack, kGreen));
+  EXPECT_EQ(f.prog.reportMode, 'S');
+}
+
+TEST(EditRoutineFlowTest, PageKeysStopAtTheEnds) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, Regular(12));
+  f.h.Type("X").Key(key::kEnter);
+  f.h.Keys({key::kDown, key::kDown, key::kDown, key::kDown, key::kPgDn, key::kPgUp, 'x'});
+  EditRoutine(f.prog);
+  auto position = [&](size_t fromEnd) {
+    const ScreenImage& s = f.screens[f.screens.size() - 1 - fromEnd];
+    return s.RowText(1).substr(69, 5);
+  };
+  EXPECT_EQ(position(2), "5/12 ");  // before Page Down
+  EXPECT_EQ(position(1), "12/12");  // before Page Up
+  EXPECT_EQ(position(0), "1/12 ");
+}
+
+TEST(EditRoutineFlowTest, EmptyTitleIgnoresMovementAndEdit) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, {});
+  f.h.Type("X").Key(key::kEnter);
+  f.h.Keys({key::kEnd, key::kDown, key::kUp, key::kPgDn, key::kEnter, 'e', 'x'});
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_EQ(f.screens.back().RowText(1).substr(69, 4), "0/0 ");
+}
+
+// Edit entry 1: its VALUE becomes 9.
+void EditFirstValue(FlowFixture& f) {
+  f.h.Key(key::kEnter);
+  f.h.Keys({key::kTab, key::kTab, key::kTab, key::kTab, key::kDel}).Type("9");
+  f.h.Key(key::kTab).Key(key::kF10).Type("Y").Key(key::kEnter);
+}
+
+TEST(EditRoutineFlowTest, LeavingWithChangesAsksFirst) {
+  struct Case {
+    bool save;
+    double valueOnDisk;
+  };
+  for (Case c : {Case{false, 2.0}, Case{true, 9.0}}) {
+    SCOPED_TRACE(c.save ? "saved" : "discarded");
+    FlowFixture f;
+    f.AddTitle(1, "X");
+    f.Store(1, Regular(3));
+    f.h.Type("X").Key(key::kEnter);
+    EditFirstValue(f);
+    f.h.Key('x').Key(key::kEnter);  // "exit anyway?" no: the list stays
+    if (c.save) {
+      f.h.Key('s').Type("Y").Key(key::kEnter);
+    } else {
+      f.h.Key('x').Type("Y").Key(key::kEnter);
+    }
+    EditRoutine(f.prog);
+    EXPECT_EQ(f.h.script().Left(), 0u);
+    EXPECT_TRUE(f.Saw("Changes have been made, exit anyway? "));
+    EXPECT_EQ(f.Load(1).front().value.ToDouble(), c.valueOnDisk);
+    EXPECT_EQ(f.OnDisk(1).current.copies, 3u);
+  }
+}
+
+TEST(EditRoutineFlowTest, SaveWithoutChangesSaysSo) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, Regular(2));
+  std::vector<uint8_t> main1 = f.mem.Bytes(kMain1File);
+  f.h.Type("X").Key(key::kEnter).Key('s').Key(' ').Key('x');
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_TRUE(f.Saw(" No changes have been made "));
+  EXPECT_EQ(f.mem.Bytes(kMain1File), main1);
+}
+
+TEST(EditRoutineFlowTest, DeletionNeedsYesInCapitals) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, Regular(2));
+  f.h.Type("X").Key(key::kEnter);
+  f.h.Key('d').Type("Y").Key(key::kEnter).Type("yes").Key(key::kEnter).Key('x');
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_TRUE(f.Saw("Positive you want to delete title/issue info? "));
+  EXPECT_EQ(f.OnDisk(1).directory.FindTitleByName("X"), 1);
+  EXPECT_EQ(f.Load(1).size(), 2u);
+}
+
+TEST(EditRoutineFlowTest, DeletedTitleLeavesItsNamesakeAndNoRecords) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.AddTitle(2, "X");
+  f.Store(1, {MakeEntry("REG", 1), MakeEntry("REG", 2, 2, 1, 1, 2, "note")});
+  f.Store(2, Regular(2));
+  DescriptionLines d{};
+  d[0].Assign("about title 1");
+  SetFirstLine(f.prog.directory(), 1, static_cast<int16_t>(WriteDescription(f.prog.files(), 1, d)));
+  RewriteDirectory(f.prog.files(), f.prog.inv);
+  f.prog.lastTitleName.Assign("X");
+  f.h.Type("X").Key(key::kEnter);
+  f.h.Key('d').Type("Y").Key(key::kEnter).Type("YES").Key(key::kEnter);
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  Inventory disk = f.OnDisk(1);
+  ASSERT_EQ(disk.directory.size(), 1u);
+  EXPECT_EQ(disk.directory.front().titleNumber, 2);
+  EXPECT_EQ(disk.issues.size(), 0u);
+  EXPECT_EQ(disk.current.copies, 0u);
+  EXPECT_EQ(disk.totals.copies, 2u);
+  EXPECT_EQ(f.Load(2).size(), 2u);
+  EXPECT_TRUE(f.prog.lastTitleName.empty());
+  // No record of title 1 is left in any file.
+  auto owners = [&](std::string_view leaf, size_t size) {
+    std::vector<uint8_t> bytes = f.mem.Bytes(leaf);
+    std::vector<uint16_t> out;
+    for (size_t off = 0; off + size <= bytes.size(); off += size)
+      out.push_back(GetU16(&bytes[off]));
+    return out;
+  };
+  for (auto [leaf, size] : {std::pair{kMain1File, IssueShortRecord::kSize},
+                            std::pair{kMain2File, IssueFullRecord::kSize},
+                            std::pair{kTitle3File, TitleDescriptionLine::kSize}}) {
+    for (uint16_t owner : owners(leaf, size)) EXPECT_NE(owner, 1) << leaf;
+  }
+}
+
+TEST(EditRoutineFlowTest, DeletedEntryLeavesTheChainWhole) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.AddTitle(2, "Y");
+  f.Store(1, Regular(5));
+  f.h.Type("X").Key(key::kEnter);
+  f.h.Key(key::kDown).Key(key::kEnter).Key(key::kF3).Key(key::kF10).Type("Y").Key(key::kEnter);
+  f.h.Key('s').Type("Y").Key(key::kEnter);
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  f.Store(2, {MakeEntry("ANN", 1), MakeEntry("ANN", 2)});
+  EXPECT_EQ(Issues(f.Load(1)), (std::vector<uint16_t>{1, 3, 4, 5}));
+  EXPECT_EQ(Issues(f.Load(2)), (std::vector<uint16_t>{1, 2}));
+  EXPECT_EQ(f.OnDisk(1).current.copies, 4u);
+}
+
+TEST(EditRoutineFlowTest, TallScreenWhenTheTerminalHoldsIt) {
+  FlowFixture f;  // the played terminal has 50 rows
+  f.prog.pointer.extendedScreen = 'Y';
+  f.AddTitle(1, "X");
+  f.Store(1, Regular(3));
+  f.h.Type("X").Key(key::kEnter).Key('x');
+  EditRoutine(f.prog);
+  const ScreenImage& shown = f.screens.back();
+  ASSERT_EQ(shown.rows, 50);
+  EXPECT_EQ(shown.RowText(25), SummaryLine(&f.Load(1)[0]));  // row d + 2, d = 23
+  EXPECT_EQ(shown.RowText(50).substr(2, 10), ",(E)dit   ");
+  EXPECT_EQ(f.h.screen().Rows(), 25);
+}
+
+TEST(EditRoutineFlowTest, MoreThan700EntriesShowTheLast700) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, Regular(701));
+  f.h.Type("X").Key(key::kEnter).Key(key::kEsc).Key('x');
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_TRUE(f.SawTopic(kTopicOver700Entries));
+  const ScreenImage& shown = f.screens.back();
+  EXPECT_EQ(shown.RowText(1).substr(69, 6), "1/700 ");
+  EXPECT_EQ(shown.RowText(12), SummaryLine(&f.Load(1)[1]));
+}
+
+TEST(EditRoutineFlowTest, UnknownTitleLeavesAtOnce) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.h.Type("NOPE").Key(key::kEnter);
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_EQ(f.prog.directory().FindTitleByName("X"), 1);
 }
 
 }  // namespace

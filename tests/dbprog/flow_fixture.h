@@ -1,0 +1,145 @@
+// The database program's state for the add and edit flows on a headless
+// screen: scripted keys, a small help set whose topics wait for a key as
+// they do for the user, and the in-memory data directory of
+// inventory_fixture.h. Each key read notes the help topic on the screen and
+// keeps a copy of the screen, so a test can look at what was shown before
+// any key of the script.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbprog/program.h"
+#include "help/help.h"
+#include "help/help_source.h"
+#include "screen/keys.h"
+#include "startup/pointer_file.h"
+#include "startup/printer.h"
+#include "tests/dbprog/inventory_fixture.h"
+#include "tests/support/headless.h"
+
+namespace norva::test {
+
+inline constexpr int kFlowTopics[] = {1, 3, 14, 15, 25, 31, 34, 35, 40, 42, 56, 57, 58, 59, 61};
+
+struct FlowFixture {
+  explicit FlowFixture(const HeadlessOptions& options = {})
+      : h(options),
+        printer(*mem.fs, "/prog", [](const std::string&) { return std::string(); }),
+        help(h.screen(), *mem.fs, "/prog"),
+        prog(h.screen(), help, mem.paths, printer) {
+    mem.fs->MakeDirectory("/prog");
+    std::string text;
+    for (int t : kFlowTopics) {
+      text += "@topic " + std::to_string(t) + " Topic " + std::to_string(t) + "\n@compact\n";
+      text += "Text of topic " + std::to_string(t) + ".\n@end\n";
+    }
+    HelpSource source;
+    std::vector<std::string> errors;
+    ParseHelpSource(text, "fixture", &source, &errors);
+    WriteHelpFiles(*mem.fs, "/prog/norvaprg", source);
+    help.HelpStartup();
+    help.HelpTopic = kTopicNone;
+    prog.dataPath = "/data";
+    prog.args = {"norvaprg"};
+    prog.freeMemory = [] { return uint64_t{1} << 30; };
+    prog.pointer = DefaultPointerSettings();
+    h.script().OnRead([this](Screen& screen, int) {
+      ScreenImage image = screen.Image();
+      screens.push_back(image);
+      NoteTopic(image);
+    });
+  }
+
+  // A title in memory and on disk (TITLE1.NRV rewritten), heads -1.
+  void AddTitle(uint16_t number, std::string_view name) {
+    TitleRecord r;
+    r.titleNumber = number;
+    r.name.Assign(name);
+    r.firstShort = -1;
+    r.firstFull = -1;
+    r.firstLine = -1;
+    prog.directory().InsertTitle(r);
+    if (number > prog.directory().highestTitleNumber) prog.directory().highestTitleNumber = number;
+    RewriteDirectory(prog.files(), prog.inv);
+    LoadDirectory(prog.files(), prog.inv);
+  }
+  // Entries stored under a title as the add flow stores them.
+  void Store(uint16_t number, const std::vector<IssueEntry>& entries) {
+    prog.current().number = number;
+    LoadTitleIssues(prog.files(), prog.inv);
+    for (IssueEntry e : entries) {
+      e.titleNumber = number;
+      InsertIssue(prog.issues(), e, false, prog.inv.keepEqualEntriesApart);
+    }
+    WriteTitleIssues(prog.files(), prog.inv);
+    RewriteDirectory(prog.files(), prog.inv);
+    LoadDirectory(prog.files(), prog.inv);
+  }
+  // What the files hold now: the directory and one title's entries, read
+  // afresh.
+  Inventory OnDisk(uint16_t number) {
+    Inventory inv;
+    inv.keepEqualEntriesApart = prog.pointer.KeepEqualEntriesApart == 'S';
+    LoadDirectory(prog.files(), inv);
+    inv.current.number = number;
+    LoadTitleIssues(prog.files(), inv);
+    return inv;
+  }
+  std::vector<IssueEntry> Load(uint16_t number) {
+    Inventory inv = OnDisk(number);
+    return {inv.issues.begin(), inv.issues.end()};
+  }
+
+  // True when some screen seen at a key read showed the text.
+  bool Saw(std::string_view text) const {
+    for (const ScreenImage& s : screens) {
+      for (int row = 1; row <= s.rows; ++row) {
+        if (s.RowText(row).find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
+  }
+  // True when some screen seen at a key read showed the text at (col,row).
+  bool SawAt(int col, int row, std::string_view text) const {
+    for (const ScreenImage& s : screens) {
+      if (row <= s.rows &&
+          s.RowText(row).compare(static_cast<size_t>(col - 1), text.size(), text) == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+  bool SawTopic(int t) const {
+    for (int s : topics) {
+      if (s == t) return true;
+    }
+    return false;
+  }
+
+  MemInventory mem;
+  HeadlessScreen h;
+  PrinterPorts printer;
+  Help help;
+  DbProgram prog;
+  std::vector<ScreenImage> screens;
+  std::vector<int> topics;
+
+ private:
+  void NoteTopic(const ScreenImage& image) {
+    static constexpr std::string_view kMark = "Text of topic ";
+    int shown = 0;
+    for (int row = 1; row <= image.rows && shown == 0; ++row) {
+      std::string text = image.RowText(row);
+      size_t at = text.find(kMark);
+      if (at != std::string::npos) shown = std::atoi(text.c_str() + at + kMark.size());
+    }
+    if (shown != 0 && shown != lastShown) topics.push_back(shown);
+    lastShown = shown;
+  }
+  int lastShown = 0;
+};
+
+}  // namespace norva::test
