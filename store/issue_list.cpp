@@ -186,7 +186,9 @@ void LoadTitleIssues(const DataFiles& files, Inventory& inv) {
     f.OpenOrCreate(nullptr, 0, OpenMode::kRead);
     f.SetBlockRecords(kChainBlockBytes / IssueShortRecord::kSize);
     bool headSet = cur.firstShort != 0;
-    CountedString<7> prevType(kDeletedMark);
+    // The previous record starts as the blank entry, whose type no record
+    // taken can have.
+    CountedString<7> prevType = IssueEntry::Blank().type;
     uint16_t prevIssue = 0;
     if (cur.firstShort != -1) {
       WalkChain<IssueShortRecord>(f, cur.firstShort, t,

@@ -201,6 +201,12 @@ struct IssueEntry {
   bool IsShort() const;
   bool IsDeleted() const { return type == kDeletedMark; }
 
+  // The blank entry: everything 0 or empty, type "*DELETE" (a deleted entry).
+  static IssueEntry Blank() {
+    IssueEntry e;
+    e.type = kDeletedMark;
+    return e;
+  }
   static IssueEntry FromShort(const IssueShortRecord& r);
   static IssueEntry FromFull(const IssueFullRecord& r);
   // The blank record of the file filled with this entry under title t.

@@ -67,7 +67,7 @@ RawFile ReadRaw(const DataFiles& files, std::string_view leaf, size_t recordSize
   if (IoCode r = f->ReadAt(0, raw.bytes.data(), raw.bytes.size(), &got))
     throw RuntimeError(r, "read " + shown);
   raw.bytes.resize(got);
-  f->Close();
+  if (IoCode cl = f->Close()) throw RuntimeError(cl, "close " + shown);
   raw.present = true;
   raw.count = raw.bytes.size() / recordSize;
   return raw;
