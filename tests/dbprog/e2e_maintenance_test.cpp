@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/keys.h"
 #include "startup/config_file.h"
 #include "startup/data_disk.h"
 #include "startup/password.h"
@@ -151,8 +152,8 @@ class MaintenanceE2eTest : public ::testing::Test {
 
   // Replaces what a field holds by text.
   static void Retype(TermSession& s, std::string_view text, int width) {
-    s.Send("End");
-    for (int i = 0; i < width; ++i) s.Send("BSpace");
+    s.Key(key::kHome);
+    for (int i = 0; i < width; ++i) s.Key(key::kDel);
     s.Type(text);
   }
 
