@@ -178,9 +178,15 @@ void LoadTitleIssues(const DataFiles& files, Inventory& inv) {
   cur.firstShort = 0;
   cur.firstFull = 0;
   cur.firstLine = -1;
+  Sums sums;
+  if (t == 0) {
+    // Number 0 marks free records: no title owns them.
+    for (auto& l : inv.description) l = CountedString<60>();
+    sums.Into(cur);
+    return;
+  }
   ReadDescription(files, inv.directory, t, cur, inv.description);
 
-  Sums sums;
   {
     RecordFile f = MainFile(files, kMain1File, IssueShortRecord::kSize);
     f.OpenOrCreate(nullptr, 0, OpenMode::kRead);
@@ -234,6 +240,7 @@ void LoadTitleIssues(const DataFiles& files, Inventory& inv) {
 void WriteTitleIssues(const DataFiles& files, Inventory& inv) {
   CurrentTitle& cur = inv.current;
   const uint16_t t = cur.number;
+  if (t == 0) return;  // records of number 0 are free records, never a title's
   FetchChainHeads(inv.directory, t, cur);
 
   std::vector<const IssueEntry*> shortOnes;

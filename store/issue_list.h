@@ -63,7 +63,8 @@ struct Inventory {
 // files created empty when missing), computes its totals into inv.current and
 // reads its description. Only the chain's records are read, never the whole
 // file. A chain that leads back into a record already visited stops there,
-// keeping what was taken. A `next` outside the file is error 100.
+// keeping what was taken. A `next` outside the file is error 100. Number 0
+// (no title) loads nothing, and WriteTitleIssues writes nothing for it.
 void LoadTitleIssues(const DataFiles& files, Inventory& inv);
 
 // Rewrites the chains of title inv.current.number from inv.issues in one

@@ -193,6 +193,18 @@ TEST_F(ChainTest, DamagedChainsEndOrFailInADefinedWay) {
   }
 }
 
+TEST_F(ChainTest, NumberZeroOwnsNoRecords) {
+  std::vector<IssueShortRecord> free = {Short(0, "", 1, 1), IssueShortRecord::Blank()};
+  PutRecords<IssueShortRecord>("MAIN_1.NRV", free);
+  PutRecords<IssueFullRecord>("MAIN_2.NRV", {IssueFullRecord::Blank()});
+  SetTitles({Title(0, "", 0, 0)});  // a title deleted in this run
+  Load(0);
+  EXPECT_TRUE(inv_.issues.empty());
+  InsertIssue(inv_.issues, Entry("", 1), false, false);
+  Write(0);
+  EXPECT_EQ(Get("MAIN_1.NRV"), testing::Encode(free));
+}
+
 TEST_F(ChainTest, LoadCreatesMissingMainFilesEmpty) {
   SetTitles({Title(1, "ONE", -1, -1)});
   Load(1);
