@@ -493,7 +493,7 @@ int Form::Run(int start) {
         continue;
       }
       set_field_buffer(I.fields[static_cast<size_t>(I.current)], 0,
-                       std::string(text.size(), d.hiddenChar).c_str());
+                       ToTerminalText(s, std::string(text.size(), d.hiddenChar)).c_str());
       form_driver(I.form, REQ_END_FIELD);
       continue;
     }
