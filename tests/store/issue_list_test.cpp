@@ -268,6 +268,19 @@ TEST_F(ChainTest, EmptyFileOrForeignLastRecordGetsABlankRecordFirst) {
   EXPECT_EQ(m2[1].titleNumber, 0);
 }
 
+TEST_F(ChainTest, StrayBytesBehindTheLastRecordAreOverwritten) {
+  Bytes m1 = testing::Encode(std::vector<IssueShortRecord>{IssueShortRecord::Blank()});
+  m1.insert(m1.end(), 7, 0xAA);  // part of a record: not a record
+  Put("MAIN_1.NRV", m1);
+  PutRecords<IssueFullRecord>("MAIN_2.NRV", {IssueFullRecord::Blank()});
+  SetTitles({Title(1, "ONE", -1, -1)});
+  inv_.current.number = 1;
+  InsertIssue(inv_.issues, Entry("", 1), false, false);
+  Write(1);
+  EXPECT_EQ(Get("MAIN_1.NRV"), testing::Encode(std::vector<IssueShortRecord>{
+                                   Short(1, "", 1, -1), IssueShortRecord::Blank()}));
+}
+
 TEST_F(ChainTest, WriteNeedsTheMainFiles) {
   SetTitles({Title(1, "ONE", -1, -1)});
   inv_.current.number = 1;
@@ -446,6 +459,46 @@ TEST_F(ChainTest, RoundTripThroughTheFiles) {
     EXPECT_EQ(fresh.issues.size(), 3u);
   }
   EXPECT_EQ(before.copies, 1u + 2 + 3 + 2 + 3 + 4 + 3 + 4 + 5);
+}
+
+}  // namespace
+}  // namespace norva
+
+namespace norva {
+namespace {
+
+// Every checked call of an add-issues step, failed in turn, ends in the
+// runtime error with the failed call's code: no crash, no silent success.
+TEST_F(ChainTest, EveryFailedCallEndsInTheRuntimeError) {
+  const std::vector<IssueShortRecord> m1 = {Short(1, "", 1, 1), Short(1, "", 2, -1),
+                                            Short(2, "", 3, -1), IssueShortRecord::Blank()};
+  const std::vector<IssueFullRecord> m2 = {Full(1, "", 4, -1, "c"), IssueFullRecord::Blank()};
+  for (FsCall kind : {FsCall::kOpen, FsCall::kCreate, FsCall::kRead, FsCall::kWrite, FsCall::kSize,
+                      FsCall::kSync, FsCall::kClose, FsCall::kRename}) {
+    uint64_t failures = 0;
+    for (uint64_t k = 1;; ++k) {
+      PutRecords<IssueShortRecord>("MAIN_1.NRV", m1);
+      PutRecords<IssueFullRecord>("MAIN_2.NRV", m2);
+      PutRecords<TitleRecord>("TITLE1.NRV", {Title(1, "X", 0, 0), Title(2, "Y", 2, -1)});
+      mem_->Remove(Data("title2.nrv"));
+      fault_.ResetCounts();
+      fault_.FailNth(kind, k, kErrAccessDenied);
+      try {
+        LoadDirectory(files_, inv_);
+        Add(1, Entry("", 9));
+        RewriteDirectory(files_, inv_);
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.code(), kErrAccessDenied);
+        ++failures;
+        continue;
+      }
+      break;  // k passed the number of such calls
+    }
+    fault_.ResetCounts();
+    EXPECT_GT(failures, 0u) << static_cast<int>(kind);
+    Load(1);
+    EXPECT_EQ(inv_.issues.size(), 4u);
+  }
 }
 
 }  // namespace
