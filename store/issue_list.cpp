@@ -158,6 +158,7 @@ void InsertIssue(IssueList& list, const IssueEntry& n, bool append, bool keepEqu
     unsigned take = std::min<unsigned>(room, pending.quantity);
     unsigned total = c.quantity + take;
     if (total > 0) {
+      // The mean is computed in double and stored as Real48.
       double cost = (c.cost.ToDouble() * c.quantity + pending.cost.ToDouble() * take) / total;
       c.cost = Real48::FromDouble(cost);
     }
