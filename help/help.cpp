@@ -85,7 +85,7 @@ void Help::HelpStartup() {
     screen_.SetCursorShape(CursorShape::kNormal);
     screen_.Refresh();
     // The screen goes with the terminal; the lines stay on standard output.
-    throw ProgramExit(1, std::string(kMissingLine1) + "\n" + kMissingLine2);
+    throw ProgramExit(1, std::string(kMissingLine1) + "\n" + kMissingLine2 + "\n");
   }
 
   stem_ = kHelpStem;
@@ -112,7 +112,7 @@ void Help::HelpStartup() {
     result = engine_.QrfeOpenReadOnly(base, dataExt, entryExt, freeExt, kHelpMaxLen, true);
   }
   if (result <= 0) {
-    throw ProgramExit(0, "NVX: HELPUNIT: QRFE Opening error: " + std::to_string(result) + "\a");
+    throw ProgramExit(0, "NVX: HELPUNIT: QRFE Opening error: " + std::to_string(result) + "\a\n");
   }
   helpSlot_ = result;
 }

@@ -96,7 +96,7 @@ class Help {
   // (screen/program.h), whose output repeats the screen's two lines.
   // Otherwise sets stem, colours, title, default topic 3, HelpTopic 1,
   // installs the F1 hook and opens the text set read-only (a failure throws
-  // ProgramExit(0, "NVX: HELPUNIT: QRFE Opening error: N\a")).
+  // ProgramExit(0, "NVX: HELPUNIT: QRFE Opening error: N\a\n")).
   void HelpStartup();
   // Shows the window on HelpTopic; HelpTopic, the screen below, the cursor
   // place and shape are unchanged afterwards.
