@@ -1,6 +1,7 @@
 #include "store/records.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace norva {
 namespace {
@@ -68,13 +69,11 @@ double Real48::ToDouble() const {
   return (field & kHidden) ? -mag : mag;
 }
 
-void Real48::EncodeTo(uint8_t* out) const {
-  for (size_t i = 0; i < kSize; ++i) out[i] = bytes_[i];
-}
+void Real48::EncodeTo(uint8_t* out) const { std::memcpy(out, bytes_.data(), kSize); }
 
 Real48 Real48::DecodeFrom(const uint8_t* in) {
-  std::array<uint8_t, kSize> b{};
-  for (size_t i = 0; i < kSize; ++i) b[i] = in[i];
+  std::array<uint8_t, kSize> b;
+  std::memcpy(b.data(), in, kSize);
   return Real48(b);
 }
 

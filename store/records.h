@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -74,12 +75,12 @@ class CountedString {
 
   void EncodeTo(uint8_t* out) const {
     out[0] = length_;
-    for (size_t i = 0; i < N; ++i) out[1 + i] = chars_[i];
+    std::memcpy(out + 1, chars_.data(), N);
   }
   static CountedString DecodeFrom(const uint8_t* in) {
     CountedString s;
     s.length_ = in[0];
-    for (size_t i = 0; i < N; ++i) s.chars_[i] = in[1 + i];
+    std::memcpy(s.chars_.data(), in + 1, N);
     return s;
   }
 

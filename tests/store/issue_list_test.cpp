@@ -154,6 +154,12 @@ TEST_F(ChainTest, LoadFollowsTheChainThroughForeignAndDeletedRecords) {
   EXPECT_EQ(inv_.current.avgCondition, (3 * 2 + 2 * 1 + 3 + 3 * 2) / 6);
   EXPECT_EQ(TitleNode(1).firstShort, 0);  // record 0 stays the head
   EXPECT_EQ(TitleNode(1).firstFull, 0);
+  Write(1);  // and after rewriting
+  EXPECT_EQ(TitleNode(1).firstShort, 0);
+  EXPECT_EQ(TitleNode(1).firstFull, 0);
+  Load(1);
+  EXPECT_EQ(Describe(inv_.issues),
+            (std::vector<std::string>{"A/1/3x2", "A/2/2x1", "C/1/3x1/older", "C/3/3x2/note"}));
 }
 
 TEST_F(ChainTest, DamagedChainsEndOrFailInADefinedWay) {
