@@ -30,9 +30,11 @@ bool ReadCreatorFile(FileSystem& fs, const std::string& host, const std::string&
 
 }  // namespace
 
-CreatorListSpec DatabaseCreatorSpec() { return {1700, "", "<<< CLEAR CURRENT >>>"}; }
-CreatorListSpec ExportCreatorSpec() { return {1500, "<<< NEW ", "<<< CLEAR CURRENT >>>"}; }
-CreatorListSpec EditorCreatorSpec() { return {1700, "<<< NO ENTRY >>>", "<<< NEW ENTRY >>>"}; }
+CreatorListSpec DatabaseCreatorSpec() { return {1700, "", "<<< CLEAR CURRENT >>>", true}; }
+CreatorListSpec ExportCreatorSpec() { return {1500, "<<< NEW ", "<<< CLEAR CURRENT >>>", false}; }
+CreatorListSpec EditorCreatorSpec() {
+  return {1700, "<<< NO ENTRY >>>", "<<< NEW ENTRY >>>", false};
+}
 
 CreatorNameList::CreatorNameList(CreatorListSpec spec) : spec_(std::move(spec)) {
   if (spec_.capacity < 2) spec_.capacity = 2;
@@ -71,8 +73,10 @@ CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list
 
   std::vector<CreatorRecord> master;
   std::string masterHost = files.ProgramFile(kMasterReadFile);
-  if (!ReadCreatorFile(files.fs(), masterHost, std::string(kMasterReadFile), master))
+  if (!ReadCreatorFile(files.fs(), masterHost, std::string(kMasterReadFile), master)) {
     result.masterMissing = true;
+    if (!list.spec().continueWithoutMaster) return result;
+  }
   for (const CreatorRecord& r : master) {
     if (r.name.empty()) continue;
     if (!list.Add(r.number, r.name.view())) {

@@ -23,10 +23,15 @@ struct CreatorListSpec {
   uint16_t capacity = 1700;
   std::string entry1;
   std::string entry2;
+  // Without the master file: false, loading stops at once (the program
+  // ends); true, the personal file is loaded alone.
+  bool continueWithoutMaster = false;
 };
-CreatorListSpec DatabaseCreatorSpec();  // 1700; entry 1 is set before every pick
-CreatorListSpec ExportCreatorSpec();    // 1500
-CreatorListSpec EditorCreatorSpec();    // 1700
+// 1700; entry 1 is set before every pick; goes on without the master file,
+// whose creators it never writes.
+CreatorListSpec DatabaseCreatorSpec();
+CreatorListSpec ExportCreatorSpec();  // 1500
+CreatorListSpec EditorCreatorSpec();  // 1700
 
 enum class CreatorFile { kMaster, kPersonal };
 
@@ -67,8 +72,9 @@ class CreatorNameList {
 };
 
 struct CreatorLoadResult {
-  // MST_AUTH.NRV is not in the program directory; the list holds the personal
-  // file only (masterBoundary 2). Each program decides how to react.
+  // MST_AUTH.NRV is not in the program directory. The list holds the
+  // personal file alone (masterBoundary 2) when the spec goes on without the
+  // master, and only the fixed entries (the personal file untouched) when not.
   bool masterMissing = false;
   // Some records did not fit the capacity (kept in the overflow lists).
   bool overflow = false;

@@ -96,6 +96,13 @@ TEST_F(CreatorTest, WritingDropsTrailingBlanksAndKeepsListOrder) {
 }
 
 TEST_F(CreatorTest, MissingFiles) {
+  // The programs that end without the master file touch nothing.
+  for (const CreatorListSpec& spec : {ExportCreatorSpec(), EditorCreatorSpec()}) {
+    CreatorNameList list(spec);
+    EXPECT_TRUE(LoadCreatorNames(files_, list).masterMissing);
+    EXPECT_EQ(list.count, 2);
+    EXPECT_FALSE(mem_->Exists(Data("AUTHORS.nrv")));
+  }
   CreatorNameList list;
   CreatorLoadResult r = LoadCreatorNames(files_, list);
   EXPECT_TRUE(r.masterMissing);
@@ -103,6 +110,12 @@ TEST_F(CreatorTest, MissingFiles) {
   EXPECT_EQ(list.masterBoundary, 2);
   EXPECT_TRUE(mem_->Exists(Data("AUTHORS.nrv")));  // created empty, in the reader's spelling
   EXPECT_EQ(Get("AUTHORS.nrv"), Bytes());
+
+  // The database program goes on with its personal creators alone.
+  PutRecords<CreatorRecord>("AUTHORS.nrv", {Creator(1000, "Mine, M")});
+  LoadCreatorNames(files_, list);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"Mine, M#1000"}));
+  EXPECT_EQ(list.FileOf(1000), CreatorFile::kPersonal);
 }
 
 TEST_F(CreatorTest, AnUnreadableFileIsNeverReplaced) {
