@@ -98,10 +98,11 @@ struct DbProgram {
   // 'Y': every yes/no confirmation is answered yes without asking.
   char noConfirmMode = 'N';
 
-  // Command-line arguments as given (args[0] the program name).
+  // Command-line arguments as given (args[0] the program name, args[1] the
+  // first argument).
   std::vector<std::string> args;
   // The second argument is exactly "TEST": no low-memory warning.
-  bool TestSwitch() const { return args.size() > 1 && args[1] == "TEST"; }
+  bool TestSwitch() const { return args.size() > 2 && args[2] == "TEST"; }
 
   // Title name input.
   CountedString<40> currentTitleName;

@@ -114,8 +114,9 @@ TEST(MainMenuTest, LowMemoryWarningUnlessTest) {
   const Case cases[] = {
       {{"norvaprg"}, 32767, true},
       {{"norvaprg"}, 32768, false},
-      {{"norvaprg", "TEST"}, 0, false},
-      {{"norvaprg", "/SKIP"}, 100, true},
+      {{"norvaprg", "X", "TEST"}, 0, false},
+      {{"norvaprg", "TEST"}, 0, true},  // the first argument is no switch
+      {{"norvaprg", "X", "TESTS"}, 100, true},
   };
   for (const Case& c : cases) {
     ProgramFixture g;
