@@ -366,5 +366,17 @@ TEST(AddNewIssuesFlowTest, MoreThan150EntriesEndTheFlow) {
   EXPECT_EQ(f.Load(1).size(), 151u);
 }
 
+TEST(AddNewIssuesFlowTest, FailedProcessingEndsWithTheRuntimeError) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.h.Type("X").Key(key::kEnter);
+  TypeEntry(f, "REG", "5", "");
+  Answer(f, true);
+  Answer(f, false);
+  f.fault.FailFrom(FsCall::kWrite, 1, kErrWriteFailed);
+  EXPECT_THROW(AddNewIssues(f.prog), RuntimeError);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+}
+
 }  // namespace
 }  // namespace norva

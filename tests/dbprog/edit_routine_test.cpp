@@ -332,5 +332,23 @@ TEST(EditRoutineFlowTest, UnknownTitleLeavesAtOnce) {
   EXPECT_EQ(f.prog.directory().FindTitleByName("X"), 1);
 }
 
+TEST(EditRoutineFlowTest, FailedSaveEndsWithTheRuntimeError) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, Regular(3));
+  f.h.Type("X").Key(key::kEnter);
+  f.h.Key(key::kEnter).Keys({key::kTab, key::kTab, key::kTab, key::kTab, key::kDel}).Type("9");
+  f.h.Key(key::kTab).Key(key::kF10).Type("Y").Key(key::kEnter);
+  f.h.Key('s').Type("Y").Key(key::kEnter);
+  f.fault.FailFrom(FsCall::kWrite, 1, kErrWriteFailed);
+  try {
+    EditRoutine(f.prog);
+    ADD_FAILURE() << "the save was reported as done";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Runtime error 101 at ", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(f.h.script().Left(), 0u);
+}
+
 }  // namespace
 }  // namespace norva

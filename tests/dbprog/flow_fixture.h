@@ -17,6 +17,7 @@
 #include "screen/keys.h"
 #include "startup/pointer_file.h"
 #include "startup/printer.h"
+#include "store/fault_fs.h"
 #include "tests/dbprog/inventory_fixture.h"
 #include "tests/support/headless.h"
 
@@ -29,7 +30,7 @@ struct FlowFixture {
       : h(options),
         printer(*mem.fs, "/prog", [](const std::string&) { return std::string(); }),
         help(h.screen(), *mem.fs, "/prog"),
-        prog(h.screen(), help, mem.paths, printer) {
+        prog(h.screen(), help, faultPaths, printer) {
     mem.fs->MakeDirectory("/prog");
     std::string text;
     for (int t : kFlowTopics) {
@@ -120,6 +121,9 @@ struct FlowFixture {
   }
 
   MemInventory mem;
+  // The program's data files go through here, so a test can fail a call.
+  FaultFileSystem fault{*mem.fs};
+  DosPaths faultPaths{fault, DriveMap{}, "/"};
   HeadlessScreen h;
   PrinterPorts printer;
   Help help;
