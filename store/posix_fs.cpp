@@ -15,6 +15,19 @@ namespace {
 
 IoCode LastError() { return DosCodeFromErrno(errno); }
 
+// ENOENT means a missing file, or a missing directory on the way (DOS: 3).
+IoCode MissingCode(const std::string& path) {
+  int err = errno;
+  if (err == ENOENT) {
+    size_t slash = path.find_last_of('/');
+    std::string parent =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    struct stat st {};
+    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kErrPathNotFound;
+  }
+  return DosCodeFromErrno(err);
+}
+
 class PosixFile : public RandomFile {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
@@ -91,7 +104,7 @@ class Posix : public FileSystem {
   IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
     int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     int fd = ::open(path.c_str(), flags);
-    if (fd < 0) return LastError();
+    if (fd < 0) return MissingCode(path);
     if (IsDirFd(fd)) {
       ::close(fd);
       return kErrAccessDenied;
@@ -102,7 +115,7 @@ class Posix : public FileSystem {
 
   IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return LastError();
+    if (fd < 0) return MissingCode(path);
     *file = std::make_unique<PosixFile>(fd);
     return 0;
   }

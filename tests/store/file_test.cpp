@@ -46,9 +46,8 @@ class FileSystemContract : public ::testing::TestWithParam<bool> {
 TEST_P(FileSystemContract, FilesDirectoriesAndCodes) {
   std::unique_ptr<RandomFile> f;
   EXPECT_EQ(fs_->Open(P("none"), OpenMode::kRead, &f), kErrFileNotFound);
-  EXPECT_EQ(fs_->Open(P("nodir/x"), OpenMode::kRead, &f),
-            GetParam() ? kErrFileNotFound : kErrPathNotFound);
-  EXPECT_EQ(fs_->Create(P("nodir/x"), &f), GetParam() ? kErrFileNotFound : kErrPathNotFound);
+  EXPECT_EQ(fs_->Open(P("nodir/x"), OpenMode::kRead, &f), kErrPathNotFound);
+  EXPECT_EQ(fs_->Create(P("nodir/x"), &f), kErrPathNotFound);
 
   ASSERT_EQ(fs_->Create(P("a"), &f), 0);
   const char text[] = "abcdef";
