@@ -319,5 +319,35 @@ TEST(BulkUpdateFlowTest, EscapeInTheChoiceEndsWithoutQuestions) {
   EXPECT_FALSE(f.Saw(" Finished "));
 }
 
+TEST(BulkUpdateFlowTest, CreatorCreditFromThePickList) {
+  struct Case {
+    int downs;  // in the pick list: 0 its first fixed entry, 1 the clearing entry
+    uint16_t credit;
+  };
+  for (Case c : {Case{0, 77}, Case{1, 0}, Case{2, 1000}}) {
+    SCOPED_TRACE(c.downs);
+    FlowFixture f;
+    f.prog.creators.Add(1000, "Lee, Stan");
+    f.prog.creators.maxCreatorNumber = 1000;
+    f.AddTitle(1, "X");
+    IssueEntry e = MakeEntry("REG", 1);
+    e.creators = {11, 22, 77, 44, 55, 66, 88};
+    f.Store(1, {e});
+    f.h.Type("X").Key(key::kEnter);
+    StartUpdate(f, 2, "1", "1");
+    f.h.Keys({key::kRight, key::kRight, key::kEnter});  // Cover2
+    for (int i = 0; i < c.downs; ++i) f.h.Key(key::kDown);
+    f.h.Key(key::kEnter);
+    AnswerAutomatic(f, true);
+    SaveAndLeave(f);
+    EditRoutine(f.prog);
+    EXPECT_EQ(f.h.script().Left(), 0u);
+    std::vector<IssueEntry> got = f.Load(1);
+    ASSERT_EQ(got.size(), 1u);
+    std::array<uint16_t, 7> want = {11, 22, c.credit, 44, 55, 66, 88};
+    EXPECT_EQ(got[0].creators, want);
+  }
+}
+
 }  // namespace
 }  // namespace norva
