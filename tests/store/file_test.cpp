@@ -99,8 +99,16 @@ TEST_P(FileSystemContract, FilesDirectoriesAndCodes) {
 INSTANTIATE_TEST_SUITE_P(Both, FileSystemContract, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Posix" : "Memory"; });
 
+TEST_P(FileSystemContract, ADirectoryIsNoFile) {
+  ASSERT_EQ(fs_->MakeDirectory(P("d")), 0);
+  std::unique_ptr<RandomFile> f;
+  EXPECT_EQ(fs_->Open(P("d"), OpenMode::kRead, &f), kErrAccessDenied);
+  EXPECT_EQ(fs_->Create(P("d"), &f), kErrAccessDenied);
+  EXPECT_EQ(fs_->MakeDirectory(P("d")), kErrAccessDenied);
+}
+
 TEST(FileSystem, PosixReportsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
   char tmpl[] = "/tmp/norva_ro_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string path = std::string(tmpl) + "/ro";
