@@ -153,6 +153,30 @@ TEST(PickCreatorTest, NewNameDialogRefusesBadNamesWithTopic34ThenAdds) {
   EXPECT_EQ(f.h.script().Left(), 0u);
 }
 
+TEST(PickCreatorTest, NameForAFullListIsRefusedWithAMessage) {
+  ProgramFixture f;
+  CreatorNameList& list = f.prog.creators;
+  for (uint16_t n = 3; n <= 1700; ++n) list.Add(n, "Name" + std::to_string(n) + ", A");
+  list.maxCreatorNumber = 1700;
+  list.masterBoundary = list.count;
+  f.prog.pickedCreator = 77;
+  bool message = false;
+  f.h.script().OnRead([&](Screen& screen, int) {
+    ScreenImage image = screen.Image();
+    for (int row = 1; row <= image.rows; ++row) {
+      message = message || image.RowText(row).find("creator list is full") != std::string::npos;
+    }
+  });
+  f.h.Key(key::kEnter);
+  f.h.Type("Wood, Wally").Keys({key::kEnter, key::kEnter});
+  f.h.Key('x');  // takes the message down
+  EXPECT_EQ(PickCreator(f.prog, 10, true), key::kEnter);
+  EXPECT_TRUE(message);
+  EXPECT_EQ(f.prog.pickedCreator, 1) << "the credit does not change";
+  EXPECT_EQ(list.count, 1700);
+  EXPECT_FALSE(f.mem.fs->Exists(f.prog.files().HostPath(kAuthorsWriteFile)));
+}
+
 TEST(PickCreatorTest, EmptyNameOrAnsweringNoChangesNothing) {
   ProgramFixture f;
   f.AddCreators({"Kirby, Jack"});

@@ -97,6 +97,20 @@ TEST_F(MenuTest, AnsweringNoReturnsWithTheFirstItemHighlighted) {
   EXPECT_NE(seen[0].markerRow, 0);
 }
 
+// The copies test reads the 32-bit total: 65,536 copies are not "empty".
+TEST_F(MenuTest, CopiesBeyondSixteenBitsOpenTheEditRoutine) {
+  f.prog.totals().copies = 65536;
+  f.prog.noConfirmMode = 'Y';
+  bool editShown = false;
+  f.h.script().OnRead([&](Screen& screen, int) {
+    editShown = editShown || screen.Image().RowText(4).find("EDIT ROUTINE") != std::string::npos;
+  });
+  f.h.Keys({'e', key::kEsc, 'q'});
+  MainMenu(f.prog);
+  EXPECT_TRUE(editShown);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+}
+
 TEST_F(MenuTest, NoConfirmModeQuitsWithoutAsking) {
   f.prog.noConfirmMode = 'Y';
   f.h.Key('q');
