@@ -75,7 +75,7 @@ ConverterStartupResult RunConverterStartup(StartupContext& ctx) {
   const std::string data = ctx.paths.Resolve(kDataSubdirectory);
   if (data.empty() || !ctx.paths.fs().IsDirectory(data)) {
     screen.Clear();
-    throw ProgramExit(kExitOrderly, "No data files found.");
+    throw ProgramExit(kExitOrderly, "No data files found.\n");
   }
   ctx.paths.SetCurrentDirectory(data);
   result.dataDirectory = data;
@@ -84,7 +84,7 @@ ConverterStartupResult RunConverterStartup(StartupContext& ctx) {
   if (pointer.status == ConverterPointerStatus::kAlreadyCurrent) {
     screen.Clear();
     screen.WarningBeep();
-    throw ProgramExit(kExitOrderly, "Files already in correct format");
+    throw ProgramExit(kExitOrderly, "Files already in correct format\n");
   }
   result.pointer = pointer.settings;
   CheckPassword(screen, nullptr, result.pointer.password, PasswordFailureMode::kConverter);

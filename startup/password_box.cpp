@@ -86,7 +86,7 @@ void CheckPassword(Screen& screen, Help* help, std::string_view line, PasswordFa
     if (help != nullptr) help->ShowTopic(kTopicPasswordFailure);
     screen.SetCursorShape(CursorShape::kNormal);
     screen.Clear();
-    throw ProgramExit(1, "Password failure...");
+    throw ProgramExit(1, "Password failure...\n");
   }
   if (help != nullptr) help->HelpTopic = saved;
 }

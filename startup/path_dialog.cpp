@@ -46,7 +46,7 @@ std::string ChoosePath(StartupContext& ctx, const PathDialog& dialog, ConfigFile
     window.Close();
     if (choice == 0) {
       screen.Clear();
-      throw ProgramExit(kExitCancelled, std::string(kSystemName) + " cancelled...\a");
+      throw ProgramExit(kExitCancelled, std::string(kSystemName) + " cancelled...\a\n");
     }
     *lastChoice = choice;
   }

@@ -110,7 +110,7 @@ void CheckDataVersion(StartupContext& ctx, const PointerSettings& pointer) {
   ShowHelpTopic(ctx.help, kTopicWrongVersion);
   ctx.screen.Clear();
   ctx.screen.SetCursorShape(CursorShape::kNormal);
-  throw ProgramExit(kExitRefused, "INCORRECT VERSION: data files");
+  throw ProgramExit(kExitRefused, "INCORRECT VERSION: data files\n");
 }
 
 void CheckExtendedScreen(const Screen& screen, PointerSettings* pointer) {

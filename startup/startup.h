@@ -84,7 +84,7 @@ void PaintBackground(Screen& screen);
 void DrawBannerPattern(Screen& screen, const RandomBelow& random, int times);
 
 // SelectDataPath: returns an existing DataPath; Esc in the pick list throws
-// ProgramExit(4, "NORVA INVENTORY SYSTEM cancelled...\a"). Reads and may
+// ProgramExit(4, "NORVA INVENTORY SYSTEM cancelled...\a\n"). Reads and may
 // write *config (a typed path). *skipList is cleared when a path is refused.
 // *lastChoice is the entry highlighted first, and receives the one chosen.
 std::string SelectDataPath(StartupContext& ctx, ConfigFile* config, bool* skipList,
@@ -95,7 +95,7 @@ std::string SelectDataPath(StartupContext& ctx, ConfigFile* config, bool* skipLi
 bool CheckDataFiles(StartupContext& ctx, const DataFiles& data);
 
 // Version test: data below 3.0 shows help topic 9 and throws
-// ProgramExit(1, "INCORRECT VERSION: data files").
+// ProgramExit(1, "INCORRECT VERSION: data files\n").
 void CheckDataVersion(StartupContext& ctx, const PointerSettings& pointer);
 
 // The loading window over a fresh background: "Loading data base

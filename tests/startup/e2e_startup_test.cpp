@@ -33,6 +33,16 @@ void Spit(const fs::path& p, const std::string& bytes) {
   out << bytes;
 }
 
+// len cells from (col,row) as UTF-8 text.
+std::string Cells(TermSession& s, int col, int row, int len) {
+  std::vector<std::vector<test::TermCell>> grid = s.Cells();
+  std::string out;
+  for (int c = col; c < col + len; ++c) {
+    out += grid.at(static_cast<size_t>(row - 1)).at(static_cast<size_t>(c - 1)).glyph;
+  }
+  return out;
+}
+
 class StartupE2e : public ::testing::Test {
  protected:
   StartupE2e() : inst_(TempInstall::Create()) { data_ = fs::path(inst_.driveC()) / "norva"; }
@@ -90,9 +100,7 @@ TEST_F(StartupE2e, NewDataDiskOnAFreshInstallation) {
   Spit(fs::path(inst_.programDir()) / "darlo.nrv", std::string(26, 'D'));
   auto s = Start();
   ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
-  EXPECT_EQ(s->Rows()[20].substr(22, 8), "C:\\NORVA");
-  EXPECT_EQ(s->Rows()[21].substr(22, 8), "C:\\NORVA");
-  EXPECT_EQ(s->Rows()[22].substr(22, 8), "C:\\NORVA");
+  for (int row = 21; row <= 23; ++row) EXPECT_EQ(Cells(*s, 23, row, 8), "C:\\NORVA") << s->Dump();
   s->Send("Enter");
   ASSERT_TRUE(s->WaitForText(" Prepare disk for data use(y/n)? ")) << s->Dump();
   s->Type("q");
@@ -261,7 +269,8 @@ TEST_F(StartupE2e, ConvertersConfigFileIsReadWithItsDateNotAsAPath) {
   Config("12\r\n19940613\r\nC:\\NORVA\r\nC:\\ELSE\r\nC:\\OTHER\r\n");
   auto s = Start();
   ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
-  EXPECT_EQ(s->Rows()[20].substr(22, 8), "C:\\NORVA") << s->Dump();
+  EXPECT_EQ(Cells(*s, 23, 21, 8), "C:\\NORVA") << s->Dump();
+  EXPECT_EQ(Cells(*s, 23, 22, 7), "C:\\ELSE") << s->Dump();
   s->Send("Enter");
   Loaded(*s, "C:\\NORVA");
 }

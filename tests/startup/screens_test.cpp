@@ -179,7 +179,7 @@ TEST_F(StartupScreens, EscInTheListCancelsWithExitCode4) {
     ADD_FAILURE() << "no exit";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code(), 4);
-    EXPECT_EQ(e.output(), "NORVA INVENTORY SYSTEM cancelled...\a");
+    EXPECT_EQ(e.output(), "NORVA INVENTORY SYSTEM cancelled...\a\n");
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(StartupScreens, OldDataIsRefused) {
     } catch (const ProgramExit& e) {
       EXPECT_TRUE(c.refused) << c.version;
       EXPECT_EQ(e.code(), 1);
-      EXPECT_EQ(e.output(), "INCORRECT VERSION: data files");
+      EXPECT_EQ(e.output(), "INCORRECT VERSION: data files\n");
     }
   }
 }
@@ -252,7 +252,7 @@ TEST_F(PasswordBox, FourthWrongEndsTheProgram) {
     std::string box;
   };
   const Case cases[] = {
-      {PasswordFailureMode::kProgram, 1, "Password failure...", ""},
+      {PasswordFailureMode::kProgram, 1, "Password failure...\n", ""},
       {PasswordFailureMode::kConverter, 0, "", "  Access denied, please reboot  "},
   };
   for (const Case& c : cases) {
