@@ -1,0 +1,135 @@
+// The report menu on a headless screen: the viewer and the printer target.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbprog/program.h"
+#include "dbprog/reports.h"
+#include "help/help.h"
+#include "screen/keys.h"
+#include "startup/data_disk.h"
+#include "startup/printer.h"
+#include "startup/text_file.h"
+#include "store/dos_path.h"
+#include "store/fs.h"
+#include "store/issue_list.h"
+#include "tests/support/headless.h"
+
+namespace norva {
+namespace {
+
+class ReportScreenTest : public ::testing::Test {
+ protected:
+  ReportScreenTest() {
+    fs_->MakeDirectory("/prog");
+    fs_->MakeDirectory("/data");
+    fs_->MakeDirectory("/out");
+    prog_.dataPath = "/data";
+    prog_.pointer = PrepareDataDisk(prog_.files()).settings;
+  }
+
+  // Titles T01, T02, ... each holding one copy at cost 1 and value n.
+  void AddTitles(int n) {
+    Inventory& inv = prog_.inv;
+    for (int i = 1; i <= n; ++i) {
+      TitleRecord t;
+      t.titleNumber = static_cast<uint16_t>(i);
+      t.name.Assign((i < 10 ? "T0" : "T") + std::to_string(i));
+      t.firstShort = -1;
+      t.firstFull = -1;
+      inv.directory.InsertTitle(t);
+      IssueEntry e;
+      e.titleNumber = t.titleNumber;
+      e.type.Assign("A");
+      e.issueNumber = 1;
+      e.cost = Real48::FromDouble(1);
+      e.value = Real48::FromDouble(i);
+      e.condition = 2;
+      e.quantity = 1;
+      FreeIssueList(inv.issues);
+      InsertIssue(inv.issues, e, false, false);
+      inv.current = CurrentTitle{};
+      inv.current.number = t.titleNumber;
+      WriteTitleIssues(prog_.files(), inv);
+    }
+    RewriteDirectory(prog_.files(), inv);
+  }
+
+  test::HeadlessScreen h_;
+  std::unique_ptr<FileSystem> fs_ = NewMemFileSystem();
+  DosPaths paths_{*fs_, DriveMap{}, "/prog"};
+  Help help_{h_.screen(), *fs_, "/prog"};
+  PrinterPorts printer_{*fs_, "/prog", [](const std::string&) { return std::string(); }};
+  DbProgram prog_{h_.screen(), help_, paths_, printer_};
+};
+
+TEST_F(ReportScreenTest, ViewerPagesThroughTheReport) {
+  AddTitles(25);  // 31 lines: 23 to a page on 25 rows
+  std::vector<std::string> seen;
+  h_.script().OnRead([&](Screen& s, int) {
+    const ScreenImage img = s.Image();
+    std::string rows;
+    for (int r = 1; r <= img.rows; ++r) rows += img.RowText(r) + "|";
+    seen.push_back(rows);
+  });
+  h_.Keys({'t', key::kEnter, key::kPgDn, key::kPgDn, key::kUp, key::kHome, key::kEsc, 'r'});
+  ReportMenu(prog_);
+  ASSERT_EQ(seen.size(), 8u);
+  // seen[i] is the screen as key i is read.
+  EXPECT_NE(seen[2].find("Lines 1-23 of 31"), std::string::npos) << seen[2];
+  EXPECT_NE(seen[2].find("|TITLE LIST"), std::string::npos) << seen[2];
+  EXPECT_NE(seen[3].find("Lines 9-31 of 31"), std::string::npos) << seen[3];
+  EXPECT_NE(seen[3].find("|T05 "), std::string::npos) << seen[3];
+  EXPECT_NE(seen[4].find("Lines 9-31 of 31"), std::string::npos) << "stays at the end";
+  EXPECT_NE(seen[5].find("Lines 8-30 of 31"), std::string::npos) << seen[5];
+  EXPECT_NE(seen[6].find("Lines 1-23 of 31"), std::string::npos) << seen[6];
+  EXPECT_NE(seen[7].find("REPORT MENU"), std::string::npos);
+}
+
+TEST_F(ReportScreenTest, PrinterGetsTheLinesAndAFormFeed) {
+  AddTitles(1);
+  printer_.SetTarget(1, "/out/lpt1.txt");
+  printer_.SetProbe([](const PrinterTarget&) { return PrinterStatus::kReady; });
+  h_.Keys({'t', key::kDown, key::kEnter, key::kSpace, 'r'});
+  ReportMenu(prog_);
+  EXPECT_EQ(h_.script().Left(), 0u) << h_.Dump();
+  std::string printed;
+  ASSERT_TRUE(ReadWholeFile(*fs_, "/out/lpt1.txt", &printed, "LPT1"));
+  const std::string rule =
+      "---------------------------------------- ------ ---------- ---------- ----------\r\n";
+  EXPECT_EQ(
+      printed,
+      "TITLE LIST\r\n\r\n"
+      "TITLE                                    COPIES       COST      VALUE  GAIN/LOSS\r\n" +
+          rule +
+          "T01                                           1       1.00       1.00       0.00\r\n" +
+          rule +
+          "COLLECTION TOTALS, 1 TITLE                    1       1.00       1.00       0.00\r\n"
+          "\f");
+  EXPECT_EQ(prog_.reportMode, 'P');
+}
+
+TEST_F(ReportScreenTest, PrinterFaultPrintsNothing) {
+  AddTitles(1);
+  printer_.SetTarget(1, "/out/lpt1.txt");
+  printer_.SetProbe([](const PrinterTarget&) { return PrinterStatus::kPaperOut; });
+  // Esc closes the fault's help topic; the report menu comes back.
+  h_.Keys({'t', key::kDown, key::kEnter, key::kEsc, key::kEsc, 'r'});
+  bool menuAgain = false;
+  h_.script().OnRead([&](Screen& s, int k) {
+    if (k != 'r') return;
+    const ScreenImage img = s.Image();
+    for (int r = 1; r <= img.rows; ++r) {
+      if (img.RowText(r).find("REPORT MENU") != std::string::npos) menuAgain = true;
+    }
+  });
+  ReportMenu(prog_);
+  EXPECT_TRUE(menuAgain);
+  EXPECT_EQ(h_.script().Left(), 0u);
+  EXPECT_FALSE(fs_->Exists("/out/lpt1.txt"));
+}
+
+}  // namespace
+}  // namespace norva
