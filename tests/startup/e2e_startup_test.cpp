@@ -200,6 +200,14 @@ TEST_F(StartupE2e, OldDataIsRefusedAndCurrentVersionsAccepted) {
   }
 }
 
+TEST_F(StartupE2e, DamagedPointerFileEndsWithTheRuntimeError) {
+  ReadyData(PointerWith(3, "eighty"));
+  const std::string before = Slurp(data_ / "NVX_PNTR.NRV");
+  auto s = Start({"x", "/SKIP"});
+  Ends(*s, 1, "Runtime error 106 at read C:\\NORVA\\nvx_pntr.nrv");
+  EXPECT_EQ(Slurp(data_ / "NVX_PNTR.NRV"), before);
+}
+
 TEST_F(StartupE2e, PasswordTriesAndTheHashThatReplacesAReadableLine) {
   ReadyData(PointerWith(22, "Gotham"));
   auto s = Start({"x", "/SKIP"});
