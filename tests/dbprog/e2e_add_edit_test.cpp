@@ -516,5 +516,30 @@ TEST_F(AddEditE2eTest, BulkCommentsAppendAndEqual) {
                           }));
 }
 
+TEST_F(AddEditE2eTest, NoConfirmModeAsksNoConfirmation) {
+  AddTitle(1, "ALPHA", {Entry("REG", 1, 1, 2, 2, 1)});
+  auto s = Start();
+  s->Type("p");
+  ASSERT_TRUE(s->WaitForText(" Select Printer ")) << s->Dump();
+  s->Send("Enter");
+  ASSERT_TRUE(s->WaitForText("PRINTER / OPTIONS SETUP")) << s->Dump();
+  s->Type("y");  // skip every confirmation
+  s->Send("F10");
+  ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
+  s->Type("a");
+  Title(*s, "ALPHA");
+  AddEntry(*s, "REG", "2", "", "2", "1", "1");
+  ASSERT_TRUE(s->WaitForText(kMore)) << s->Dump();
+  s->Type("n");
+  s->Send("Enter");
+  ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
+  s->Type("q");  // no question either
+  int code = -1;
+  ASSERT_TRUE(s->WaitForExit(&code)) << s->Dump();
+  CheckResult r = CheckClean();
+  EXPECT_EQ(r.Entries(1), (std::vector<std::string>{Short("REG", 1, 2, 1, "1.00", "2.00"),
+                                                    Short("REG", 2, 2, 1, "1.00", "2.00")}));
+}
+
 }  // namespace
 }  // namespace norva
