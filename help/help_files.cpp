@@ -48,24 +48,23 @@ HelpTopicRecord HelpTopicRecord::Decode(const uint8_t in[kHelpTopicRecordSize]) 
 }
 
 std::unique_ptr<HelpTopicFile> HelpTopicFile::Open(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<RandomFile> file;
+  if (fs.Open(path, OpenMode::kRead, &file) != 0) return nullptr;
   auto f = std::unique_ptr<HelpTopicFile>(new HelpTopicFile);
-  if (fs.Open(path, OpenMode::kRead, &f->file_) != 0) return nullptr;
-  f->path_ = path;
   uint64_t size = 0;
-  if (IoCode rc = f->file_->Size(&size)) throw RuntimeError(rc, "help topic file " + path);
+  if (IoCode rc = file->Size(&size)) throw RuntimeError(rc, "help topic file " + path);
   f->count_ = static_cast<int32_t>(size / kHelpTopicRecordSize);
+  f->bytes_.resize(static_cast<size_t>(f->count_) * kHelpTopicRecordSize);
+  size_t got = 0;
+  if (IoCode rc = file->ReadAt(0, f->bytes_.data(), f->bytes_.size(), &got)) {
+    throw RuntimeError(rc, "help topic file " + path);
+  }
+  if (got != f->bytes_.size()) throw RuntimeError(kErrReadPastEnd, "help topic file " + path);
   return f;
 }
 
 HelpTopicRecord HelpTopicFile::Read(int32_t n) const {
-  uint8_t buf[kHelpTopicRecordSize];
-  size_t got = 0;
-  const uint64_t offset = static_cast<uint64_t>(n) * kHelpTopicRecordSize;
-  if (IoCode rc = file_->ReadAt(offset, buf, sizeof buf, &got)) {
-    throw RuntimeError(rc, "help topic file " + path_);
-  }
-  if (got != sizeof buf) throw RuntimeError(kErrReadPastEnd, "help topic file " + path_);
-  return HelpTopicRecord::Decode(buf);
+  return HelpTopicRecord::Decode(&bytes_.at(static_cast<size_t>(n) * kHelpTopicRecordSize));
 }
 
 std::vector<int16_t> ReadTopicList(FileSystem& fs, const std::string& path) {

@@ -15,8 +15,8 @@
 
 namespace norva {
 
-// The topic file (stem + ".ndx"), opened read-only. Read errors throw
-// RuntimeError.
+// The topic file (stem + ".ndx"), opened read-only and read whole at once.
+// Read errors throw RuntimeError.
 class HelpTopicFile {
  public:
   // Returns nullptr when the file cannot be opened for reading.
@@ -26,8 +26,7 @@ class HelpTopicFile {
   HelpTopicRecord Read(int32_t n) const;
 
  private:
-  std::unique_ptr<RandomFile> file_;
-  std::string path_;
+  std::vector<uint8_t> bytes_;
   int32_t count_ = 0;
 };
 

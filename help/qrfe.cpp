@@ -68,7 +68,20 @@ struct SetFile {
 
 struct QrfeEngine::Files {
   SetFile data, entry, free;
+  // A set opened for reading only is read whole at opening: every later
+  // read is served from here, never from the files.
+  std::vector<uint8_t> dataCache, entryCache;
 };
+
+namespace {
+
+std::vector<uint8_t> ReadWhole(const SetFile& f) {
+  std::vector<uint8_t> bytes(f.Size());
+  f.Read(0, bytes.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace
 
 std::string QrfeErrorText(QrfeStatus status) {
   return std::string("\x7F\xEC") + "Error: -" + static_cast<char>(status);
@@ -211,6 +224,8 @@ int16_t QrfeEngine::QrfeOpenReadOnly(const std::string& baseName, const std::str
   for (SetFile* f : {&files->entry, &files->free, &files->data}) {
     if (fs_.Open(f->name, OpenMode::kRead, &f->file) != 0) return -8;
   }
+  files->entryCache = ReadWhole(files->entry);
+  files->dataCache = ReadWhole(files->data);
   files_ = std::move(files);
   baseName_ = baseName;
   open_ = true;
@@ -230,7 +245,8 @@ int16_t QrfeEngine::QrfeOpenReadOnly(const std::string& baseName, const std::str
 
 int32_t QrfeEngine::EntryCount() {
   if (!open_) return 0;
-  return static_cast<int32_t>(files_->entry.Size() / kEntryRecord);
+  const uint64_t size = readOnly_ ? files_->entryCache.size() : files_->entry.Size();
+  return static_cast<int32_t>(size / kEntryRecord);
 }
 
 std::string QrfeEngine::ReadEntry(int32_t entry, QrfeStatus* status) {
@@ -240,8 +256,13 @@ std::string QrfeEngine::ReadEntry(int32_t entry, QrfeStatus* status) {
     *status = QrfeStatus::kBadEntry;
     return {};
   }
+  const uint64_t at = static_cast<uint64_t>(entry) * kEntryRecord;
   uint8_t rec[kEntryRecord];
-  files_->entry.Read(static_cast<uint64_t>(entry) * kEntryRecord, rec, sizeof rec);
+  if (readOnly_) {
+    std::memcpy(rec, &files_->entryCache[at], sizeof rec);
+  } else {
+    files_->entry.Read(at, rec, sizeof rec);
+  }
   currentPosition_ = GetInt32(rec);
   if (currentPosition_ == -1) {
     *status = QrfeStatus::kFreeEntry;
@@ -251,7 +272,11 @@ std::string QrfeEngine::ReadEntry(int32_t entry, QrfeStatus* status) {
   uint8_t buf[256];
   size_t got = 0;
   const uint64_t pos = static_cast<uint32_t>(currentPosition_);
-  if (IoCode rc = files_->data.file->ReadAt(pos, buf, sizeof buf, &got)) {
+  if (readOnly_) {
+    const std::vector<uint8_t>& data = files_->dataCache;
+    got = pos < data.size() ? std::min<size_t>(sizeof buf, data.size() - pos) : 0;
+    if (got) std::memcpy(buf, &data[pos], got);
+  } else if (IoCode rc = files_->data.file->ReadAt(pos, buf, sizeof buf, &got)) {
     Fail(rc, "read", dataName_);
   }
   if (got < 1 || got < 1u + buf[0]) Fail(kErrReadPastEnd, "read", dataName_);

@@ -46,7 +46,22 @@ int main(int argc, char** argv) {
       for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
       return 1;
     }
-    norva::WriteHelpFiles(fs, std::string(argv[1]) + "/" + norva::kHelpStem, source);
+    // The engine works record by record; build in memory, then write each
+    // file out whole.
+    std::unique_ptr<norva::FileSystem> mem = norva::NewMemFileSystem();
+    norva::WriteHelpFiles(*mem, std::string("/") + norva::kHelpStem, source);
+    for (const char* ext : {".ndx", ".XDX", ".DAT", ".IDX", ".DST"}) {
+      const std::string name = std::string(norva::kHelpStem) + ext;
+      const std::string bytes = ReadWhole(*mem, "/" + name);
+      const std::string path = std::string(argv[1]) + "/" + name;
+      std::unique_ptr<norva::RandomFile> out;
+      if (norva::IoCode rc = fs.Create(path, &out))
+        throw norva::RuntimeError(rc, "help builder " + path);
+      if (norva::IoCode rc = out->WriteAt(0, bytes.data(), bytes.size())) {
+        throw norva::RuntimeError(rc, "help builder " + path);
+      }
+      if (norva::IoCode rc = out->Close()) throw norva::RuntimeError(rc, "help builder " + path);
+    }
   } catch (const norva::RuntimeError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

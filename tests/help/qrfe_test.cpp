@@ -296,6 +296,14 @@ TEST_F(QrfeTest, ReadOnlyOpenNeverWrites) {
   EXPECT_EQ(Entries(), entries);
   EXPECT_EQ(Free(), free);
 
+  // The set is read whole at opening: later reads never touch the files.
+  FaultFileSystem faulty(*fs_);
+  QrfeEngine cached(faulty);
+  ASSERT_EQ(cached.QrfeOpenReadOnly("/set", ".DAT", ".NDX", ".DST", 73, true), 1);
+  faulty.FailFrom(FsCall::kRead, 1, kErrReadPastEnd);
+  EXPECT_EQ(cached.QrfeRead(1, e), "read me");
+  EXPECT_EQ(cached.QrfeRead(1, e + 1), std::string("\x7F\xEC") + "Error: -6");
+
   ASSERT_EQ(fs_->Remove("/set.DST"), 0);
   EXPECT_EQ(reader.QrfeOpenReadOnly("/set", ".DAT", ".NDX", ".DST", 73, true), -8);
   EXPECT_FALSE(fs_->Exists("/set.DST"));
