@@ -337,7 +337,7 @@ TEST_F(MaintenanceE2eTest, OptionsAndFactorsAreWrittenAndReadBack) {
     s->Send("Down");
     s->Send("Enter");
     ASSERT_TRUE(s->WaitForText("PRINTER / OPTIONS SETUP")) << s->Dump();
-    EXPECT_NE(s->FindRow("LPT2"), -1) << s->Dump();
+    EXPECT_GT(s->FindRow("Printer port:  LPT2"), 0) << s->Dump();
     s->Send("Enter");  // confirmations stay asked
     Retype(*s, "S", 1);
     s->Send("Enter");
