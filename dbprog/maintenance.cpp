@@ -1,6 +1,5 @@
 #include "dbprog/maintenance.h"
 
-#include <cmath>
 #include <cstdio>
 #include <optional>
 

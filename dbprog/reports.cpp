@@ -49,7 +49,7 @@ std::optional<char> AskTarget(DbProgram& prog) {
   list.row = 11;
   list.start = TargetIndex(prog.reportMode);
   list.normal = panel;
-  list.highlight = screen.IsColour() ? Attr(kBlack, kLightGrey) : Attr(kBlack, kLightGrey);
+  list.highlight = Attr(kBlack, kLightGrey);
   const int chosen = RunChoiceList(screen, list);
   if (chosen == 0) return std::nullopt;
   prog.reportMode = "SPF"[chosen - 1];
