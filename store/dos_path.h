@@ -57,6 +57,7 @@ class DataFiles {
  public:
   DataFiles(const DosPaths& paths, std::string dataPath)
       : paths_(&paths), dataPath_(std::move(dataPath)) {}
+  DataFiles(const DosPaths&& paths, std::string dataPath) = delete;  // would dangle
 
   FileSystem& fs() const { return paths_->fs(); }
   const DosPaths& paths() const { return *paths_; }
