@@ -1,6 +1,5 @@
 #include "dbprog/maintenance.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "dbprog/program.h"
