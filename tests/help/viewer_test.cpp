@@ -377,6 +377,31 @@ TEST_F(HelpStartupTest, FilesAreFoundWhateverTheirCase) {
   help.ShowTopic(2);
 }
 
+TEST_F(HelpStartupTest, ColoursFollowTheDisplay) {
+  struct Case {
+    bool mono;
+    Attr text, title;
+  };
+  const Case cases[] = {
+      {false, Attr(kGreen, kBlack), Attr(kRed, kCyan)},            // the set given to HelpColours
+      {true, Attr(kLightGrey, kBlack), Attr(kBlack, kLightGrey)},  // the fixed mono set
+  };
+  for (const Case& c : cases) {
+    test::HeadlessOptions options;
+    options.mono = c.mono;
+    HeadlessScreen h(options);
+    Help help(h.screen(), *fs_, "/prog");
+    help.HelpStartup();
+    help.HelpColours(HelpColourSet{{2, 0, 15, 0, 0, 15, 4, 3, 14, 0}});
+    h.Key(key::kEsc);
+    h.script().OnRead([&](Screen&, int) {
+      EXPECT_EQ(h.AttrAt(5, 7), c.text) << c.mono;
+      EXPECT_EQ(h.AttrAt(5, 5), c.title) << c.mono;
+    });
+    help.ShowTopic(2);
+  }
+}
+
 // The printer dialog and the readiness test, over a fake port status.
 class PrinterDialogTest : public HelpStartupTest {
  protected:
