@@ -511,9 +511,17 @@ int Form::Run(int start) {
       case key::kEnd:
         req = REQ_END_FIELD;
         break;
-      case key::kBackspace:
+      case key::kBackspace: {
+        // A full field leaves the cursor on its last character instead of
+        // after it; Backspace there takes that character.
         req = REQ_DEL_PREV;
+        sync();
+        std::string held = TrimRight(field_buffer(I.fields[static_cast<size_t>(I.current)], 0));
+        if (I.form->curcol == d.maxLength - 1 && static_cast<int>(held.size()) == d.maxLength) {
+          req = REQ_DEL_CHAR;
+        }
         break;
+      }
       case key::kDel:
         req = REQ_DEL_CHAR;
         break;

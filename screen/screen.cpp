@@ -420,10 +420,13 @@ bool Screen::Impl::CheckTerminal() {
   if (g_sig.resumed) {
     g_sig.resumed = 0;
     // Back from a stop: the terminal was given back to the shell.
-    char* smcup = tigetstr(const_cast<char*>("smcup"));
-    if (smcup != nullptr && smcup != reinterpret_cast<char*>(-1)) putp(smcup);
-    keypad(input, FALSE);
-    keypad(input, TRUE);
+    fflush(out);
+    for (const char* cap : {"smcup", "smkx"}) {
+      char* seq = tigetstr(const_cast<char*>(cap));
+      if (seq == nullptr || seq == reinterpret_cast<char*>(-1)) continue;
+      ssize_t ignored = write(fileno(out), seq, strlen(seq));
+      (void)ignored;
+    }
     mmask_t mask = 0;
     mousemask(0, &mask);
     mousemask(mask, nullptr);
@@ -665,9 +668,9 @@ Screen::Screen(const ScreenOptions& options) : impl_(std::make_unique<Impl>()) {
       g_sig.restoreLen = len;
     }
     AppendCap("sgr0");
-    AppendCap("cnorm");
     AppendCap("rmkx");
     AppendCap("rmcup");
+    AppendCap("cnorm");  // after rmcup, which may bring back the cursor state of before
     if (g_sig.haveModes) tcgetattr(g_sig.fd, &g_sig.progMode);
   }
   SetCursorShape(CursorShape::kNormal);

@@ -145,6 +145,23 @@ void ApplySgr(const std::string& params, TermCell* st) {
   }
 }
 
+// The glyph a terminal shows for a character of the line-drawing set.
+std::string LineDrawingGlyph(char c) {
+  static const std::pair<char, const char*> kSet[] = {
+      {'j', "\u2518"}, {'k', "\u2510"}, {'l', "\u250c"}, {'m', "\u2514"}, {'n', "\u253c"},
+      {'q', "\u2500"}, {'t', "\u251c"}, {'u', "\u2524"}, {'v', "\u2534"}, {'w', "\u252c"},
+      {'x', "\u2502"}, {'a', "\u2592"}, {'h', "\u2591"}, {'0', "\u2588"}, {'~', "\u00b7"},
+      {'`', "\u25c6"}, {'f', "\u00b0"}, {'g', "\u00b1"}, {'y', "\u2264"}, {'z', "\u2265"},
+      {'{', "\u03c0"}, {'|', "\u2260"}, {'}', "\u00a3"}, {'o', "\u23ba"}, {'s', "\u23bd"},
+      {'p', "\u23bb"}, {'r', "\u23bc"}, {'+', "\u2192"}, {',', "\u2190"}, {'-', "\u2191"},
+      {'.', "\u2193"},
+  };
+  for (const auto& [k, g] : kSet) {
+    if (k == c) return g;
+  }
+  return std::string(1, c);
+}
+
 std::atomic<int> g_sessionCounter{0};
 
 }  // namespace
@@ -245,6 +262,14 @@ TermSession::TermSession(const SessionOptions& options) {
   args.push_back(options.utf8 ? "LANG=C.UTF-8" : "LANG=C");
   args.push_back(options.utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C");
   for (const auto& [k, v] : options.env) args.push_back(k + "=" + v);
+  // A shell around the program keeps its exit status (tmux does not tell
+  // the signal that ended a program).
+  statusFile_ = dir + "/exit-status";
+  args.push_back("/bin/sh");
+  args.push_back("-c");
+  // It stays a moment, so that the terminal has taken the program's last
+  // output before the pane ends.
+  args.push_back("\"$0\" \"$@\"; echo $? > '" + statusFile_ + "'; sleep 1");
   args.push_back(program);
   for (const std::string& a : options.args) args.push_back(a);
   Tmux(args);
@@ -345,8 +370,9 @@ bool TermSession::WaitForNoText(std::string_view text, int timeoutMs) {
 }
 
 bool TermSession::Exited() {
-  std::string out = Tmux({"display-message", "-p", "-t", "t", "#{pane_dead}"});
-  return out.rfind("1", 0) == 0;
+  std::ifstream f(statusFile_);
+  std::string line;
+  return static_cast<bool>(std::getline(f, line)) && !line.empty();
 }
 
 bool TermSession::WaitForExit(int* code, int timeoutMs) {
@@ -355,11 +381,11 @@ bool TermSession::WaitForExit(int* code, int timeoutMs) {
     if (NowMs() > end) return false;
     SleepMs(30);
   }
-  std::string out =
-      Tmux({"display-message", "-p", "-t", "t", "#{pane_dead_status} #{pane_dead_signal}"});
-  int status = -1, sig = 0;
-  std::sscanf(out.c_str(), "%d %d", &status, &sig);
-  if (code != nullptr) *code = sig > 0 ? 128 + sig : status;
+  std::ifstream f(statusFile_);
+  int status = -1;
+  f >> status;
+  if (code != nullptr) *code = status;
+  SleepMs(150);  // the program's last output on its way through tmux
   return true;
 }
 
@@ -379,7 +405,8 @@ std::string TermSession::Row(int row) {
 
 std::vector<std::vector<TermCell>> TermSession::Cells() {
   std::vector<std::vector<TermCell>> grid;
-  TermCell st;  // tmux only writes changes, also from one line to the next
+  TermCell st;               // tmux only writes changes, also from one line to the next
+  bool lineDrawing = false;  // shifted to the line-drawing set (SO ... SI)
   for (const std::string& line : SplitLines(Tmux({"capture-pane", "-p", "-e", "-N", "-t", "t"}))) {
     std::vector<TermCell> row;
     size_t i = 0;
@@ -392,13 +419,19 @@ std::vector<std::vector<TermCell>> TermSession::Cells() {
         i = j + 1;
         continue;
       }
-      if (b == 0x1B) {  // other escapes (charset switches): skip the next byte too
+      if (b == 0x1B) {  // other escapes: skip the next byte too
         i += 2;
+        continue;
+      }
+      if (b == 0x0E || b == 0x0F) {
+        lineDrawing = b == 0x0E;
+        ++i;
         continue;
       }
       size_t len = std::min(Utf8Len(b), line.size() - i);
       TermCell c = st;
       c.glyph = line.substr(i, len);
+      if (lineDrawing && len == 1) c.glyph = LineDrawingGlyph(line[i]);
       row.push_back(c);
       i += len;
     }
@@ -433,8 +466,18 @@ void TermSession::Resize(int cols, int rows) {
   Tmux({"resize-window", "-t", "t", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
+std::string TermSession::Format(const std::string& format) {
+  std::string out = Tmux({"display-message", "-p", "-t", "t", format});
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
 int TermSession::Pid() {
-  return std::atoi(Tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"}).c_str());
+  int shell = std::atoi(Tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"}).c_str());
+  std::ifstream f("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
+                  "/children");
+  int child = 0;
+  return (f >> child) ? child : shell;
 }
 
 void TermSession::Signal(int sig) { kill(Pid(), sig); }

@@ -104,9 +104,13 @@ class TermSession {
   int FindRow(std::string_view text);
   std::string Dump();
 
+  // A tmux format of the pane, such as "#{alternate_on}" (1 while the
+  // program shows its full screen) or "#{cursor_flag}".
+  std::string Format(const std::string& format);
+
   // Resizes the pseudo-terminal.
   void Resize(int cols, int rows);
-  // Sends a signal to the program (its process id in the pane).
+  // Sends a signal to the program; its process id.
   void Signal(int sig);
   int Pid();
 
@@ -115,6 +119,7 @@ class TermSession {
   std::string socket_;
   std::string conf_;
   std::string tempCwd_;
+  std::string statusFile_;
   bool started_ = false;
 };
 
