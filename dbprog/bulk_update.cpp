@@ -133,7 +133,7 @@ CountedString<60> CommentUpdate(DbProgram& prog, const CountedString<60>& old,
   screen.Write(3, r - 2, "OLD: " + old.str(), grey);
   screen.Write(3, r - 1, "NEW: " + add.str(), grey);
   screen.Write(24, r, "[R]eplace, [A]ppend, [I]gnore? ", kPanel);
-  CommentChoice choice;
+  CommentChoice choice = CommentChoice::kIgnore;
   for (;;) {
     int k = screen.ReadKey();
     if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
