@@ -2,6 +2,7 @@
 // pseudo-terminal, on a small inventory built with the store's writers.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,11 +123,13 @@ class MaintenanceE2eTest : public ::testing::Test {
 
   // Starts norvaprg and brings it to the main menu; with a password set,
   // types it into the start-up's box.
-  std::unique_ptr<TermSession> Start(const std::string& password = {}) {
+  std::unique_ptr<TermSession> Start(const std::string& password = {},
+                                     const std::map<std::string, std::string>& env = {}) {
     SessionOptions options;
     options.program = "norvaprg";
     options.cwd = inst_->programDir();
     options.env = inst_->Env();
+    options.env.insert(env.begin(), env.end());
     auto s = std::make_unique<TermSession>(options);
     EXPECT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
     s->Send("Enter");
@@ -491,6 +494,25 @@ TEST_F(MaintenanceE2eTest, EveryReportIsWrittenToAFile) {
   EXPECT_EQ(FileText(c + "/CREATOR.TXT"),
             Dos({"CREATOR: Quentin Zyxwv", "", "ALPHA", "  1ST PRT     5  Writer", "", "OMEGA",
                  "  2ND PRT     1  Penciller, Inker", "", "2 ENTRIES"}));
+}
+
+TEST_F(MaintenanceE2eTest, ReportGoesToThePrinterPort) {
+  const std::string port = inst_->root() + "/lpt1.out";
+  auto s = Start({}, {{"NORVA_LPT1", port}});
+  s->Type("g");
+  ASSERT_TRUE(s->WaitForText("REPORT MENU")) << s->Dump();
+  s->Type("m");
+  ASSERT_TRUE(s->WaitForText("Report to")) << s->Dump();
+  s->Send("Down");
+  s->Send("Enter");
+  ASSERT_TRUE(s->WaitForText("Report printed")) << s->Dump();
+  s->Send("Space");
+  ASSERT_TRUE(s->WaitForText("REPORT MENU")) << s->Dump();
+  s->Type("r");
+  Quit(*s);
+  EXPECT_EQ(FileText(port), Dos({"MISSING ISSUES", "", "ALPHA", "  1ST PRT 3-4", "  ANNUAL  2", "",
+                                 "OMEGA", "  2ND PRT 2-3", ""}) +
+                                "\f");
 }
 
 TEST_F(MaintenanceE2eTest, ExistingReportFileIsReplacedOnlyWhenConfirmed) {
