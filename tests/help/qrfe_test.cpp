@@ -227,6 +227,33 @@ TEST_F(QrfeTest, DeletedBytesAreReusedAfterRebuild) {
   EXPECT_EQ(Int32At(Entries(), static_cast<size_t>(b) * 4), pos);
 }
 
+TEST_F(QrfeTest, FragmentationAboveMaxLenRebuildsTheTable) {
+  ASSERT_EQ(Open(64), 1);
+  std::vector<int32_t> e;
+  for (int i = 0; i < 4; ++i) e.push_back(qrfe_.QrfeStore(1, std::string(30, 'a' + i)));
+  const int32_t pos = Int32At(Entries(), static_cast<size_t>(e[1]) * 4);
+  ASSERT_EQ(qrfe_.QrfeClose(1), 0);
+  ASSERT_EQ(Open(64, false, /*keep=*/false), 1);
+  ASSERT_EQ(qrfe_.fragmentation(), 0);
+  auto tableHas = [&](int32_t p) {
+    for (int i = 0; i < kQrfeTableSize; ++i) {
+      if (qrfe_.freeTable()[i].position == p) return true;
+    }
+    return false;
+  };
+  ASSERT_EQ(qrfe_.QrfeDelete(1, e[1]), 0);
+  ASSERT_EQ(qrfe_.QrfeDelete(1, e[2]), 0);
+  EXPECT_EQ(qrfe_.fragmentation(), 62);  // 31 each, not above maxLen yet
+  EXPECT_FALSE(tableHas(pos));
+  ASSERT_EQ(qrfe_.QrfeDelete(1, e[3]), 0);  // 93: the table is rebuilt
+  EXPECT_EQ(qrfe_.fragmentation(), 0);
+  EXPECT_EQ(qrfe_.entryHint(), 0);
+  ASSERT_TRUE(tableHas(pos));
+  const Bytes free = Free();
+  EXPECT_EQ(Int32At(free, 5), qrfe_.freeTable()[0].position);  // and written to the file
+  EXPECT_EQ(free[9], qrfe_.freeTable()[0].length);
+}
+
 TEST_F(QrfeTest, HeaderFollowsLargerMaxLenAndRefusesSmaller) {
   ASSERT_EQ(Open(64), 1);
   const int32_t e = qrfe_.QrfeStore(1, "kept text");
