@@ -316,6 +316,14 @@ TEST_F(ConverterE2e, CurrentDataIsAlreadyInCorrectFormat) {
             "6\r\n" + today + "\r\nC:\\\r\nC:\\\r\nC:\\\r\n");
 }
 
+TEST_F(ConverterE2e, PathWithoutItsDataSubdirectoryHasNoDataFiles) {
+  ConverterConfig(19940613);
+  auto s = StartConverter();
+  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  s->Send("Enter");
+  Ends(*s, 0, "No data files found.");
+}
+
 TEST_F(ConverterE2e, MissingPointerFileIsWrittenInTheConvertersLayout) {
   ConverterConfig(19940613);
   fs::create_directories(data_);
