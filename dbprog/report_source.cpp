@@ -20,7 +20,12 @@ ReportEntry ToReportEntry(const IssueEntry& entry) {
 
 StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirectory& directory)
     : files_(files) {
-  for (const TitleRecord& t : directory) scratch_.directory.Append(t);
+  for (const TitleRecord& t : directory) {
+    if (t.name.empty() || t.titleNumber == 0) continue;
+    // The first title of a number, as the store's lookups find it.
+    byNumber_.emplace(t.titleNumber, titles_.size());
+    titles_.push_back(t);
+  }
 }
 
 std::vector<ReportTitle> StoreReportSource::Titles() {
@@ -32,8 +37,7 @@ std::vector<ReportTitle> StoreReportSource::Titles() {
   std::vector<uint8_t> raw(TitleTotalsRecord::kSize);
   blank.EncodeTo(raw.data());
   totals.OpenOrCreate(raw.data(), 1);
-  for (const TitleRecord& t : scratch_.directory) {
-    if (t.name.empty() || t.titleNumber == 0) continue;
+  for (const TitleRecord& t : titles_) {
     ReportTitle r;
     r.number = t.titleNumber;
     r.name = t.name.str();
@@ -52,6 +56,9 @@ std::vector<ReportTitle> StoreReportSource::Titles() {
 }
 
 void StoreReportSource::LoadEntries(ReportTitle& title) {
+  scratch_.directory.Clear();
+  const auto it = byNumber_.find(title.number);
+  if (it != byNumber_.end()) scratch_.directory.Append(titles_[it->second]);
   scratch_.current = CurrentTitle{};
   scratch_.current.number = title.number;
   LoadTitleIssues(files_, scratch_);

@@ -3,6 +3,9 @@
 // on request through the store's own chain walk.
 #pragma once
 
+#include <unordered_map>
+#include <vector>
+
 #include "dbprog/report_lines.h"
 #include "store/dos_path.h"
 #include "store/issue_list.h"
@@ -24,6 +27,10 @@ class StoreReportSource : public ReportSource {
 
  private:
   const DataFiles& files_;
+  std::vector<TitleRecord> titles_;  // named titles in directory order
+  std::unordered_map<uint16_t, size_t> byNumber_;
+  // Holds only the title being loaded: the chain-head lookups of a load
+  // then cost one node instead of a walk over the whole directory.
   Inventory scratch_;
 };
 
