@@ -180,6 +180,19 @@ TEST(IssueEntryFormTest, QuantityTestUsesTheStoredQuantity) {
   EXPECT_EQ(f.prog.form.workEntry.quantity, 2);
 }
 
+TEST(IssueEntryFormTest, F1ShowsTheTopicOfTheField) {
+  ProgramFixture f;
+  PrepareAdd(f);
+  f.help.HelpTopic = 26;
+  f.h.script().OnRead([&](Screen& screen, int) { f.NoteShownTopic(screen); });
+  f.h.Keys({key::kEnter, key::kF1, key::kEsc});  // ISSUE
+  for (int i = 0; i < 6; ++i) f.h.Key(key::kEnter);
+  f.h.Keys({key::kF1, key::kEsc, key::kEsc});  // QUANTITY
+  IssueEntryForm(f.prog, FormMode::kAdd);
+  EXPECT_EQ(f.shownTopics, (std::vector<int>{kTopicFieldIssue, kTopicFieldQuantity}));
+  EXPECT_EQ(f.help.HelpTopic, 26) << "restored when the form ends";
+}
+
 TEST(IssueEntryFormTest, TypedDeleteMarkIsRefused) {
   for (int k : {key::kF10, key::kEnter}) {
     ProgramFixture f;

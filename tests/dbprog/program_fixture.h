@@ -30,7 +30,7 @@
 namespace norva::test {
 
 // Topics a test may see: each a one-line warning window.
-inline constexpr int kFixtureTopics[] = {1, 3, 11, 13, 25, 26, 27, 28, 31, 34, 35, 42, 59};
+inline constexpr int kFixtureTopics[] = {1, 3, 11, 13, 25, 26, 27, 28, 31, 34, 35, 41, 42, 52, 59};
 
 inline std::string FixtureHelpSource() {
   std::string text;

@@ -1,7 +1,10 @@
 #include "dbprog/statistics.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -118,6 +121,30 @@ TEST(ShowStatisticsTest, WindowShowsTheLoadedTotalsCentredAndGoesAway) {
   EXPECT_EQ(countAttr, Attr(kLightGrey, kBlue));
   EXPECT_EQ(f.help.HelpTopic, kTopicStatistics);
   EXPECT_FALSE(f.h.Contains("DATABASE STATISTICS"));
+}
+
+TEST(DataDriveFreeBytesTest, FileSystemOfTheDataDirectoryOrInvalid) {
+  test::ProgramFixture f;
+  uint64_t expected = 0;
+  ASSERT_EQ(f.mem.fs->FreeSpace("/data", &expected), 0);
+  EXPECT_EQ(DataDriveFreeBytes(f.prog), static_cast<int64_t>(expected));
+  f.prog.dataPath = "Q:\\NORVA";  // no drive Q: is mapped
+  EXPECT_EQ(DataDriveFreeBytes(f.prog), -1);
+}
+
+// The data-size limit of the process bounds what it may still allocate.
+TEST(PlatformFreeMemoryDeathTest, BoundedByTheDataLimit) {
+  EXPECT_GT(PlatformFreeMemory(), 32768u);
+  EXPECT_EXIT(
+      {
+        struct rlimit limit {};
+        getrlimit(RLIMIT_DATA, &limit);
+        struct mallinfo2 heap = mallinfo2();
+        limit.rlim_cur = heap.arena + heap.hblkhd - heap.fordblks + 16384;
+        setrlimit(RLIMIT_DATA, &limit);
+        std::_Exit(PlatformFreeMemory() < 32768 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
