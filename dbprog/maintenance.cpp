@@ -190,8 +190,9 @@ void PrinterOptionsSetup(DbProgram& prog) {
   };
   const int noConfirm =
       flagField(8, prog.noConfirmMode, FieldKind::kYesNo, "Y: questions are answered yes");
-  const int equal = flagField(9, prog.pointer.KeepEqualEntriesApart == 'S' ? 'S' : 'A',
-                              FieldKind::kUpper, "A: equal entries add up, S: kept apart by cost");
+  const char equalShown = prog.pointer.KeepEqualEntriesApart == 'S' ? 'S' : 'A';
+  const int equal =
+      flagField(9, equalShown, FieldKind::kUpper, "A: equal entries add up, S: kept apart by cost");
   const char tallShown = prog.pointer.extendedScreen == 'Y' ? 'Y' : 'N';
   const int tall = flagField(10, tallShown, FieldKind::kYesNo, "Y: 43 or 50 rows where they fit");
   int factorField[kGradeCount + 1] = {};
@@ -217,6 +218,7 @@ void PrinterOptionsSetup(DbProgram& prog) {
     const std::string e = form.Text(equal);
     if (e != "A" && e != "S") return equal;
     edits->keepEqualEntriesApart = e[0];
+    edits->keepEqualChanged = e[0] != equalShown;
     edits->extendedScreen = form.Text(tall) == "Y" ? 'Y' : 'N';
     edits->extendedScreenChanged = edits->extendedScreen != tallShown;
     for (int g = kFirstGrade; g <= kLastGrade; ++g) {
@@ -258,10 +260,10 @@ void PrinterOptionsSetup(DbProgram& prog) {
   const DataFiles files = prog.files();
   PointerSettings settings = ApplyOptionEdits(ReadPointerFile(files).settings, edits);
   WritePointerFile(files, &settings);
-  prog.pointer.KeepEqualEntriesApart = edits.keepEqualEntriesApart;
+  if (edits.keepEqualChanged) prog.pointer.KeepEqualEntriesApart = edits.keepEqualEntriesApart;
   prog.pointer.conditionFactors = edits.factors;
   if (edits.extendedScreenChanged) prog.pointer.extendedScreen = edits.extendedScreen;
-  prog.inv.keepEqualEntriesApart = edits.keepEqualEntriesApart == 'S';
+  prog.inv.keepEqualEntriesApart = prog.pointer.KeepEqualEntriesApart == 'S';
 }
 
 }  // namespace norva

@@ -57,6 +57,7 @@ bool ParseFactorField(std::string_view text, double* factor);
 // file holds.
 struct OptionEdits {
   char keepEqualEntriesApart = 'A';
+  bool keepEqualChanged = false;  // a letter other than A or S stays when untouched
   char extendedScreen = 'N';
   bool extendedScreenChanged = false;
   ConditionFactors factors;

@@ -57,7 +57,7 @@ bool ParseFactorField(std::string_view text, double* factor) {
 }
 
 PointerSettings ApplyOptionEdits(PointerSettings onDisk, const OptionEdits& edits) {
-  onDisk.KeepEqualEntriesApart = edits.keepEqualEntriesApart;
+  if (edits.keepEqualChanged) onDisk.KeepEqualEntriesApart = edits.keepEqualEntriesApart;
   if (edits.extendedScreenChanged) onDisk.extendedScreen = edits.extendedScreen;
   onDisk.conditionFactors = edits.factors;
   return onDisk;

@@ -102,25 +102,28 @@ TEST(OptionsTest, EditsChangeOnlyTheirFieldsOfTheFileSettings) {
   disk.optionFlag1 = 'Q';
   disk.optionNumber2 = 7;
   disk.optionNumber3 = 9;
+  disk.KeepEqualEntriesApart = 'M';  // merges, like A, but is not A
   disk.optionText = "KEEP ME";
   disk.password = "readable";
   disk.optionFlag2 = 'x';
   disk.optionFlag3 = 'z';
   disk.extendedScreen = 'Y';
 
+  // As shown on a screen without the tall rows, and the letter shown as A.
   OptionEdits edits;
-  edits.keepEqualEntriesApart = 'S';
-  edits.extendedScreen = 'N';  // as shown on a screen without the tall rows
-  edits.extendedScreenChanged = false;
+  edits.keepEqualEntriesApart = 'A';
+  edits.extendedScreen = 'N';
   edits.factors[1] = 2.5;
   edits.factors[14] = 0;
 
   PointerSettings expected = disk;
-  expected.KeepEqualEntriesApart = 'S';
   expected.conditionFactors = edits.factors;
   EXPECT_EQ(ApplyOptionEdits(disk, edits), expected);
 
+  edits.keepEqualEntriesApart = 'S';
+  edits.keepEqualChanged = true;
   edits.extendedScreenChanged = true;
+  expected.KeepEqualEntriesApart = 'S';
   expected.extendedScreen = 'N';
   EXPECT_EQ(ApplyOptionEdits(disk, edits), expected);
 }
