@@ -28,7 +28,7 @@ class MenuOf {
     for (const std::string& n : names_) items_.push_back(new_item(n.c_str(), ""));
     items_.push_back(nullptr);
     menu_ = new_menu(items_.data());
-    menu_opts_off(menu_, O_SHOWDESC);
+    menu_opts_off(menu_, O_SHOWDESC | O_NONCYCLIC);  // lists wrap unless asked not to
   }
   ~MenuOf() {
     if (posted_) unpost_menu(menu_);
@@ -127,7 +127,7 @@ int RunFramedMenu(Screen& screen, const FramedMenu& spec) {
   set_menu_mark(m.menu(), markW ? " " : "");
   set_menu_format(m.menu(), perPage, cols);
   SetColours(screen, m.menu(), mc.body, mc.highlight);
-  m.Place(host, perPage, itemsW, row - oy + heads + (heads > 0 ? 1 : 0), col - ox + subX);
+  m.Place(host, perPage, itemsW, row - oy + heads + (heads > 0 ? 1 : 0), col - 1 - ox + subX);
   m.SetCurrent(std::clamp(spec.start, 1, count) - 1);
   m.Post();
 
@@ -326,7 +326,7 @@ PickResult RunPickList(Screen& screen, const PickList& list) {
   if (list.names == nullptr || list.names->empty()) return r;
   const std::vector<std::string>& names = *list.names;
   int count = static_cast<int>(names.size());
-  int visible = std::clamp(list.visible, 1, std::max(1, screen.Rows() - 2));
+  int visible = std::clamp(std::min(list.visible, count), 1, std::max(1, screen.Rows() - 2));
   int width = std::max(list.width, 1);
   Window win(screen, list.col, list.row, list.col + width + 1, list.row + visible + 1, 1,
              list.frame);

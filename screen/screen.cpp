@@ -539,7 +539,16 @@ int Screen::Impl::RawKey(Screen& s, int timeoutMs) {
     }
     wtimeout(input, wait);
     wint_t wc = 0;
-    int r = wget_wch(input, &wc);
+    int r;
+    if (glyphs) {
+      r = wget_wch(input, &wc);
+    } else {
+      // Without a UTF-8 locale, bytes beyond ASCII would stall the decoding
+      // of wide characters; they are taken one by one and refused.
+      int b = wgetch(input);
+      r = b == ERR ? ERR : b >= KEY_MIN ? KEY_CODE_YES : OK;
+      wc = static_cast<wint_t>(b);
+    }
     if (r == ERR) continue;
     if (tooSmall) continue;  // nothing is shown: keys would act blindly
     int k = Translate(r, wc);
@@ -645,11 +654,34 @@ Screen::Screen(const ScreenOptions& options) : impl_(std::make_unique<Impl>()) {
   I.basePanel = new_panel(I.base);
   I.input = newwin(1, 1, 0, 0);
   keypad(I.input, TRUE);
+  meta(I.input, TRUE);  // all eight bits of every byte typed
   untouchwin(I.input);
   // Alt+1 .. Alt+0 stand for F1 .. F10 where the terminal keeps those keys.
   for (int n = 1; n <= 10; ++n) {
     char seq[3] = {'\033', static_cast<char>('0' + n % 10), 0};
     define_key(seq, KEY_F(n));
+  }
+  // Sequences of terminals that ignore the keypad mode, or of other
+  // families than the one $TERM names.
+  static const struct {
+    const char* seq;
+    int code;
+  } kAlsoKnown[] = {
+      {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
+      {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},   {"\033[H", KEY_HOME},
+      {"\033[F", KEY_END},    {"\033OH", KEY_HOME},   {"\033OF", KEY_END},
+      {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},   {"\033[7~", KEY_HOME},
+      {"\033[8~", KEY_END},   {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},
+      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[Z", KEY_BTAB},
+      {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},
+      {"\033OS", KEY_F(4)},   {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},
+      {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)}, {"\033[[A", KEY_F(1)},
+      {"\033[[B", KEY_F(2)},  {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},
+      {"\033[[E", KEY_F(5)},
+  };
+  for (const auto& k : kAlsoKnown) {
+    if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
   }
   bool motion = options.mouseMotion.value_or(EnvIs("NORVA_MOUSE_MOTION", "1"));
   mmask_t mask = BUTTON1_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
