@@ -1,4 +1,6 @@
 // Report files: the typed name checked, the lines written as DOS text.
+#include <cctype>
+
 #include "dbprog/report_output.h"
 #include "store/runtime_error.h"
 
@@ -51,7 +53,13 @@ ReportFileTarget CheckReportFileName(const DosPaths& paths, std::string_view typ
   const std::string dir = slash == std::string::npos ? std::string(".")
                           : slash == 0               ? std::string("/")
                                                      : t.hostPath.substr(0, slash);
-  if (t.hostPath.empty() || slash + 1 == t.hostPath.size() || !fs.IsDirectory(dir)) {
+  std::string leaf = slash == std::string::npos ? t.hostPath : t.hostPath.substr(slash + 1);
+  for (char& c : leaf) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool reserved = (leaf.size() >= 4 && leaf.compare(leaf.size() - 4, 4, ".nrv") == 0) ||
+                        leaf.rfind("norvaprg.", 0) == 0;
+  if (reserved) {
+    t.check = ReportFileCheck::kReserved;
+  } else if (t.hostPath.empty() || slash + 1 == t.hostPath.size() || !fs.IsDirectory(dir)) {
     t.check = ReportFileCheck::kNoDirectory;
   } else if (fs.IsDirectory(t.hostPath)) {
     t.check = ReportFileCheck::kIsDirectory;

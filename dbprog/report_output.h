@@ -44,8 +44,10 @@ class ReportFileWriter {
 };
 
 // Where a file name the user typed leads (DOS-style or a Linux path; a bare
-// name lies in the current directory).
-enum class ReportFileCheck { kNew, kExists, kNoDirectory, kIsDirectory };
+// name lies in the current directory). The system's own files (every
+// "*.NRV" and the help files "norvaprg.*") are never report targets, so a
+// mistyped name cannot overwrite the inventory.
+enum class ReportFileCheck { kNew, kExists, kNoDirectory, kIsDirectory, kReserved };
 struct ReportFileTarget {
   std::string hostPath;
   ReportFileCheck check = ReportFileCheck::kNew;

@@ -86,6 +86,9 @@ std::optional<ReportFileTarget> AskFile(DbProgram& prog) {
       case ReportFileCheck::kNoDirectory:
         Notice(screen, " No such directory ", true);
         continue;
+      case ReportFileCheck::kReserved:
+        Notice(screen, " That name belongs to the system's own files ", true);
+        continue;
       case ReportFileCheck::kIsDirectory:
         Notice(screen, " That is a directory; add a file name ", true);
         continue;

@@ -400,6 +400,10 @@ TEST_F(StoreReportTest, TypedFileNamesAreCheckedBeforeWriting) {
       {"/data/sub", ReportFileCheck::kIsDirectory},
       {"/nowhere/x.txt", ReportFileCheck::kNoDirectory},
       {"/data/", ReportFileCheck::kIsDirectory},
+      {"/DATA/TITLE1.NRV", ReportFileCheck::kReserved},
+      {"/data/new.nrv", ReportFileCheck::kReserved},
+      {"/data/NorvaPrg.DAT", ReportFileCheck::kReserved},
+      {"/data/norva.txt", ReportFileCheck::kNew},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CheckReportFileName(paths_, c.typed).check, c.expected) << c.typed;
