@@ -49,9 +49,13 @@ std::string PasswordLineForWrite(std::string_view line);
 class Screen;
 class Help;
 
+// Overwrites a typed password before its memory is given back.
+void WipePassword(std::string* typed);
+
 // The password box: a single-line box from column 22, row 21 to column 58,
 // row 23, "Enter Password " and a 20-character field showing character 15
-// for each typed character. Returns the typed text (empty after Esc).
+// for each typed character. Returns the typed text (empty after Esc); the
+// caller wipes it (WipePassword) once it has been compared or hashed.
 std::string ReadPasswordInBox(Screen& screen);
 
 // "**** Incorrect! ****" over the field after a beep, until a key; what it

@@ -19,12 +19,6 @@ constexpr int kFieldRow = 22;
 constexpr char kSmallSun = 15;
 constexpr int kAllowedFailures = 3;
 
-// Typed passwords leave no copy behind in freed memory.
-void Wipe(std::string* s) {
-  if (!s->empty()) sodium_memzero(s->data(), s->size());
-  s->clear();
-}
-
 Window OpenPasswordBox(Screen& screen) {
   Window box(screen, 22, 21, 58, 23, 1, Attr(kWhite, kBlack));
   screen.Write(23, 22, "Enter Password ", Attr(kWhite, kBlack));
@@ -42,11 +36,16 @@ std::string ReadPasswordField(Screen& screen) {
   InputResult typed = Input(screen, spec);
   std::string text;
   if (typed.endKey != key::kEsc) text = typed.text;
-  Wipe(&typed.text);
+  WipePassword(&typed.text);
   return text;
 }
 
 }  // namespace
+
+void WipePassword(std::string* typed) {
+  if (!typed->empty()) sodium_memzero(typed->data(), typed->size());
+  typed->clear();
+}
 
 std::string ReadPasswordInBox(Screen& screen) {
   Window box = OpenPasswordBox(screen);
@@ -71,7 +70,7 @@ void CheckPassword(Screen& screen, Help* help, std::string_view line, PasswordFa
       Window box = OpenPasswordBox(screen);
       std::string typed = ReadPasswordField(screen);
       const bool right = PasswordMatches(line, typed);
-      Wipe(&typed);
+      WipePassword(&typed);
       if (right) break;
       ShowPasswordIncorrect(screen);
     }

@@ -129,8 +129,7 @@ Window ShowLoadingWindow(Screen& screen) {
 
 StartupResult RunStartup(StartupContext& ctx, const StartupOptions& options) {
   Screen& screen = ctx.screen;
-  StartupResult result;
-  result.pointer.conditionFactors.ResetToDefaults();
+  StartupResult result;  // its condition factors start at their defaults
   screen.Clear();
   screen.SetCursorShape(CursorShape::kHidden);
 
