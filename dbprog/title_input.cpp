@@ -154,14 +154,6 @@ void TitleNameInput(DbProgram& prog, std::string_view header) {
       MatchTitle(prog, typed);
       pending = typed;
       enter = true;
-      if (typed == kDeletedMark) {
-        // A title of that name would read as a deleted record.
-        screen.WarningBeep();
-        screen.WriteRepeated(kInputCol, kInputRow, ' ', 41, colours.inputLine);
-        screen.Write(kInputCol, kInputRow, "\"*DELETE\" is no title name", colours.inputLine);
-        screen.Delay(1500);
-        pending = CountedString<40>();
-      }
     } else {
       if (typed.size() < 40) typed.Assign(typed.str() + static_cast<char>(k));
       MatchTitle(prog, typed);

@@ -187,14 +187,6 @@ TEST(TitleNameInputTest, HeaderAndBackspace) {
   EXPECT_NE(header.find("TITLE NAME INPUT"), std::string::npos);
 }
 
-TEST(TitleNameInputTest, DeleteMarkIsNoTitleName) {
-  ProgramFixture f;
-  f.h.Type("*delete").Key(key::kEnter);  // refused: the screen stays
-  f.h.Type("D").Key(key::kEnter);
-  TitleNameInput(f.prog, "");
-  EXPECT_EQ(f.prog.currentTitleName.str(), "*DELETED");
-}
-
 TEST(TitleNameInputTest, F1ShowsTheTitleInputTopic) {
   ProgramFixture f;
   f.h.script().OnRead([&](Screen& screen, int) { f.NoteShownTopic(screen); });
