@@ -18,7 +18,6 @@ namespace norva {
 namespace {
 
 constexpr unsigned char kLightShade = 176;
-constexpr size_t kSkipArgumentLength = 7;
 
 const Attr kWhiteOnBlue{kWhite, kBlue};
 const Attr kWhiteOnBlack{kWhite, kBlack};
@@ -43,8 +42,8 @@ RandomBelow DefaultRandom() {
 }
 
 bool SkipListRequested(int argc, const char* const* argv) {
-  if (argc < 3 || argv[2] == nullptr) return false;
-  return std::string(argv[2]).substr(0, kSkipArgumentLength) == kSkipSwitch;
+  // Only the exact text: a longer one such as "/SKIPPY" is not the switch.
+  return argc >= 3 && argv[2] != nullptr && std::string_view(argv[2]) == kSkipSwitch;
 }
 
 void PaintBackground(Screen& screen) { screen.Fill(1, 1, 80, 25, kLightShade, kWhiteOnBlue); }

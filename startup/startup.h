@@ -47,8 +47,8 @@ struct StartupContext {
   RandomBelow random;
 };
 
-// skipList: the second command-line argument, cut to 7 characters, is
-// exactly "/SKIP". argv as given to main.
+// skipList: the second command-line argument is exactly "/SKIP" (capitals,
+// nothing behind it). argv as given to main.
 bool SkipListRequested(int argc, const char* const* argv);
 
 struct StartupOptions {

@@ -352,6 +352,30 @@ TEST_F(StartupScreens, ConditionPopUpShowsTheCodesInItsWindow) {
   EXPECT_NE(highlight, Attr(kYellow, kBlue)) << "grade 2 is not highlighted";
 }
 
+TEST_F(StartupScreens, BannerPatternDrawsItsRandomNumbersInOrder) {
+  // x, y, foreground, background, width, height, character.
+  const std::vector<int> answers = {9, 4, 1, 3, 2, 1, 1};
+  std::vector<int> asked;
+  size_t next = 0;
+  RandomBelow random = [&](int below) {
+    asked.push_back(below);
+    return answers[next++ % answers.size()];
+  };
+  h_.screen().Clear();
+  DrawBannerPattern(h_.screen(), random, 1);
+  EXPECT_EQ(asked, (std::vector<int>{80, 25, 5, 5, 5, 10, 2}));
+  // Columns 10 to 12, rows 5 and 6, medium shade in cyan on magenta.
+  for (int row = 5; row <= 6; ++row) {
+    for (int col = 10; col <= 12; ++col) {
+      EXPECT_EQ(h_.At(col, row).ch, 177) << col << "," << row;
+      EXPECT_EQ(h_.AttrAt(col, row), Attr(kCyan, kMagenta)) << col << "," << row;
+    }
+  }
+  EXPECT_EQ(h_.At(13, 5).ch, ' ');
+  EXPECT_EQ(h_.At(10, 7).ch, ' ');
+  EXPECT_EQ(h_.At(9, 5).ch, ' ');
+}
+
 TEST_F(StartupScreens, TallScreenOnlyWhenTheTerminalHasTheRows) {
   PointerSettings p;
   p.extendedScreen = 'Y';
