@@ -322,6 +322,7 @@ TEST(IssueEntryFormTest, ConditionPopUpOpensOnNearMint) {
       {{key::kEnter}, 2, "= Near Mint   "},
       {{key::kEsc, key::kDown, key::kEnter}, 3, "= Very Fine + "},
       {{key::kDown, key::kDown, key::kEnter}, 4, "= Very Fine   "},
+      {{key::kUp, key::kUp, key::kEnter}, 14, "= Coverless   "},
   };
   for (const Case& c : cases) {
     ProgramFixture f;
