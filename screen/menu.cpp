@@ -264,7 +264,6 @@ int RunChoiceList(Screen& screen, const ChoiceList& list) {
   MenuOf m(screen, shown, iw);
   set_menu_mark(m.menu(), "");
   set_menu_format(m.menu(), list.vertical ? count : 1, list.vertical ? 1 : count);
-  menu_opts_off(m.menu(), O_NONCYCLIC);  // the library's default does not wrap
   SetColours(screen, m.menu(), list.normal, list.highlight);
   int ww, wh;
   getmaxyx(host, wh, ww);
