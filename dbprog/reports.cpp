@@ -128,7 +128,9 @@ void Deliver(DbProgram& prog, HelpTopicNumber topicNumber, std::string_view head
     ReportFileWriter writer(prog.fs, file->hostPath, file->hostPath);
     generate(writer.Sink());
     writer.Close();
-    Notice(screen, " Report written ", false);
+    std::string where = file->hostPath;
+    if (where.size() > 50) where = "..." + where.substr(where.size() - 47);
+    Notice(screen, " Report written to " + where + " ", false);
     return;
   }
   Working(screen);
