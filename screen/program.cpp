@@ -21,8 +21,14 @@ int RunScreenProgram(const ScreenOptions& options, const std::function<int(Scree
       screen.Close();
       output = std::string(e.what()) + "\n";
       code = 1;
+    } catch (const std::exception& e) {
+      // Not an error of the system's own kinds, but the terminal still goes
+      // back first.
+      screen.Close();
+      output = std::string(e.what()) + "\n";
+      code = 1;
     }
-  } catch (const std::runtime_error& e) {
+  } catch (const std::exception& e) {
     // The terminal could not be set up (the Screen is gone already).
     output = std::string(e.what()) + "\n";
     code = 1;

@@ -25,7 +25,7 @@ class ProgramExit : public std::exception {
 
 // Opens the Screen, runs body and returns the exit code for main: body's
 // result; a ProgramExit's code after printing its output; 1 after printing a
-// RuntimeError's message. The terminal is restored before anything is
+// RuntimeError's message (or any other exception's). The terminal is restored before anything is
 // printed. Output queued with Screen::QueueOutput is printed too.
 int RunScreenProgram(const ScreenOptions& options, const std::function<int(Screen&)>& body);
 

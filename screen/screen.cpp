@@ -33,10 +33,13 @@ struct SignalState {
   struct termios progMode {};
   char restore[512] = {};
   size_t restoreLen = 0;
-  struct sigaction old[6] = {};
+  struct sigaction old[8] = {};
 };
 SignalState g_sig;
-constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+// The last entry (SIGWINCH) is caught by every Screen, the others only when
+// the Screen handles signals. SIGABRT covers an exception nobody caught.
+constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGQUIT, SIGABRT, SIGWINCH};
+constexpr size_t kWinch = 7;
 
 void PutTerminalBack() {
   if (g_sig.fd < 0) return;
@@ -601,10 +604,12 @@ Screen::Screen(const ScreenOptions& options) : impl_(std::make_unique<Impl>()) {
     Install(SIGHUP, OnFatalSignal, &g_sig.old[2]);
     Install(SIGTSTP, OnStopSignal, &g_sig.old[3]);
     Install(SIGCONT, OnContinue, &g_sig.old[4]);
+    Install(SIGQUIT, OnFatalSignal, &g_sig.old[5]);
+    Install(SIGABRT, OnFatalSignal, &g_sig.old[6]);
   }
   // Our own resize handler keeps ncurses from resizing its screen: the
   // system's screen stays 80 x rows whatever the terminal does.
-  Install(SIGWINCH, OnWinch, &g_sig.old[5]);
+  Install(SIGWINCH, OnWinch, &g_sig.old[kWinch]);
   g_sig.active = 1;
 
   // ncurses takes its size from LINES and COLUMNS when they are set.
@@ -623,8 +628,8 @@ Screen::Screen(const ScreenOptions& options) : impl_(std::make_unique<Impl>()) {
   else
     unsetenv("COLUMNS");
   if (I.term == nullptr) {
-    for (size_t i = 0; i < 6; ++i) {
-      if (options.handleSignals || i == 5) sigaction(kCaught[i], &g_sig.old[i], nullptr);
+    for (size_t i = 0; i <= kWinch; ++i) {
+      if (options.handleSignals || i == kWinch) sigaction(kCaught[i], &g_sig.old[i], nullptr);
     }
     g_sig.active = 0;
     g_sig.fd = -1;
@@ -724,8 +729,8 @@ void Screen::Close() {
     I.term = nullptr;
   }
   if (g_sig.active) {
-    for (size_t i = 0; i < 6; ++i) {
-      if (I.options.handleSignals || i == 5) sigaction(kCaught[i], &g_sig.old[i], nullptr);
+    for (size_t i = 0; i <= kWinch; ++i) {
+      if (I.options.handleSignals || i == kWinch) sigaction(kCaught[i], &g_sig.old[i], nullptr);
     }
     g_sig.active = 0;
     g_sig.fd = -1;

@@ -198,6 +198,20 @@ TEST(ScreenDemo, FormStoresPicturesAndTypedLettersAsCp437) {
       << s->Dump();
 }
 
+TEST(ScreenDemo, CursorHiddenInMenusAndPlacedInFields) {
+  auto s = StartAtMenu();
+  EXPECT_EQ(s->Format("#{cursor_flag}"), "0");
+  s->Type("f");
+  ASSERT_TRUE(s->WaitForText("FORM WITH PICTURES"));
+  EXPECT_EQ(s->Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(s->Format("#{cursor_x},#{cursor_y}"), "8,13");  // TYPE at column 9, row 14
+  s->Type("ab");
+  s->Send("Tab");
+  s->Type("7");
+  ASSERT_TRUE(s->WaitForText("ISSUE: 7"));
+  EXPECT_EQ(s->Format("#{cursor_x},#{cursor_y}"), "28,13");  // after the 7 at column 28
+}
+
 TEST(ScreenDemo, HookSeesF1AndHandsTheKeyOn) {
   auto s = StartAtMenu();
   s->Send("F1");
@@ -269,7 +283,7 @@ TEST(ScreenDemo, PlainLocaleStillDrawsFrames) {
 }
 
 TEST(ScreenDemo, SignalsGiveTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT}) {
     auto s = StartAtMenu();
     ASSERT_EQ(s->Format("#{alternate_on}"), "1");
     s->Signal(sig);

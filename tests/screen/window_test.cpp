@@ -49,6 +49,20 @@ TEST(ScreenDrawing, AllSixteenColoursOnAllBackgroundsReadBack) {
   }
 }
 
+TEST(ScreenDrawing, EightColourTerminalShowsBrightAsBoldAndDarkBackgrounds) {
+  test::HeadlessOptions o;
+  o.termType = "xterm";
+  HeadlessScreen h(o);
+  Screen& s = h.screen();
+  ASSERT_TRUE(s.IsColour());
+  s.Write(1, 1, "a", Attr(kYellow, kBlue));
+  s.Write(2, 1, "b", Attr(kBlack, kLightGrey));
+  s.Write(3, 1, "c", Attr(kWhite, kLightRed, true));
+  EXPECT_EQ(h.AttrAt(1, 1), Attr(kYellow, kBlue));
+  EXPECT_EQ(h.AttrAt(2, 1), Attr(kBlack, kLightGrey));
+  EXPECT_EQ(h.AttrAt(3, 1), Attr(kWhite, kRed, true));
+}
+
 TEST(ScreenDrawing, RecolourKeepsCharactersAndFillCoversTheArea) {
   HeadlessScreen h;
   Screen& s = h.screen();

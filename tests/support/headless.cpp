@@ -43,7 +43,7 @@ HeadlessScreen::HeadlessScreen(const HeadlessOptions& options)
   ScreenOptions so;
   so.in = in_;
   so.out = out_;
-  so.termType = "xterm-256color";
+  so.termType = options.termType;
   so.rows = options.rows;
   so.mono = options.mono;
   so.fastDelays = true;

@@ -68,6 +68,8 @@ struct HeadlessOptions {
   // Bytes for the terminal's own input instead of scripted keys (to test
   // key decoding); see SendBytes.
   bool rawInput = false;
+  // The terminal type played ("xterm" has 8 colours only).
+  std::string termType = "xterm-256color";
 };
 
 class HeadlessScreen {
