@@ -144,8 +144,9 @@ class AddEditE2eTest : public ::testing::Test {
     RewriteDirectory(*files_, inv_);
   }
 
-  std::unique_ptr<TermSession> Start() {
+  std::unique_ptr<TermSession> Start(int rows = 25) {
     SessionOptions options;
+    options.rows = rows;
     options.program = "norvaprg";
     options.cwd = inst_->programDir();
     options.env = inst_->Env();
@@ -539,6 +540,21 @@ TEST_F(AddEditE2eTest, NoConfirmModeAsksNoConfirmation) {
   CheckResult r = CheckClean();
   EXPECT_EQ(r.Entries(1), (std::vector<std::string>{Short("REG", 1, 2, 1, "1.00", "2.00"),
                                                     Short("REG", 2, 2, 1, "1.00", "2.00")}));
+}
+
+TEST_F(AddEditE2eTest, TallScreenInATallTerminal) {
+  pointer_.extendedScreen = 'Y';
+  WritePointerFile(*files_, &pointer_);
+  AddTitle(1, "ALPHA", {Entry("REG", 1, 1, 2, 2, 1), Entry("REG", 2, 1, 2, 2, 1)});
+  auto s = Start(50);
+  OpenEdit(*s, "ALPHA");
+  ASSERT_TRUE(s->WaitForText("1/2")) << s->Dump();
+  EXPECT_EQ(s->Row(25), "    REG     1     $1.00/    $2.00  NM") << s->Dump();  // row d + 2
+  EXPECT_EQ(s->Row(26), "    REG     2     $1.00/    $2.00  NM") << s->Dump();
+  EXPECT_NE(s->Row(50).find("(E)dit"), std::string::npos) << s->Dump();
+  s->Type("x");
+  Quit(*s);
+  CheckClean();
 }
 
 }  // namespace
