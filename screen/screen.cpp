@@ -986,3 +986,13 @@ void Screen::RedrawAll() {
 }
 
 }  // namespace norva
+
+// The panel library keeps one hidden panel per terminal screen that
+// delscreen never frees; it is made by the first panel, in the Screen's
+// constructor. Leak checking (sanitizer builds) leaves that one alone. The
+// library has no frame pointers, so a quick stack ends inside it and only
+// the library's name can tell; windows that stayed open would still show in
+// the screen tests.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:norva::Screen::Screen\nleak:libpanelw.so\nleak:libpanel.so\n";
+}
