@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "store/fault_fs.h"
+#include "store/runtime_error.h"
 #include "test_files.h"
 
 namespace norva {
@@ -64,6 +66,27 @@ TEST_F(DataDisk, ExistingFilesAreNeverTouched) {
   EXPECT_FALSE(inst_.fs().Exists("/c/norva/title1.nrv"));
   EXPECT_EQ(inst_.Get("/c/norva/title3.nrv"), Blanks(10, 63, 63));
   EXPECT_TRUE(DataFilesPresent(data_));
+}
+
+TEST_F(DataDisk, FailedPreparationLeavesNoShortFileAndCanBeRepeated) {
+  FaultFileSystem faulty(inst_.fs());
+  DosPaths paths(faulty, inst_.paths().driveMap(), "/prog");
+  DataFiles data(paths, "C:\\NORVA");
+  // Writes: the pointer file, title1, title2, title3, then main_1 fails.
+  faulty.FailNth(FsCall::kWrite, 5, kErrWriteFailed);
+  EXPECT_THROW(PrepareDataDisk(data), RuntimeError);
+  EXPECT_EQ(inst_.Get("/c/norva/title3.nrv"), Blanks(10, 63, 63));
+  EXPECT_FALSE(inst_.fs().Exists("/c/norva/main_1.nrv"));
+  std::vector<DirEntry> entries;
+  inst_.fs().ListDirectory("/c/norva", &entries);
+  EXPECT_EQ(entries.size(), 4u) << "a temporary file was left behind";
+  EXPECT_FALSE(DataFilesPresent(data));
+
+  faulty.FailNth(FsCall::kWrite, 0, 0);
+  PrepareDataDisk(data);
+  EXPECT_EQ(inst_.Get("/c/norva/main_1.nrv"), Blanks(50, 30, 26));
+  EXPECT_EQ(inst_.Get("/c/norva/main_2.nrv"), Blanks(50, 105, 101));
+  EXPECT_TRUE(DataFilesPresent(data));
 }
 
 TEST_F(DataDisk, ReadyOnlyWithAllThreeTestedFiles) {
