@@ -376,6 +376,19 @@ TEST_F(StartupScreens, BannerPatternDrawsItsRandomNumbersInOrder) {
   EXPECT_EQ(h_.At(9, 5).ch, ' ');
 }
 
+TEST(ConditionPopUpMono, UsesTheMonochromeColours) {
+  test::HeadlessOptions options;
+  options.mono = true;
+  HeadlessScreen h(options);
+  MemInstall inst;
+  Help help(h.screen(), inst.fs(), "/prog");
+  Attr frame;
+  h.script().OnRead([&](Screen&, int) { frame = h.AttrAt(14, 4); });
+  h.Key(k::kEnter);
+  EXPECT_EQ(PickCondition(h.screen(), help, 2, 14, 4), 2);
+  EXPECT_EQ(frame, Attr(kLightGrey, kBlack));
+}
+
 TEST_F(StartupScreens, TallScreenOnlyWhenTheTerminalHasTheRows) {
   PointerSettings p;
   p.extendedScreen = 'Y';
