@@ -37,7 +37,7 @@ int RunKeyPrompt(Screen& screen, const KeyPrompt& p) {
       result = k;
       break;
     }
-    box.Close();
+    if (p.hideDuringPause) box.Close();
     if (p.keyEndsPause) {
       screen.ReadKeyWithin(p.pauseMs);
     } else {

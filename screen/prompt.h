@@ -30,6 +30,8 @@ struct KeyPrompt {
   int pauseMs = 500;
   // A key typed during the pause ends it early (and is used up).
   bool keyEndsPause = true;
+  // The box is taken down for the pause (false: it stays up meanwhile).
+  bool hideDuringPause = true;
 };
 // Returns the key that closed the prompt.
 int RunKeyPrompt(Screen& screen, const KeyPrompt& prompt);

@@ -942,9 +942,12 @@ KeyHook Screen::SetKeyHook(KeyHook hook) {
 }
 
 void Screen::WarningBeep() {
+  // Two tones, 150 and 100 ms: two bells with their lengths as pauses.
   ++impl_->warningBeeps;
   beep();
-  Delay(150 + 100);
+  Delay(150);
+  beep();
+  Delay(100);
 }
 
 void Screen::ShortBeep() {

@@ -169,7 +169,8 @@ class Screen {
   KeyHook SetKeyHook(KeyHook hook);
 
   // --- Sound and time
-  // The warning beep: two tones, 150 + 100 ms (a terminal bell and its pause).
+  // The warning beep: two tones, 150 + 100 ms (two terminal bells and their
+  // pauses).
   void WarningBeep();
   // The short beep of a refused key (150 ms).
   void ShortBeep();

@@ -57,6 +57,23 @@ TEST(KeyPrompt, WaitsForItsKeyAndShowsTheBoxAgain) {
   }
 }
 
+TEST(KeyPrompt, BoxIsDownDuringThePauseUnlessItStays) {
+  for (bool stays : {false, true}) {
+    KeyPrompt p = SpacePrompt(26, 23, Attr(kCyan, kBlack));
+    p.hideDuringPause = !stays;
+    HeadlessScreen h;
+    std::vector<bool> boxUp;
+    h.script().OnRead([&](Screen& s, int) {
+      boxUp.push_back(s.Image().RowText(24).find(p.text) != std::string::npos);
+    });
+    h.Key('x');
+    h.TypeAhead({'y'});  // read by the pause
+    h.Key(' ');
+    EXPECT_EQ(RunKeyPrompt(h.screen(), p), ' ');
+    EXPECT_EQ(boxUp, (std::vector<bool>{true, stays, true})) << stays;
+  }
+}
+
 TEST(KeyPrompt, AKeyDuringThePauseIsUsedUp) {
   KeyPrompt p = SpacePrompt(52, 23, Attr(kYellow, kBlack));
   p.closeKeys = {' ', k::kEsc};
