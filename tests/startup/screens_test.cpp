@@ -81,11 +81,15 @@ TEST_F(StartupScreens, FreshInstallationListsTheDefaultThreeTimes) {
 }
 
 TEST_F(StartupScreens, ChoosingARememberedPathLeavesTheFileAlone) {
-  WriteConfig("D:\\COMICS", "C:\\NORVA", "C:\\GONE");
-  const std::string before = inst_.Get("/prog/CONFIG.nrv");
-  h_.Keys({k::kEnter});
-  EXPECT_EQ(Select(), "D:\\COMICS");
-  EXPECT_EQ(inst_.Get("/prog/CONFIG.nrv"), before);
+  // A directory, a drive's root, and a file (any entry the path names).
+  inst_.Put("/d/comics.lst", "");
+  for (const char* path : {"D:\\COMICS", "D:\\", "D:", "d:\\Comics.LST"}) {
+    WriteConfig(path, "C:\\NORVA", "C:\\GONE");
+    const std::string before = inst_.Get("/prog/CONFIG.nrv");
+    h_.Keys({k::kEnter});
+    EXPECT_EQ(Select(), path);
+    EXPECT_EQ(inst_.Get("/prog/CONFIG.nrv"), before);
+  }
 }
 
 TEST_F(StartupScreens, TypedPathIsCapitalisedAndRememberedOnTop) {
