@@ -10,6 +10,7 @@
 namespace norva {
 namespace {
 
+using test::HeadlessOptions;
 using test::ProgramFixture;
 
 constexpr std::string_view kQuitQuestion = "Are you sure you want to quit? ";
@@ -177,6 +178,28 @@ TEST_F(MenuTest, BannerHeadingsAndColours) {
   EXPECT_EQ(image.At(col + 1, row).attr, Attr(kLightGrey, kRed));
   // After the last pass the desktop is painted again.
   EXPECT_EQ(f.h.At(40, 12).ch, 176);
+}
+
+TEST(MainMenuTest, MonochromeColours) {
+  HeadlessOptions options;
+  options.mono = true;
+  ProgramFixture g(options);
+  ScreenImage image;
+  g.h.script().OnRead([&](Screen& screen, int) { image = screen.Image(); });
+  g.prog.noConfirmMode = 'Y';
+  g.h.Key('q');
+  MainMenu(g.prog);
+  auto cellOf = [&](std::string_view text, int offset) {
+    for (int r = 1; r <= image.rows; ++r) {
+      size_t col = image.RowText(r).find(text);
+      if (col != std::string::npos) return image.At(static_cast<int>(col) + 1 + offset, r);
+    }
+    return Cell{};
+  };
+  EXPECT_EQ(cellOf("Data base statistics", 0).attr, Attr(kWhite, kLightGrey));
+  EXPECT_EQ(cellOf("Data base statistics", 1).attr, Attr(kBlack, kLightGrey));
+  EXPECT_EQ(cellOf("Add new issues", 1).attr, Attr(kWhite, kBlack)) << "highlighted";
+  EXPECT_EQ(cellOf("MAIN MENU", 0).attr, Attr(kWhite, kLightGrey));
 }
 
 TEST_F(MenuTest, StatisticsAndBack) {

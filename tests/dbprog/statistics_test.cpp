@@ -87,6 +87,21 @@ TEST(FreeRecordsTest, BytesPerRecord) {
   }
 }
 
+TEST(ShowStatisticsTest, CountLinesOnAMonochromeDisplay) {
+  test::HeadlessOptions options;
+  options.mono = true;
+  test::ProgramFixture f(options);
+  Attr countAttr, moneyAttr;
+  f.h.script().OnRead([&](Screen& screen, int) {
+    countAttr = screen.CellAt(30, 10).attr;
+    moneyAttr = screen.CellAt(30, 7).attr;
+  });
+  f.h.Key('x');
+  ShowStatistics(f.prog);
+  EXPECT_EQ(countAttr, Attr(kWhite, kBlue));
+  EXPECT_EQ(moneyAttr, Attr(kYellow, kBlue));
+}
+
 TEST(ShowStatisticsTest, WindowShowsTheLoadedTotalsCentredAndGoesAway) {
   test::ProgramFixture f;
   f.AddTitles({"A", "B"});
