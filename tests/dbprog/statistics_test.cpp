@@ -98,8 +98,11 @@ TEST(ShowStatisticsTest, CountLinesOnAMonochromeDisplay) {
   });
   f.h.Key('x');
   ShowStatistics(f.prog);
-  EXPECT_EQ(countAttr, Attr(kWhite, kBlue));
-  EXPECT_EQ(moneyAttr, Attr(kYellow, kBlue));
+  // A monochrome display shows looks only: the count lines are bright, not
+  // the normal look light grey would give.
+  EXPECT_EQ(countAttr, MonoCanonical(Attr(kWhite, kBlue)));
+  EXPECT_NE(countAttr, MonoCanonical(Attr(kLightGrey, kBlue)));
+  EXPECT_EQ(moneyAttr, MonoCanonical(Attr(kYellow, kBlue)));
 }
 
 TEST(ShowStatisticsTest, WindowShowsTheLoadedTotalsCentredAndGoesAway) {
