@@ -4,9 +4,12 @@
 //   nvx_startup [ARG1 [ARG2]]             the common start-up; ARG2 "/SKIP"
 //                                         takes the first remembered path
 //   nvx_startup --converter               the data converter's variant
+//   nvx_startup --condition GRADE         the condition pop-up alone,
+//                                         opened on GRADE
 //
 // After the start-up it lists DataPath, the pointer settings and the
 // remembered paths, and ends with exit code 0 on any key.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "help/help.h"
 #include "screen/program.h"
 #include "screen/screen.h"
+#include "startup/condition_grades.h"
 #include "startup/printer.h"
 #include "startup/startup.h"
 
@@ -59,11 +63,20 @@ std::vector<std::string> Describe(const PointerSettings& p, const ConfigFile& c)
   return lines;
 }
 
-int Run(Screen& screen, const std::vector<std::string>& args, bool converter) {
+// The pop-up where the issue entry form opens it, then the grade chosen.
+int RunConditionPopUp(Screen& screen, Help& help, int grade) {
+  PaintBackground(screen);
+  const int chosen = PickCondition(screen, help, grade, 14, screen.Rows() - 21);
+  return ShowLoaded(screen,
+                    {"GRADE=" + std::to_string(chosen), "CODE=[" + ConditionCode(chosen) + "]",
+                     "NAME=[" + ConditionName(chosen) + "]"});
+}
+
+int Run(Screen& screen, const std::vector<std::string>& args, const std::string& mode) {
   FileSystem& fs = *PosixFileSystem();
   const std::string programDir = std::filesystem::current_path().string();
   DosPaths paths(fs, DriveMapFromEnvironment(), programDir);
-  if (converter) {
+  if (mode == "--converter") {
     StartupContext ctx{screen, nullptr, paths, TodayDateNumber(), DefaultRandom()};
     ConverterStartupResult r = RunConverterStartup(ctx);
     r.loadingWindow.reset();
@@ -75,6 +88,10 @@ int Run(Screen& screen, const std::vector<std::string>& args, bool converter) {
   Help help(screen, fs, programDir);
   PrinterPorts ports(fs, programDir);
   help.SetPrinter(&ports);
+  if (mode == "--condition") {
+    help.HelpStartup();
+    return RunConditionPopUp(screen, help, args.empty() ? 2 : std::atoi(args[0].c_str()));
+  }
   StartupContext ctx{screen, &help, paths, TodayDateNumber(), DefaultRandom()};
   std::vector<const char*> argv = {"nvx_startup"};
   for (const std::string& a : args) argv.push_back(a.c_str());
@@ -93,15 +110,16 @@ int Run(Screen& screen, const std::vector<std::string>& args, bool converter) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
-  bool converter = false;
+  std::string mode;
   for (int i = 1; i < argc; ++i) {
-    if (i == 1 && std::string(argv[i]) == "--converter") {
-      converter = true;
+    const std::string arg = argv[i];
+    if (i == 1 && (arg == "--converter" || arg == "--condition")) {
+      mode = arg;
       continue;
     }
-    args.push_back(argv[i]);
+    args.push_back(arg);
   }
   return norva::RunScreenProgram(norva::ScreenOptions{}, [&](norva::Screen& screen) {
-    return norva::Run(screen, args, converter);
+    return norva::Run(screen, args, mode);
   });
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "help/help.h"
+#include "startup/condition_grades.h"
 #include "startup/config_file.h"
 #include "startup/password.h"
 #include "startup/pointer_file.h"
@@ -378,6 +379,39 @@ TEST_F(ConverterE2e, FourWrongPasswordsDenyAccess) {
   ASSERT_TRUE(s->WaitForText("  Access denied, please reboot  ")) << s->Dump();
   s->Type(" ");
   Ends(*s, 0, "");
+}
+
+}  // namespace
+}  // namespace norva
+
+namespace norva {
+namespace {
+
+class ConditionPopUpE2e : public StartupE2e {};
+
+TEST_F(ConditionPopUpE2e, OpensOnTheGivenGradeAndWrapsBothWays) {
+  struct Case {
+    std::string start;
+    std::vector<std::string> keys;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"2", {"Enter"}, "GRADE=2 CODE=[NM ] NAME=[Near Mint]"},
+      {"2", {"Up", "Up", "Escape", "Enter"}, "GRADE=14 CODE=[CL ] NAME=[Coverless]"},
+      {"14", {"Down", "Escape", "Enter"}, "GRADE=1 CODE=[MNT] NAME=[Mint]"},
+  };
+  for (const Case& c : cases) {
+    auto s = Start({"--condition", c.start});
+    ASSERT_TRUE(s->WaitForText("VF+")) << s->Dump();
+    for (int g = 1; g <= 14; ++g) {
+      EXPECT_EQ(Cells(*s, 15, 4 + g, 3), ConditionCode(g)) << s->Dump();
+    }
+    for (const std::string& k : c.keys) s->Send(k);
+    ASSERT_TRUE(s->WaitForText("GRADE=")) << s->Dump();
+    EXPECT_EQ(s->Row(1) + " " + s->Row(2) + " " + s->Row(3), c.result);
+    s->Type(" ");
+    Ends(*s, 0, "");
+  }
 }
 
 }  // namespace
