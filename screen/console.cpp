@@ -39,10 +39,8 @@ void Console::NewLine() {
   }
   // Past the bottom: everything moves up one row.
   ScreenImage img = screen_.Image();
-  int rows = img.rows;
   std::copy(img.cells.begin() + Screen::kCols, img.cells.end(), img.cells.begin());
   std::fill(img.cells.end() - Screen::kCols, img.cells.end(), Cell{' ', attr_});
-  (void)rows;
   screen_.RestoreScreen(img);
 }
 

@@ -433,9 +433,11 @@ bool Screen::Impl::CheckTerminal() {
     mmask_t mask = 0;
     mousemask(0, &mask);
     mousemask(mask, nullptr);
+    // The terminal shows the cursor again; ncurses still believes the old
+    // state, so it is told both.
+    curs_set(1);
     curs_set(shape == CursorShape::kHidden ? 0 : shape == CursorShape::kBlock ? 2 : 1);
     clearok(curscr, TRUE);
-    forceRedraw = true;
   }
   g_sig.winch = 0;
   int c, r;
@@ -451,7 +453,6 @@ bool Screen::Impl::CheckTerminal() {
   }
   if (tooSmall || changed) {
     clearok(curscr, TRUE);
-    forceRedraw = true;
   }
   tooSmall = false;
   return false;
@@ -979,7 +980,6 @@ void Screen::Refresh() {
   update_panels();
   if (I.shape != CursorShape::kHidden) setsyx(I.cursorRow - 1, I.cursorCol - 1);
   doupdate();
-  I.forceRedraw = false;
 }
 
 void Screen::RedrawAll() {

@@ -48,7 +48,6 @@ struct Screen::Impl {
   int lastMouseY = -1;
   int lastCols = -1;  // real terminal size at the last look
   int lastRows = -1;
-  bool forceRedraw = false;
 
   // ncurses rendition of an attribute (colour pair, bold, blink, reverse).
   attr_t CursesAttr(Attr a, short* pair);

@@ -321,6 +321,7 @@ TEST(ScreenDemo, StopAndContinueUnderAShell) {
   s.Type("fg\n");
   ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
   EXPECT_EQ(s.Format("#{alternate_on}"), "1");
+  EXPECT_EQ(s.Format("#{cursor_flag}"), "0");  // hidden in the menu, as before the stop
   // Keys work again after the return.
   s.Type("k");
   EXPECT_TRUE(s.WaitForText("Esc twice")) << s.Dump();
