@@ -5,12 +5,8 @@
 file(GLOB NORVA_STARTUP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(FILTER NORVA_STARTUP_SOURCES EXCLUDE REGEX ".*/printer[^/]*\\.cpp$")
 add_library(norva_startup STATIC ${NORVA_STARTUP_SOURCES})
-foreach(dep norva_printer norva_help norva_screen norva_store)
-  if(TARGET ${dep})
-    target_link_libraries(norva_startup PUBLIC ${dep})
-  endif()
-endforeach()
-target_link_libraries(norva_startup PUBLIC ${NORVA_SODIUM_LIB})
+target_link_libraries(norva_startup PUBLIC norva_printer norva_help norva_screen norva_store
+                                            ${NORVA_SODIUM_LIB})
 
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/probe/CMakeLists.txt)
   add_subdirectory(probe)
