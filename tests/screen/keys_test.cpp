@@ -64,6 +64,25 @@ TEST(KeyReader, TerminalSequencesBecomeSystemCodes) {
   }
 }
 
+TEST(KeyReader, MouseMovementGivesDirectionKeysWhenAskedFor) {
+  HeadlessOptions o;
+  o.rawInput = true;
+  o.mouseMotion = true;
+  HeadlessScreen h(o);
+  struct {
+    const char* bytes;
+    int code;
+  } moves[] = {
+      {"\033[<0;10;10M", k::kMouseLeftButton},  // a press also sets the place
+      {"\033[<35;10;9M", k::kMouseUp},         {"\033[<35;10;11M", k::kMouseDown},
+      {"\033[<35;8;11M", k::kMouseLeft},       {"\033[<35;12;12M", k::kMouseRight},
+  };
+  for (const auto& m : moves) {
+    h.SendBytes(m.bytes);
+    EXPECT_EQ(h.screen().ReadKeyWithin(2000), m.code) << k::Name(m.code);
+  }
+}
+
 TEST(KeyReader, EscAloneArrivesWithoutWaitingForMore) {
   HeadlessOptions o;
   o.rawInput = true;

@@ -188,6 +188,21 @@ TEST(Screen, TallModesChangeTheRows) {
   EXPECT_TRUE(s.CanShowRows(43));
 }
 
+TEST(Screen, TooSmallWhileTheTerminalIsBelowTheScreenSize) {
+  HeadlessScreen h;
+  Screen& s = h.screen();
+  s.Refresh();
+  EXPECT_FALSE(s.TooSmall());
+  for (auto [cols, rows] : {std::pair{79, 25}, std::pair{80, 24}, std::pair{40, 10}}) {
+    h.ResizeTerminal(cols, rows);
+    s.Refresh();
+    EXPECT_TRUE(s.TooSmall()) << cols << "x" << rows;
+  }
+  h.ResizeTerminal(120, 40);
+  s.Refresh();
+  EXPECT_FALSE(s.TooSmall());
+}
+
 TEST(Screen, MonochromeShowsTheFourLooks) {
   test::HeadlessOptions o;
   o.mono = true;

@@ -51,6 +51,7 @@ HeadlessScreen::HeadlessScreen(const HeadlessOptions& options)
   auto size = termSize_;
   so.terminalSize = [size] { return *size; };
   so.handleSignals = false;
+  so.mouseMotion = options.mouseMotion;
   so.setLocale = false;
   screen_ = std::make_unique<Screen>(so);
 }

@@ -70,6 +70,8 @@ struct HeadlessOptions {
   bool rawInput = false;
   // The terminal type played ("xterm" has 8 colours only).
   std::string termType = "xterm-256color";
+  // Mouse movement as keys (rawInput).
+  bool mouseMotion = false;
 };
 
 class HeadlessScreen {
