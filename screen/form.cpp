@@ -603,31 +603,31 @@ int Form::Run(int start) {
 
 // ---------------------------------------------------------------- helpers
 
-InputResult Input(Screen& screen, const InputSpec& spec) {
+InputResult Input(Screen& screen, const InputRequest& request) {
   Form form(screen);
-  form.Add(spec.field);
-  form.SetColours(spec.attr, spec.attr);
+  form.Add(request.field);
+  form.SetColours(request.attr, request.attr);
   form.SetEnterEnds(true);
-  form.SetF10Accepts(spec.f10Ends);
+  form.SetF10Accepts(request.f10Ends);
   InputResult r;
   r.endKey = form.Run(0);
   r.text = form.Text(0);
-  if (spec.field.kind == FieldKind::kInteger) r.number = static_cast<double>(form.IntValue(0));
-  if (spec.field.kind == FieldKind::kAmount) r.number = form.AmountValue(0);
+  if (request.field.kind == FieldKind::kInteger) r.number = static_cast<double>(form.IntValue(0));
+  if (request.field.kind == FieldKind::kAmount) r.number = form.AmountValue(0);
   return r;
 }
 
 bool AskYesNo(Screen& screen, int col, int row, const std::string& prompt, Attr attr,
               bool startYes) {
   screen.Write(col, row, prompt, attr);
-  InputSpec spec;
-  spec.field.col = col + static_cast<int>(prompt.size());
-  spec.field.row = row;
-  spec.field.width = 1;
-  spec.field.kind = FieldKind::kYesNo;
-  spec.field.value = startYes ? "Y" : "N";
-  spec.attr = screen.IsColour() ? Attr(attr.bg, attr.fg) : Attr(kBlack, kLightGrey);
-  InputResult r = Input(screen, spec);
+  InputRequest request;
+  request.field.col = col + static_cast<int>(prompt.size());
+  request.field.row = row;
+  request.field.width = 1;
+  request.field.kind = FieldKind::kYesNo;
+  request.field.value = startYes ? "Y" : "N";
+  request.attr = screen.IsColour() ? Attr(attr.bg, attr.fg) : Attr(kBlack, kLightGrey);
+  InputResult r = Input(screen, request);
   return r.endKey == key::kEnter && r.text == "Y";
 }
 

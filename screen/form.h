@@ -139,12 +139,14 @@ struct InputResult {
   int endKey = 0;     // key::kEnter or key::kEsc (or kF10 when allowed)
   double number = 0;  // kInteger / kAmount: the value
 };
-struct InputSpec {
+struct InputRequest {
   FieldDef field;
   Attr attr{kBlack, kLightGrey};  // field colours while editing
   bool f10Ends = false;
 };
-InputResult Input(Screen& screen, const InputSpec& spec);
+// The first name of InputRequest, kept while callers move over.
+using InputSpec = InputRequest;
+InputResult Input(Screen& screen, const InputRequest& request);
 
 // Yes/no question: writes prompt at (col,row) in attr and reads a
 // one-character Y/N field right after it, starting with the given answer.

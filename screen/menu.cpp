@@ -86,38 +86,38 @@ int HotIndex(const std::string& text) {
 
 }  // namespace
 
-int RunFramedMenu(Screen& screen, const FramedMenu& spec) {
-  int count = static_cast<int>(spec.items.size());
+int RunFramedMenu(Screen& screen, const FramedMenu& menu) {
+  int count = static_cast<int>(menu.items.size());
   if (count == 0) return 0;
-  bool fkeys = spec.hot == FramedMenu::Hot::kFunctionKeys;
+  bool fkeys = menu.hot == FramedMenu::Hot::kFunctionKeys;
   std::vector<std::string> shown;
   for (int i = 0; i < count; ++i) {
     std::string label = fkeys ? Pad("F" + std::to_string(i + 1), 3) : "";
-    shown.push_back(label + spec.items[static_cast<size_t>(i)]);
+    shown.push_back(label + menu.items[static_cast<size_t>(i)]);
   }
-  size_t iw = static_cast<size_t>(std::max(spec.itemWidth, 0));
+  size_t iw = static_cast<size_t>(std::max(menu.itemWidth, 0));
   for (const std::string& t : shown) iw = std::max(iw, t.size());
-  int cols = std::max(spec.columns, 1);
-  int perPage = spec.rowsPerPage > 0 ? spec.rowsPerPage : (count + cols - 1) / cols;
-  int markW = spec.markerChar != 0 ? 1 : 0;
+  int cols = std::max(menu.columns, 1);
+  int perPage = menu.rowsPerPage > 0 ? menu.rowsPerPage : (count + cols - 1) / cols;
+  int markW = menu.markerChar != 0 ? 1 : 0;
   int cellW = markW + static_cast<int>(iw);
   int itemsW = cols * cellW + (cols - 1);
-  int subX = std::max(spec.indent - markW, 0);
+  int subX = std::max(menu.indent - markW, 0);
   int width = subX + itemsW + 2;
-  int heads = static_cast<int>(spec.headings.size());
-  for (const std::string& h : spec.headings)
+  int heads = static_cast<int>(menu.headings.size());
+  for (const std::string& h : menu.headings)
     width = std::max(width, static_cast<int>(h.size()) + 4);
   width = std::min(width, Screen::kCols);
   int height = 1 + heads + (heads > 0 ? 1 : 0) + perPage + 1;
-  int col = spec.col > 0 ? spec.col : (Screen::kCols - width) / 2 + 1;
-  int row = spec.row > 0 ? spec.row : (screen.Rows() - height) / 2 + 1;
-  const MenuColours& mc = spec.colours;
+  int col = menu.col > 0 ? menu.col : (Screen::kCols - width) / 2 + 1;
+  int row = menu.row > 0 ? menu.row : (screen.Rows() - height) / 2 + 1;
+  const MenuColours& mc = menu.colours;
 
   Window win(screen, col, row, col + width - 1, row + height - 1, 0, mc.body);
   screen.WriteRepeated(col, row, 223, width, mc.frame);
   for (int h = 0; h < heads; ++h) {
     screen.WriteCentredBetween(col, col + width - 1, row + 1 + h,
-                               spec.headings[static_cast<size_t>(h)], mc.heading);
+                               menu.headings[static_cast<size_t>(h)], mc.heading);
   }
   if (heads > 0) screen.WriteRepeated(col, row + 1 + heads, 196, width, mc.frame);
 
@@ -128,7 +128,7 @@ int RunFramedMenu(Screen& screen, const FramedMenu& spec) {
   set_menu_format(m.menu(), perPage, cols);
   SetColours(screen, m.menu(), mc.body, mc.highlight);
   m.Place(host, perPage, itemsW, row - oy + heads + (heads > 0 ? 1 : 0), col - 1 - ox + subX);
-  m.SetCurrent(std::clamp(spec.start, 1, count) - 1);
+  m.SetCurrent(std::clamp(menu.start, 1, count) - 1);
   m.Post();
 
   // Marker and hot letters are drawn over what the menu library drew.
@@ -141,7 +141,7 @@ int RunFramedMenu(Screen& screen, const FramedMenu& spec) {
         if (idx >= count) continue;
         int x = c * (cellW + 1);
         if (markW) {
-          cchar_t cc = screen.impl().MakeCell(idx == cur ? spec.markerChar : ' ',
+          cchar_t cc = screen.impl().MakeCell(idx == cur ? menu.markerChar : ' ',
                                               idx == cur ? mc.marker : mc.body);
           mvwadd_wch(m.sub(), r, x, &cc);
         }
@@ -149,7 +149,7 @@ int RunFramedMenu(Screen& screen, const FramedMenu& spec) {
         const std::string& t = shown[static_cast<size_t>(idx)];
         if (fkeys) {
           Recolour(screen, m.sub(), r, x + markW, 3, mc.hot);
-        } else if (spec.hot == FramedMenu::Hot::kFirstLetter) {
+        } else if (menu.hot == FramedMenu::Hot::kFirstLetter) {
           int h = HotIndex(t);
           if (h >= 0) Recolour(screen, m.sub(), r, x + markW + h, 1, mc.hot);
         }
@@ -168,9 +168,9 @@ int RunFramedMenu(Screen& screen, const FramedMenu& spec) {
         result = m.Current() + 1;
         break;
       case key::kEsc:
-        if (spec.escReturns) {
+        if (menu.escReturns) {
           result = 0;
-        } else if (spec.escToLast) {
+        } else if (menu.escToLast) {
           req = REQ_LAST_ITEM;
         }
         break;
@@ -211,7 +211,7 @@ int RunFramedMenu(Screen& screen, const FramedMenu& spec) {
       default:
         if (fkeys && k >= key::kF1 && k <= key::kF10 && k - key::kF1 < count) {
           result = k - key::kF1 + 1;
-        } else if (spec.hot == FramedMenu::Hot::kFirstLetter && key::IsChar(k) && k != ' ') {
+        } else if (menu.hot == FramedMenu::Hot::kFirstLetter && key::IsChar(k) && k != ' ') {
           int up = std::toupper(key::CharByte(k));
           for (int i = 0; i < count && result < 0; ++i) {
             const std::string& t = shown[static_cast<size_t>(i)];

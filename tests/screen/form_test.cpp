@@ -29,11 +29,11 @@ class Typing : public ::testing::TestWithParam<TypingCase> {};
 TEST_P(Typing, FieldTakesOnlyWhatItsPictureAllows) {
   const TypingCase& c = GetParam();
   HeadlessScreen h;
-  InputSpec spec;
-  spec.field = FieldFromPicture(10, 5, c.picture);
+  InputRequest request;
+  request.field = FieldFromPicture(10, 5, c.picture);
   for (int key : c.keys) h.Key(key);
   h.Key(k::kEnter);
-  InputResult r = Input(h.screen(), spec);
+  InputResult r = Input(h.screen(), request);
   EXPECT_EQ(r.endKey, k::kEnter);
   EXPECT_EQ(r.text, c.text);
   EXPECT_EQ(h.screen().ShortBeeps(), c.shortBeeps);
@@ -68,25 +68,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Input, EscEndsWithoutCheckingAndReportsTheKey) {
   HeadlessScreen h;
-  InputSpec spec;
-  spec.field = FieldFromPicture(1, 1, "##");
-  spec.field.min = 1;
-  spec.field.max = 14;
-  spec.field.emptyIsZero = false;
+  InputRequest request;
+  request.field = FieldFromPicture(1, 1, "##");
+  request.field.min = 1;
+  request.field.max = 14;
+  request.field.emptyIsZero = false;
   h.Keys({'9', '9', k::kEsc});
-  InputResult r = Input(h.screen(), spec);
+  InputResult r = Input(h.screen(), request);
   EXPECT_EQ(r.endKey, k::kEsc);
   EXPECT_EQ(h.screen().WarningBeeps(), 0);
 }
 
 TEST(Input, HiddenTextShowsItsCharacter) {
   HeadlessScreen h;
-  InputSpec spec;
-  spec.field.col = 5;
-  spec.field.row = 2;
-  spec.field.width = 10;
-  spec.field.kind = FieldKind::kHidden;
-  spec.field.hiddenChar = '*';
+  InputRequest request;
+  request.field.col = 5;
+  request.field.row = 2;
+  request.field.width = 10;
+  request.field.kind = FieldKind::kHidden;
+  request.field.hiddenChar = '*';
   h.Type("plank").Keys({k::kBackspace, 'K'});
   h.script().OnRead([](Screen& s, int key) {
     if (key == k::kEnter) {
@@ -94,21 +94,21 @@ TEST(Input, HiddenTextShowsItsCharacter) {
     }
   });
   h.Key(k::kEnter);
-  InputResult r = Input(h.screen(), spec);
+  InputResult r = Input(h.screen(), request);
   EXPECT_EQ(r.text, "planK");
   EXPECT_EQ(h.Text(5, 2, 6), "***** ");
 }
 
 TEST(Input, PrefilledTextScrollsBeyondTheWidth) {
   HeadlessScreen h;
-  InputSpec spec;
-  spec.field.col = 1;
-  spec.field.row = 3;
-  spec.field.width = 5;
-  spec.field.maxLength = 8;
-  spec.field.value = "c:\\norva";
+  InputRequest request;
+  request.field.col = 1;
+  request.field.row = 3;
+  request.field.width = 5;
+  request.field.maxLength = 8;
+  request.field.value = "c:\\norva";
   h.Keys({k::kEnd, k::kBackspace, 'X', k::kEnter});
-  EXPECT_EQ(Input(h.screen(), spec).text, "c:\\norvX");
+  EXPECT_EQ(Input(h.screen(), request).text, "c:\\norvX");
 }
 
 struct YesNoCase {
