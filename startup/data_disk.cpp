@@ -55,12 +55,12 @@ PointerReadResult PrepareDataDisk(const DataFiles& data) {
   PointerReadResult pointer = ReadPointerFile(data);
   FileSystem& fs = data.fs();
   if (!fs.Exists(data.HostPath(kAuthorsReadFile))) CopyStarterCreators(data);
-  for (const BlankFileSpec& spec : kNewDiskFiles) {
-    const std::string host = data.HostPath(spec.leaf);
+  for (const NewDiskFile& file : kNewDiskFiles) {
+    const std::string host = data.HostPath(file.leaf);
     if (fs.Exists(host)) continue;
     // Written whole beside the final name and then renamed, so a failure
     // never leaves a short file that the next check would take as data.
-    ReplaceWholeFile(fs, host, BlankFile(spec.leaf, spec.records), data.DosName(spec.leaf));
+    ReplaceWholeFile(fs, host, BlankFile(file.leaf, file.records), data.DosName(file.leaf));
   }
   return pointer;
 }

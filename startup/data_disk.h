@@ -9,11 +9,11 @@
 namespace norva {
 
 // Blank records of each file of a new data directory, in the order written.
-struct BlankFileSpec {
+struct NewDiskFile {
   std::string_view leaf;  // DataPath + leaf
   int records;
 };
-inline constexpr BlankFileSpec kNewDiskFiles[] = {
+inline constexpr NewDiskFile kNewDiskFiles[] = {
     {kTitle1File, 10}, {kTitle2File, 25}, {kTitle3File, 10}, {kMain1File, 50}, {kMain2File, 50},
 };
 inline constexpr char kStarterCreatorFile[] = "darlo.nrv";

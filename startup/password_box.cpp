@@ -27,13 +27,13 @@ Window OpenPasswordBox(Screen& screen) {
 
 // Reads the field of an open box.
 std::string ReadPasswordField(Screen& screen) {
-  InputSpec spec;
-  spec.field.col = kFieldCol;
-  spec.field.row = kFieldRow;
-  spec.field.width = static_cast<int>(kPasswordFieldLength);
-  spec.field.kind = FieldKind::kHidden;
-  spec.field.hiddenChar = kSmallSun;
-  InputResult typed = Input(screen, spec);
+  InputSpec input;
+  input.field.col = kFieldCol;
+  input.field.row = kFieldRow;
+  input.field.width = static_cast<int>(kPasswordFieldLength);
+  input.field.kind = FieldKind::kHidden;
+  input.field.hiddenChar = kSmallSun;
+  InputResult typed = Input(screen, input);
   std::string text;
   if (typed.endKey != key::kEsc) text = typed.text;
   WipePassword(&typed.text);

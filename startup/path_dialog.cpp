@@ -54,12 +54,12 @@ std::string ChoosePath(StartupContext& ctx, const PathDialog& dialog, ConfigFile
 
   const ScreenImage beneath = screen.SaveScreen();
   screen.WriteCentred(19, dialog.prompt, kWhiteOnBlack);
-  InputSpec spec;
-  spec.field.col = 22;
-  spec.field.row = 21;
-  spec.field.width = 37;
-  spec.field.kind = FieldKind::kUpper;
-  InputResult typed = Input(screen, spec);
+  InputSpec input;
+  input.field.col = 22;
+  input.field.row = 21;
+  input.field.width = 37;
+  input.field.kind = FieldKind::kUpper;
+  InputResult typed = Input(screen, input);
   screen.RestoreScreen(beneath);
   // Esc leaves the field empty, and an empty field means the default.
   std::string path = typed.endKey == key::kEsc ? std::string() : typed.text;
