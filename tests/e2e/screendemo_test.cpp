@@ -186,7 +186,7 @@ TEST(ScreenDemo, FormStoresPicturesAndTypedLettersAsCp437) {
   s->Type("15.50");
   s->Send("Tab");
   EXPECT_TRUE(s->WaitForNoText("Amounts from"));
-  s->Type("\u00dcber caf\u00e9\u20ac");  // NAME: the euro sign is refused
+  s->Type("-\u00dcber caf\u00e9\u20ac");  // NAME: the euro sign is refused
   s->Send("Tab");
   s->Type("pw");  // SECRET: shown as stars
   ASSERT_TRUE(s->WaitForText("SECRET: **")) << s->Dump();
@@ -194,7 +194,7 @@ TEST(ScreenDemo, FormStoresPicturesAndTypedLettersAsCp437) {
   s->Send("F10");
   ASSERT_TRUE(s->WaitForText("Accepted:")) << s->Dump();
   EXPECT_TRUE(s->WaitForText("TYPE=[AB1] ISSUE=123 VALUE=15.5 SECRET=pw")) << s->Dump();
-  EXPECT_TRUE(s->WaitForText("NAME=[\u00dcber caf\u00e9] bytes: 9A 62 65 72 20 63 61 66 82"))
+  EXPECT_TRUE(s->WaitForText("NAME=[-\u00dcber caf\u00e9] bytes: 2D 9A 62 65 72 20 63 61 66 82"))
       << s->Dump();
 }
 

@@ -292,7 +292,7 @@ TermSession::~TermSession() {
 }
 
 void TermSession::Type(std::string_view text) {
-  Tmux({"send-keys", "-t", "t", "-l", std::string(text)});
+  Tmux({"send-keys", "-t", "t", "-l", "--", std::string(text)});
 }
 
 void TermSession::Send(const std::string& keyName) { Tmux({"send-keys", "-t", "t", keyName}); }
