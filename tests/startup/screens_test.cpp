@@ -356,6 +356,26 @@ TEST_F(StartupScreens, ConditionPopUpShowsTheCodesInItsWindow) {
   EXPECT_NE(highlight, Attr(kYellow, kBlue)) << "grade 2 is not highlighted";
 }
 
+TEST_F(StartupScreens, LoadingWindowOverAFreshBackground) {
+  h_.screen().Clear();
+  {
+    Window window = ShowLoadingWindow(h_.screen());
+    EXPECT_EQ(h_.Text(22, 13, 38), "Loading data base information files...");
+    EXPECT_EQ(h_.AttrAt(22, 13), Attr(kYellow, kBlack));
+    EXPECT_EQ(h_.AttrAt(15, 11), Attr(kLightGrey, kBlack));
+    EXPECT_EQ(h_.At(16, 11).ch, 205);  // double horizontal frame line
+    EXPECT_EQ(h_.At(15, 12).ch, 179);  // single vertical frame line
+    EXPECT_EQ(h_.At(66, 12).ch, 219);  // the shadow
+    EXPECT_EQ(h_.screen().CursorCol(), 59);
+    EXPECT_EQ(h_.screen().CursorRow(), 13);
+    EXPECT_EQ(h_.screen().GetCursorShape(), CursorShape::kNormal);
+  }
+  // Closed, it leaves the background of light shades in white on blue.
+  EXPECT_EQ(h_.At(40, 13).ch, 176);
+  EXPECT_EQ(h_.AttrAt(40, 13), Attr(kWhite, kBlue));
+  EXPECT_EQ(h_.At(80, 25).ch, 176);
+}
+
 TEST_F(StartupScreens, BannerPatternDrawsItsRandomNumbersInOrder) {
   // x, y, foreground, background, width, height, character.
   const std::vector<int> answers = {9, 4, 1, 3, 2, 1, 1};
