@@ -39,8 +39,8 @@ class StartupScreens : public ::testing::Test {
   }
 
   // Runs SelectDataPath with the queued keys.
-  std::string Select(bool skip = false) {
-    StartupContext ctx = Context();
+  std::string Select(bool skip = false, Help* help = nullptr) {
+    StartupContext ctx = Context(help);
     ConfigFile config = LoadConfig(*paths_, ConfigLayout::kCurrent, 20261222);
     int last = 1;
     std::string path = SelectDataPath(ctx, &config, &skip, &last);
@@ -78,6 +78,21 @@ TEST_F(StartupScreens, FreshInstallationListsTheDefaultThreeTimes) {
   EXPECT_EQ(rows[6].substr(33, 13), "  F1 = HELP  ");
   // Created once by LoadConfig; choosing a remembered path does not write it.
   EXPECT_EQ(inst_.Get("/prog/CONFIG.nrv"), "20261222\r\nC:\\NORVA\r\nC:\\NORVA\r\nC:\\NORVA\r\n");
+}
+
+TEST_F(StartupScreens, HelpTopicsOfThePathListAndThePasswordBox) {
+  Help help(h_.screen(), inst_.fs(), "/prog");
+  std::vector<int> topics;
+  h_.script().OnRead([&](Screen&, int) { topics.push_back(help.HelpTopic); });
+  h_.Keys({k::kEnter});
+  Select(false, &help);
+  EXPECT_EQ(topics, (std::vector<int>{33}));
+
+  topics.clear();
+  h_.Type("x").Keys({k::kEnter, ' '}).Type("ok").Key(k::kEnter);
+  CheckPassword(h_.screen(), &help, "ok", PasswordFailureMode::kProgram);
+  EXPECT_EQ(topics, (std::vector<int>{12, 12, 12, 12, 12, 12}));
+  EXPECT_EQ(help.HelpTopic, 33);  // given back when the box closes
 }
 
 TEST_F(StartupScreens, ChoosingARememberedPathLeavesTheFileAlone) {
