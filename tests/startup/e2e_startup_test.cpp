@@ -128,6 +128,19 @@ TEST_F(StartupE2e, NewDataDiskOnAFreshInstallation) {
   EXPECT_EQ(Slurp(data_ / "authors.nrv"), std::string(26, 'D'));
 }
 
+TEST_F(StartupE2e, F1InThePathListShowsItsHelp) {
+  auto s = Start();
+  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  EXPECT_TRUE(s->WaitForText("  F1 = HELP  "));
+  s->Send("F1");
+  ASSERT_TRUE(s->WaitForText("Choosing a Data Directory")) << s->Dump();
+  s->Send("Escape");
+  ASSERT_TRUE(s->WaitForNoText("Choosing a Data Directory")) << s->Dump();
+  EXPECT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  s->Send("Escape");
+  Ends(*s, 4, "NORVA INVENTORY SYSTEM cancelled...");
+}
+
 TEST_F(StartupE2e, DecliningThePreparationShowsTheListAgain) {
   fs::create_directories(data_);
   Config("19940613\r\nC:\\NORVA\r\nC:\\NORVA\r\nC:\\NORVA\r\n");
