@@ -333,6 +333,24 @@ int Form::Run(int start) {
     set_field_buffer(f, 0, ToTerminalText(s, shown).c_str());
     I.fields[static_cast<size_t>(i)] = f;
   }
+  // Frees the form and its fields also when a hook or a key read throws.
+  struct Release {
+    Impl& impl;
+    void Now() {
+      if (impl.form != nullptr) {
+        unpost_form(impl.form);  // refused when not posted; harmless
+        free_form(impl.form);
+        impl.form = nullptr;
+      }
+      for (FIELD* f : impl.fields) {
+        if (f != nullptr) free_field(f);
+      }
+      impl.fields.clear();
+      if (impl.sub != nullptr) delwin(impl.sub);
+      impl.sub = nullptr;
+    }
+    ~Release() { Now(); }
+  } release{I};
   I.form = new_form(I.fields.data());
   set_form_win(I.form, I.host);
   set_form_sub(I.form, I.sub);
@@ -588,14 +606,7 @@ int Form::Run(int start) {
   }
   unpost_form(I.form);
   putBack(shown, true);
-  free_form(I.form);
-  I.form = nullptr;
-  for (FIELD* f : I.fields) {
-    if (f != nullptr) free_field(f);
-  }
-  I.fields.clear();
-  delwin(I.sub);
-  I.sub = nullptr;
+  release.Now();
   showMessage("", I.msgAttr);
   s.SetCursorShape(oldShape);
   return I.endKey;

@@ -294,6 +294,21 @@ TEST(Form, TextsStayShownAfterTheFormEnds) {
   EXPECT_EQ(e.h.At(1, 11).ch, 213);
 }
 
+TEST(Form, AnExceptionFromAHookLeavesNoFormBehind) {
+  EntryForm e;
+  e.f.SetKeyHook([](Form&, int key) -> Form::KeyResult {
+    if (key == k::kF4) throw std::runtime_error("from the hook");
+    return Form::KeyResult::kPass;
+  });
+  e.h.Keys({'a', k::kF4});
+  EXPECT_THROW(e.f.Run(0), std::runtime_error);
+  // The same form runs again, on the same fields.
+  e.h.Keys({'b', k::kF10});
+  EXPECT_EQ(e.f.Run(0), k::kF10);
+  EXPECT_EQ(e.f.Text(e.type), "B");
+  EXPECT_THROW(e.f.Run(0), test::ScriptEnded);  // and leak checks find nothing left over
+}
+
 TEST(Amounts, FormatAndParse) {
   struct {
     double v;
