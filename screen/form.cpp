@@ -359,8 +359,7 @@ int Form::Run(int start) {
   post_form(I.form);
   putBack(under, false);
 
-  CursorShape oldShape = s.GetCursorShape();
-  s.SetCursorShape(CursorShape::kNormal);
+  CursorShapeKeeper cursor(s, CursorShape::kNormal);
   if (I.msgRow >= 1 && I.msgRow <= s.Rows()) {
     I.msgSaved.clear();
     for (int c = 1; c <= Screen::kCols; ++c) I.msgSaved.push_back(s.CellAt(c, I.msgRow));
@@ -608,7 +607,6 @@ int Form::Run(int start) {
   putBack(shown, true);
   release.Now();
   showMessage("", I.msgAttr);
-  s.SetCursorShape(oldShape);
   return I.endKey;
 }
 

@@ -156,8 +156,7 @@ int RunFramedMenu(Screen& screen, const FramedMenu& menu) {
       }
     }
   };
-  CursorShape oldShape = screen.GetCursorShape();
-  screen.SetCursorShape(CursorShape::kHidden);
+  CursorShapeKeeper cursor(screen, CursorShape::kHidden);
   int result = -1;
   while (result < 0) {
     decorate();
@@ -226,7 +225,6 @@ int RunFramedMenu(Screen& screen, const FramedMenu& menu) {
     }
     if (req != 0) menu_driver(m.menu(), req);
   }
-  screen.SetCursorShape(oldShape);
   return result;
 }
 
@@ -270,8 +268,7 @@ int RunChoiceList(Screen& screen, const ChoiceList& list) {
   m.Place(host, std::min(h, wh), std::min(w, ww), list.row - 1 - oy, list.col - 1 - ox);
   m.SetCurrent(std::clamp(list.start, 1, count) - 1);
   m.Post();
-  CursorShape oldShape = screen.GetCursorShape();
-  screen.SetCursorShape(CursorShape::kHidden);
+  CursorShapeKeeper cursor(screen, CursorShape::kHidden);
   int result = -1;
   while (result < 0) {
     int k = key::MouseAsKey(screen.ReadKey());
@@ -301,7 +298,6 @@ int RunChoiceList(Screen& screen, const ChoiceList& list) {
         break;
     }
   }
-  screen.SetCursorShape(oldShape);
   return result;
 }
 

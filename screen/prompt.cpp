@@ -4,6 +4,7 @@
 
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "screen/screen_impl.h"
 
 namespace norva {
 
@@ -17,18 +18,15 @@ Window ShowMessageBox(Screen& screen, int col, int row, const std::string& text,
 
 int MessageBoxWait(Screen& screen, int col, int row, const std::string& text, Attr attr,
                    int frameStyle) {
-  CursorShape old = screen.GetCursorShape();
-  screen.SetCursorShape(CursorShape::kHidden);
+  CursorShapeKeeper cursor(screen, CursorShape::kHidden);
   Window box = ShowMessageBox(screen, col, row, text, attr, frameStyle);
   int k = screen.ReadKey();
   box.Close();
-  screen.SetCursorShape(old);
   return k;
 }
 
 int RunKeyPrompt(Screen& screen, const KeyPrompt& p) {
-  CursorShape old = screen.GetCursorShape();
-  screen.SetCursorShape(CursorShape::kHidden);
+  CursorShapeKeeper cursor(screen, CursorShape::kHidden);
   int result = 0;
   for (;;) {
     Window box = ShowMessageBox(screen, p.col, p.row, p.text, p.attr, p.frameStyle);
@@ -44,7 +42,6 @@ int RunKeyPrompt(Screen& screen, const KeyPrompt& p) {
       screen.Delay(p.pauseMs);
     }
   }
-  screen.SetCursorShape(old);
   return result;
 }
 

@@ -69,6 +69,24 @@ struct Screen::Impl {
   void RunHook(Screen& s, int key);
 };
 
+// Sets a cursor shape and puts the old one back on leaving scope, also when
+// something throws.
+class CursorShapeKeeper {
+ public:
+  CursorShapeKeeper(Screen& s, CursorShape shape) : s_(s), old_(s.GetCursorShape()) {
+    s.SetCursorShape(shape);
+  }
+  ~CursorShapeKeeper() {
+    if (!s_.impl().closed) s_.SetCursorShape(old_);
+  }
+  CursorShapeKeeper(const CursorShapeKeeper&) = delete;
+  CursorShapeKeeper& operator=(const CursorShapeKeeper&) = delete;
+
+ private:
+  Screen& s_;
+  CursorShape old_;
+};
+
 // UTF-8 (glyph mode) or plain bytes of a text for ncurses strings (menus,
 // field buffers), and back.
 std::string ToTerminalText(const Screen& s, std::string_view cp437);
