@@ -182,9 +182,18 @@ TempInstall TempInstall::Create() {
   fs::create_directories(t.programDir_);
   fs::create_directories(t.home_);
   fs::create_directories(t.driveC_);
+  // Programs are linked; every other file is copied, so that a program
+  // writing a file beside itself never reaches the build's own copy.
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(ReadyProgramDir(), ec)) {
-    fs::create_symlink(entry.path(), fs::path(t.programDir_) / entry.path().filename());
+    fs::path to = fs::path(t.programDir_) / entry.path().filename();
+    bool program = entry.is_regular_file() &&
+                   (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+    if (program || entry.is_directory()) {
+      fs::create_symlink(entry.path(), to);
+    } else {
+      fs::copy_file(entry.path(), to);
+    }
   }
   return t;
 }
@@ -209,9 +218,10 @@ std::map<std::string, std::string> TempInstall::Env() const {
 
 void TempInstall::MakeCopy(const std::string& name) const {
   fs::path p = fs::path(programDir_) / name;
+  if (!fs::is_symlink(p)) return;  // a copy already
   fs::path target = fs::read_symlink(p);
   fs::remove(p);
-  fs::copy_file(target, p);
+  fs::copy(target, p, fs::copy_options::recursive);
 }
 
 // ---------------------------------------------------------------- TermSession

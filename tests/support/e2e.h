@@ -25,9 +25,10 @@ namespace norva::test {
 // The ready program directory of this build (where every program lies).
 std::string ReadyProgramDir();
 
-// A temporary installation: a program directory holding links to every file
-// of the ready program directory, a HOME, and drive C: mapped inside it
-// (NORVA_DRIVE_C). Removed with everything in it when destroyed.
+// A temporary installation: a program directory holding every file of the
+// ready program directory (programs and folders as links, other files as
+// copies), a HOME, and drive C: mapped inside it (NORVA_DRIVE_C). Removed
+// with everything in it when destroyed.
 class TempInstall {
  public:
   static TempInstall Create();
@@ -42,7 +43,7 @@ class TempInstall {
   const std::string& driveC() const { return driveC_; }
   // HOME, NORVA_DRIVE_C, NORVA_FAST_DELAYS=1 for a session.
   std::map<std::string, std::string> Env() const;
-  // A file of the program dir as a real copy (to be changed by a test).
+  // A linked program or folder of the program dir as a real copy.
   void MakeCopy(const std::string& name) const;
 
  private:

@@ -1,0 +1,124 @@
+// The pseudo-terminal runner and the temporary installation, on small
+// shell programs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "screen/keys.h"
+#include "tests/support/e2e.h"
+
+namespace norva::test {
+namespace {
+namespace fs = std::filesystem;
+
+SessionOptions Shell(const std::string& script) {
+  SessionOptions o;
+  o.program = "/bin/sh";
+  o.args = {"-c", script};
+  return o;
+}
+
+TEST(TermSession, ExitCodesAndSignals) {
+  {
+    TermSession s(Shell("echo started; exit 3"));
+    int code = -1;
+    ASSERT_TRUE(s.WaitForExit(&code));
+    EXPECT_EQ(code, 3);
+    EXPECT_TRUE(s.Exited());
+    EXPECT_EQ(s.Row(1), "started");
+  }
+  {
+    TermSession s(Shell("echo waiting; exec sleep 30"));
+    ASSERT_TRUE(s.WaitForText("waiting"));
+    EXPECT_FALSE(s.Exited());
+    s.Signal(SIGTERM);
+    int code = -1;
+    ASSERT_TRUE(s.WaitForExit(&code));
+    EXPECT_EQ(code, 128 + SIGTERM);
+  }
+}
+
+TEST(TermSession, KeysTextAndSize) {
+  SessionOptions o = Shell("stty size; stty raw -echo; od -An -c");
+  o.cols = 90;
+  o.rows = 30;
+  TermSession s(o);
+  ASSERT_TRUE(s.WaitForText("30 90"));
+  s.Type("-a");
+  s.Key(key::kF1);
+  s.Key(key::Ctrl('B'));
+  s.Send("M-1");
+  s.Key(key::kEsc);
+  // od prints once it has 16 bytes.
+  s.Type("0123456789");
+  ASSERT_TRUE(s.WaitForText("-   a 033   O   P 002 033   1 033   0   1   2   3   4   5"))
+      << s.Dump();
+  s.Resize(100, 40);
+  EXPECT_EQ(s.Format("#{pane_width}x#{pane_height}"), "100x40");
+}
+
+TEST(TermSession, ColoursAndAttributesOfCells) {
+  TermSession s(Shell(
+      "printf 'A\\033[1;33;44mB\\033[0m\\033[7mC\\033[0;38;5;200;48;5;17mD\\033[0;5mE\\033[0m\\n"
+      "\\033(0lqk\\033(B\\n'; sleep 30"));
+  ASSERT_TRUE(s.WaitForText("ABCDE"));
+  TermCell a = s.CellAt(1, 1), b = s.CellAt(2, 1), c = s.CellAt(3, 1), d = s.CellAt(4, 1),
+           e = s.CellAt(5, 1);
+  EXPECT_EQ(a.fg, -1);
+  EXPECT_EQ(a.bg, -1);
+  EXPECT_FALSE(a.bold);
+  EXPECT_EQ(b.glyph, "B");
+  EXPECT_TRUE(b.bold);
+  EXPECT_EQ(b.fg, 3);
+  EXPECT_EQ(b.bg, 4);
+  EXPECT_TRUE(c.reverse);
+  EXPECT_FALSE(c.bold);
+  EXPECT_EQ(d.fg, 200);
+  EXPECT_EQ(d.bg, 17);
+  EXPECT_TRUE(e.blink);
+  EXPECT_EQ(s.CellAt(1, 2).glyph, "\u250c");  // line drawing comes back as glyphs
+  EXPECT_EQ(s.CellAt(2, 2).glyph, "\u2500");
+  EXPECT_EQ(s.CellAt(3, 2).glyph, "\u2510");
+}
+
+TEST(TempInstall, ProgramsLinkedFilesCopiedAllRemoved) {
+  std::string fixture = (fs::temp_directory_path() / "norva-ready-XXXXXX").string();
+  ASSERT_NE(mkdtemp(fixture.data()), nullptr);
+  {
+    std::ofstream(fixture + "/prog") << "#!/bin/sh\n";
+    fs::permissions(fixture + "/prog", fs::perms::owner_all);
+    std::ofstream(fixture + "/MST_AUTH.NRV") << "master";
+  }
+  setenv("NORVA_TEST_PROGRAM_DIR", fixture.c_str(), 1);
+  std::string root;
+  {
+    TempInstall inst = TempInstall::Create();
+    root = inst.root();
+    EXPECT_TRUE(fs::is_symlink(inst.programDir() + "/prog"));
+    EXPECT_FALSE(fs::is_symlink(inst.programDir() + "/MST_AUTH.NRV"));
+    std::ofstream(inst.programDir() + "/MST_AUTH.NRV") << "changed";
+    inst.MakeCopy("prog");
+    EXPECT_FALSE(fs::is_symlink(inst.programDir() + "/prog"));
+    auto env = inst.Env();
+    EXPECT_EQ(env["HOME"], inst.home());
+    EXPECT_EQ(env["NORVA_DRIVE_C"], inst.driveC());
+    EXPECT_EQ(env["NORVA_FAST_DELAYS"], "1");
+    EXPECT_TRUE(fs::is_directory(inst.home()));
+    EXPECT_TRUE(fs::is_directory(inst.driveC()));
+  }
+  unsetenv("NORVA_TEST_PROGRAM_DIR");
+  EXPECT_FALSE(fs::exists(root));
+  std::ifstream master(fixture + "/MST_AUTH.NRV");
+  std::string content;
+  master >> content;
+  EXPECT_EQ(content, "master");
+  fs::remove_all(fixture);
+}
+
+}  // namespace
+}  // namespace norva::test
