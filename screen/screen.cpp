@@ -634,7 +634,9 @@ Screen::Screen(const ScreenOptions& options) : impl_(std::make_unique<Impl>()) {
     }
     g_sig.active = 0;
     g_sig.fd = -1;
-    throw std::runtime_error("cannot open the terminal");
+    const char* type = options.termType.empty() ? getenv("TERM") : options.termType.c_str();
+    throw std::runtime_error(std::string("cannot open the terminal (TERM=") +
+                             (type != nullptr ? type : "") + ")");
   }
   set_term(I.term);
   raw();
