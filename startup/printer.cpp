@@ -16,7 +16,10 @@ int SelectPrinter(Screen& screen, Help& help, PrinterPorts& ports) {
   Window window(screen, 26, m - 3, 51, m + 1, 6, attr);
   screen.Write(31, m - 3, " Select Printer ", Attr(kYellow, kBlack));
   ChoiceList list;
-  list.items = {ports.printerPortNames[0], ports.printerPortNames[1], ports.printerPortNames[2]};
+  // The names are joined and split at their blanks, so the trailing blank
+  // of the first two separates entries and is not part of them.
+  list.items = SplitChoiceText(
+      ports.printerPortNames[0] + ports.printerPortNames[1] + ports.printerPortNames[2], nullptr);
   list.col = 28;
   list.row = m - 2;
   list.vertical = true;

@@ -461,6 +461,19 @@ TEST_F(PrinterDialogTest, SelectPrinterIgnoresEscAndOpensThePortChosen) {
       topicInside = help_.HelpTopic;
       EXPECT_TRUE(h_.Contains(" Select Printer ")) << h_.Dump();
       EXPECT_EQ(h_.Text(31, 9, 16), " Select Printer ");
+      EXPECT_EQ(h_.AttrAt(31, 9), Attr(kYellow, kBlack));
+      // Single-line frame from (26, 9) to (51, 13) with a shadow.
+      EXPECT_EQ(h_.At(26, 9).ch, 218);
+      EXPECT_EQ(h_.At(51, 13).ch, 217);
+      EXPECT_EQ(h_.AttrAt(26, 11), Attr(kYellow, kBlue));
+      EXPECT_EQ(h_.At(52, 10).ch, 219);
+      EXPECT_EQ(h_.At(30, 14).ch, 219);
+      EXPECT_EQ(h_.Text(28, 10, 22), "LPT1 - Printer Port 1 ");
+      EXPECT_EQ(h_.Text(28, 11, 21), "LPT2 - Printer Port 2");
+      EXPECT_EQ(h_.Text(28, 12, 21), "LPT3 - Printer Port 3");
+      // The highlight covers the entry, not the blank that separated it.
+      EXPECT_NE(h_.AttrAt(48, 10), Attr(kYellow, kBlue));
+      EXPECT_EQ(h_.AttrAt(49, 10), Attr(kYellow, kBlue));
     }
   });
   h_.Keys({key::kEsc, key::kDown, key::kDown, key::kEnter});
