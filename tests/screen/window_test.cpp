@@ -186,6 +186,16 @@ TEST(Screen, TallModesChangeTheRows) {
   h.ResizeTerminal(80, 43);
   EXPECT_FALSE(s.CanShowRows(50));
   EXPECT_TRUE(s.CanShowRows(43));
+
+  // Back to 25 rows with a window still open low on the tall screen.
+  Window low(s, 1, 36, 80, 50, 4, Attr(kLightCyan, kBlack));
+  ASSERT_TRUE(s.SetRows(25));
+  EXPECT_EQ(s.Rows(), 25);
+  s.Write(1, 25, "last row", Attr(kWhite, kBlack));
+  EXPECT_EQ(h.Text(1, 25, 8), "last row");
+  low.Close();
+  s.Fill(1, 1, 80, 25, 'z', Attr(kLightGrey, kBlack));
+  EXPECT_EQ(h.Text(80, 25, 1), "z");
 }
 
 TEST(Screen, TooSmallWhileTheTerminalIsBelowTheScreenSize) {
