@@ -162,6 +162,19 @@ TEST_F(ChainTest, LoadFollowsTheChainThroughForeignAndDeletedRecords) {
             (std::vector<std::string>{"A/1/3x2", "A/2/2x1", "C/1/3x1/older", "C/3/3x2/note"}));
 }
 
+TEST_F(ChainTest, LoadAppendsARisingShortRecordWithoutComparing) {
+  // The third record rises above the one before it, so it is appended as it
+  // is, not merged into the equal first one; the full chain always merges.
+  PutRecords<IssueShortRecord>("MAIN_1.NRV", {Short(1, "A", 5, 1), Short(1, "A", 3, 2),
+                                              Short(1, "A", 5, -1), IssueShortRecord::Blank()});
+  PutRecords<IssueFullRecord>("MAIN_2.NRV", {Full(1, "C", 5, 1, "n"), Full(1, "C", 3, 2, "n"),
+                                             Full(1, "C", 5, -1, "n"), IssueFullRecord::Blank()});
+  SetTitles({Title(1, "ONE", 0, 0)});
+  Load(1);
+  EXPECT_EQ(Describe(inv_.issues),
+            (std::vector<std::string>{"A/3/3x1", "A/5/3x1", "A/5/3x1", "C/3/3x1/n", "C/5/3x2/n"}));
+}
+
 TEST_F(ChainTest, DamagedChainsEndOrFailInADefinedWay) {
   SetTitles({Title(1, "ONE", 0, -1)});
   // A loop back to the head: stops at the repeat, keeping both entries.

@@ -153,7 +153,7 @@ TEST_F(TitleDirectoryTest, RewriteWritesNameOrderAndDatabaseTotals) {
   TitleRecord gone = Title(0, "");
   dir_.InsertTitle(gone);  // a deleted title: not written
   PutRecords<TitleTotalsRecord>(
-      "TITLE2.NRV", {Totals(0, 0, 0, 0), Totals(1, 1.25, 2.0, 2), Totals(3, 0.5, 4.0, 10)});
+      "TITLE2.NRV", {Totals(0, 0, 0, 0), Totals(1, 1.25, 2.0, 2), Totals(3, 0.5, 4.0, 11)});
   RewriteDirectory(files_, dir_, totals_, cur_);
   // A new file gets the program's spelling.
   EXPECT_EQ(Get("title1.nrv"),
@@ -162,7 +162,7 @@ TEST_F(TitleDirectoryTest, RewriteWritesNameOrderAndDatabaseTotals) {
   EXPECT_EQ(r0.copies, 4);
   EXPECT_EQ(r0.totalCost.ToDouble(), 1.75);
   EXPECT_EQ(r0.totalValue.ToDouble(), 6.0);
-  EXPECT_EQ(r0.avgCondition, (2 * 1 + 10 * 3) / 4);
+  EXPECT_EQ(r0.avgCondition, 8);  // 35 / 4, truncated
   EXPECT_EQ(totals_.copies, 4u);
   EXPECT_EQ(totals_.titleCount, 2u);
   EXPECT_EQ(cur_.copies, 0u);
