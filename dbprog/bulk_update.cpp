@@ -1,6 +1,8 @@
 #include "dbprog/bulk_update.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dbprog/creator_list.h"
 #include "dbprog/edit_routine.h"
@@ -19,37 +21,43 @@ namespace {
 
 const Attr kPanel(kWhite, kBlack);
 
+// The boxes of one bulk update; they stay up until the walk is over.
+using Boxes = std::vector<Window>;
+
 // A prompt at (col,row) with its field framed by a single line just behind
-// it. Returns the input's result.
-InputResult BoxedInput(Screen& screen, int col, int row, const std::string& prompt,
-                       FieldDef field) {
+// it. Returns the input's result. The box goes into `keep` when given, and
+// is taken down at once otherwise.
+InputResult BoxedInput(Screen& screen, int col, int row, const std::string& prompt, FieldDef field,
+                       Boxes* keep = nullptr) {
   screen.Write(col, row, prompt, kPanel);
   field.col = col + static_cast<int>(prompt.size()) + 1;
   field.row = row;
   Window box(screen, field.col - 1, row - 1, field.col + field.width, row + 1, 1, kPanel);
-  InputSpec spec;
+  InputRequest spec;
   spec.field = field;
   spec.attr = Attr(kBlack, kLightGrey);
   screen.SetCursorShape(CursorShape::kNormal);
   InputResult in = Input(screen, spec);
   screen.SetCursorShape(CursorShape::kHidden);
+  if (keep != nullptr) keep->push_back(std::move(box));
   return in;
 }
 
-bool BoxedYesNo(Screen& screen, int col, int row, const std::string& prompt, bool startYes) {
+bool BoxedYesNo(Screen& screen, int col, int row, const std::string& prompt, bool startYes,
+                Boxes* keep = nullptr) {
   FieldDef f;
   f.width = 1;
   f.kind = FieldKind::kYesNo;
   f.value = startYes ? "Y" : "N";
-  InputResult in = BoxedInput(screen, col, row, prompt, f);
+  InputResult in = BoxedInput(screen, col, row, prompt, f, keep);
   return in.endKey != key::kEsc && in.text == "Y";
 }
 
 // Start and end of the range; false after Esc.
-bool ReadRange(Screen& screen, int r, BulkUpdateParams& p) {
-  Window box(screen, 1, r - 5, 25, r - 3, 1, kPanel);
+bool ReadRange(Screen& screen, int r, BulkUpdateParams& p, Boxes& boxes) {
+  boxes.emplace_back(screen, 1, r - 5, 25, r - 3, 1, kPanel);
   screen.Write(3, r - 4, "Start: ", kPanel);
-  InputSpec spec;
+  InputRequest spec;
   spec.field.col = 10;
   spec.field.row = r - 4;
   spec.field.width = 4;
@@ -74,7 +82,7 @@ bool ReadRange(Screen& screen, int r, BulkUpdateParams& p) {
 }
 
 // The new value of the kind chosen; false after Esc.
-bool ReadNewValue(DbProgram& prog, int r, BulkUpdateParams& p) {
+bool ReadNewValue(DbProgram& prog, int r, BulkUpdateParams& p, Boxes& boxes) {
   Screen& screen = prog.screen;
   switch (p.kind) {
     case UpdateKind::kValues: {
@@ -83,7 +91,7 @@ bool ReadNewValue(DbProgram& prog, int r, BulkUpdateParams& p) {
       f.kind = FieldKind::kAmount;
       f.min = 0;
       f.max = 99999.99;
-      InputResult in = BoxedInput(screen, 1, r - 1, "New N/MINT value: ", f);
+      InputResult in = BoxedInput(screen, 1, r - 1, "New N/MINT value: ", f, &boxes);
       if (in.endKey == key::kEsc) return false;
       p.newNearMint = in.number;
       return true;
@@ -92,13 +100,13 @@ bool ReadNewValue(DbProgram& prog, int r, BulkUpdateParams& p) {
       FieldDef f;
       f.width = 60;
       f.kind = FieldKind::kText;
-      InputResult in = BoxedInput(screen, 1, r - 1, "New Comments: ", f);
+      InputResult in = BoxedInput(screen, 1, r - 1, "New Comments: ", f, &boxes);
       if (in.endKey == key::kEsc) return false;
       p.newComment.Assign(in.text);
       return true;
     }
     case UpdateKind::kCreators: {
-      Window frame(screen, 1, r - 2, 57, r, 1, kPanel);
+      boxes.emplace_back(screen, 1, r - 2, 57, r, 1, kPanel);
       screen.Write(3, r - 1, "FIELD: ", kPanel);
       ChoiceList fields;
       fields.items = {"Writer", "Cover1", "Cover2", "Pencil1", "Pencil2", "Ink1", "Ink2"};
@@ -153,24 +161,36 @@ void BulkUpdate(DbProgram& prog, EditSession& session) {
   BulkUpdateParams p;
   const int r = screen.Rows();
 
-  Window panel(screen, 1, r - 4, 80, r, 0, kPanel);
+  Boxes boxes;
+  boxes.reserve(8);
+  boxes.emplace_back(screen, 1, r - 4, 80, r, 0, kPanel);
   Window small(screen, 1, r - 4, 22, r, 1, kPanel);
   screen.Write(3, r - 3, "UPDATE", kPanel);
   ChoiceList kinds;
   kinds.items = {"Values", "Comments", "Creators"};
   kinds.col = 10;
   kinds.row = r - 3;
-  kinds.vertical = true;
+  kinds.vertical = false;  // one line: the user moves along the words
   kinds.normal = kPanel;
   const int kind = RunChoiceList(screen, kinds);
   small.Close();
-  if (kind == 0) return;
+  auto closeAll = [&boxes] {
+    while (!boxes.empty()) boxes.pop_back();  // the last opened first
+  };
+  if (kind == 0) {
+    closeAll();
+    return;
+  }
   p.kind = static_cast<UpdateKind>(kind);
 
-  if (!ReadRange(screen, r, p) || !ReadNewValue(prog, r, p)) return;
+  if (!ReadRange(screen, r, p, boxes) || !ReadNewValue(prog, r, p, boxes)) {
+    closeAll();
+    return;
+  }
 
-  Window question(screen, 1, r - 5, 80, r - 3, 0, kPanel);
-  session.automatic = BoxedYesNo(screen, 27, r - 4, "Automatic Update? ", session.automatic);
+  boxes.emplace_back(screen, 1, r - 5, 80, r - 3, 0, kPanel);
+  session.automatic =
+      BoxedYesNo(screen, 27, r - 4, "Automatic Update? ", session.automatic, &boxes);
 
   BulkWalkHooks hooks;
   hooks.show = [&](const IssueEntry& e) {
@@ -188,8 +208,7 @@ void BulkUpdate(DbProgram& prog, EditSession& session) {
     session.changes = true;
   }
 
-  question.Close();
-  panel.Close();
+  closeAll();
   screen.WarningBeep();
   MessageBoxWait(screen, 34, r - 5, " Finished ", Attr(kLightGrey, kBlack), 2);
 }

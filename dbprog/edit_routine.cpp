@@ -134,7 +134,7 @@ class EditRun {
       screen_.Fill(21, r - 3, Screen::Cols(), r - 3, ' ', kList);
       const std::string prompt = "Positive you want to delete title/issue info? ";
       screen_.Write(21, r - 3, prompt, kList);
-      InputSpec spec;
+      InputRequest spec;
       spec.field.col = 21 + static_cast<int>(prompt.size());
       spec.field.row = r - 3;
       spec.field.width = 3;

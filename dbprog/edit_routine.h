@@ -26,7 +26,7 @@ int HalfHeight(int rows);
 class EntryTable {
  public:
   // Takes the list's entries in order, the last kMaxBrowsedEntries when
-  // there are more. Position 1, or 0 when the title has no entry.
+  // there are more. Position 1 (an empty slot when the title has no entry).
   void Fill(IssueList& list);
   int count() const { return static_cast<int>(slots_.size()); }
   // True when the list had more entries than were taken.

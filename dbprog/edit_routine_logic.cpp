@@ -23,7 +23,9 @@ void EntryTable::Fill(IssueList& list) {
     }
     slots_.push_back(&e);
   }
-  position = slots_.empty() ? 0 : 1;
+  // Position 1 also over an empty title: slot 1 is then empty, so there is
+  // no current entry to edit or move from.
+  position = 1;
 }
 
 IssueEntry* EntryTable::At(int n) const {

@@ -275,6 +275,48 @@ TEST(AddNewIssuesFlowTest, NotConfirmedEntryIsTypedAgain) {
   EXPECT_EQ(Issues(f.Load(1)), (std::vector<uint16_t>{7}));
 }
 
+// The questions in the bottom box, each at its column of row 24; the box
+// runs from row 23 to 25 with frame style 3.
+TEST(AddNewIssuesFlowTest, QuestionsStandInTheBottomBox) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.h.Type("X").Key(key::kEnter);
+  TypeEntry(f, "REG", "5", "");
+  Answer(f, true);
+  Answer(f, false);
+  AddNewIssues(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_TRUE(f.SawAt(26, 24, "Data above correct (y/n)? "));
+  EXPECT_TRUE(f.SawAt(24, 24, "Enter more information (y/n)? "));
+  const ScreenImage* more = nullptr;
+  for (const ScreenImage& s : f.screens) {
+    if (s.RowText(24).compare(23, 30, "Enter more information (y/n)? ") == 0) more = &s;
+  }
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->At(1, 23).ch, 214);
+  EXPECT_EQ(more->At(80, 25).ch, 189);
+  EXPECT_EQ(more->At(1, 24).ch, 186);
+  EXPECT_EQ(more->At(24, 24).attr, Attr(kWhite, kBlack));
+}
+
+// The entry remembered for F9 is the last one typed, not the blank entry
+// of a title whose form was left with Escape.
+TEST(AddNewIssuesFlowTest, EscapedFormKeepsTheLastEntry) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.h.Type("X").Key(key::kEnter);
+  TypeEntry(f, "REG", "5", "");
+  Answer(f, true);
+  Answer(f, true);  // more
+  f.h.Type("X").Key(key::kEnter).Key(key::kEsc);
+  Answer(f, false);
+  AddNewIssues(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_EQ(f.prog.form.lastEntry.type.str(), "REG");
+  EXPECT_EQ(f.prog.form.lastEntry.issueNumber, 5);
+  EXPECT_EQ(Issues(f.Load(1)), (std::vector<uint16_t>{5}));
+}
+
 TEST(AddNewIssuesFlowTest, NoConfirmModeAsksNoConfirmation) {
   FlowFixture f;
   f.prog.noConfirmMode = 'Y';

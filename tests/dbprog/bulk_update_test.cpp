@@ -308,6 +308,55 @@ TEST(BulkUpdateFlowTest, CommentAppendAndEqualComment) {
   EXPECT_EQ(windows, 1);
 }
 
+// Every prompt at its place on 25 rows; the choice of kind on one line; the
+// boxes of the range and the new value still up while the walk asks.
+TEST(BulkUpdateFlowTest, PromptsStandInTheirPlaces) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, {MakeEntry("REG", 1, 3, 1, 4.0, 1.0)});
+  f.h.Type("X").Key(key::kEnter);
+  StartUpdate(f, 0, "1", "9");
+  f.h.Type("10").Key(key::kEnter);
+  AnswerAutomatic(f, false);
+  f.h.Key(key::kEnter);  // "Update? " no
+  f.h.Key(' ').Key('x');
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  struct Place {
+    int col, row;
+    const char* text;
+  };
+  for (Place p : {Place{3, 22, "UPDATE"}, Place{3, 21, "Start: "}, Place{16, 21, "End: "},
+                  Place{1, 24, "New N/MINT value: "}, Place{27, 21, "Automatic Update? "},
+                  Place{1, 13, "Update? "}, Place{35, 21, " Finished "}}) {
+    EXPECT_TRUE(f.SawAt(p.col, p.row, p.text)) << p.text;
+  }
+  bool choiceOnOneLine = false, valueAsked = false, entryAsked = false;
+  const std::string valueBox =
+      "New N/MINT value: \xb3"
+      "10";
+  for (const ScreenImage& s : f.screens) {
+    const std::string kindRow = s.RowText(22);
+    if (kindRow.find("Values") != std::string::npos &&
+        kindRow.find("Comments") != std::string::npos &&
+        kindRow.find("Creators") != std::string::npos) {
+      choiceOnOneLine = true;
+    }
+    const bool automaticUp = s.RowText(21).find("Automatic Update? ") != std::string::npos;
+    if (!automaticUp && s.RowText(24).compare(0, 18, "New N/MINT value: ") == 0) {
+      valueAsked = true;  // the range box is still up
+      EXPECT_EQ(s.RowText(21).substr(0, 25), "\xb3 Start: 1     End: 9   \xb3") << s.RowText(21);
+    }
+    if (automaticUp && s.RowText(13).compare(0, 8, "Update? ") == 0) {
+      entryAsked = true;  // the new value's box is still up
+      EXPECT_EQ(s.RowText(24).compare(0, valueBox.size(), valueBox), 0) << s.RowText(24);
+    }
+  }
+  EXPECT_TRUE(choiceOnOneLine);
+  EXPECT_TRUE(valueAsked);
+  EXPECT_TRUE(entryAsked);
+}
+
 TEST(BulkUpdateFlowTest, EscapeInTheChoiceEndsWithoutQuestions) {
   FlowFixture f;
   f.AddTitle(1, "X");

@@ -42,10 +42,11 @@ TEST(MovePositionTest, BrowseKeys) {
       {'Q', 5, 12, 10, 5},
       {key::kLeft, 5, 12, 10, 5},
       // An empty title has no current entry: nothing moves.
-      {key::kEnd, 0, 0, 10, 0},
-      {key::kDown, 0, 0, 10, 0},
-      {key::kUp, 0, 0, 23, 0},
-      {key::kPgDn, 0, 0, 23, 0},
+      {key::kEnd, 1, 0, 10, 1},
+      {key::kDown, 1, 0, 10, 1},
+      {key::kUp, 1, 0, 23, 1},
+      {key::kPgDn, 1, 0, 23, 1},
+      {key::kHome, 1, 0, 10, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("key " + std::to_string(c.key) + " from " + std::to_string(c.position) + " of " +
@@ -81,7 +82,7 @@ TEST(EntryTableTest, EmptyTitleHasNoCurrentEntry) {
   EntryTable table;
   table.Fill(list);
   EXPECT_EQ(table.count(), 0);
-  EXPECT_EQ(table.position, 0);
+  EXPECT_EQ(table.position, 1);
   EXPECT_FALSE(table.truncated());
   EXPECT_EQ(table.At(table.position), nullptr);
 }
@@ -181,7 +182,8 @@ TEST(EditRoutineFlowTest, EmptyTitleIgnoresMovementAndEdit) {
   f.h.Keys({key::kEnd, key::kDown, key::kUp, key::kPgDn, key::kEnter, 'e', 'x'});
   EditRoutine(f.prog);
   EXPECT_EQ(f.h.script().Left(), 0u);
-  EXPECT_EQ(f.screens.back().RowText(1).substr(69, 4), "0/0 ");
+  EXPECT_EQ(f.screens.back().RowText(1).substr(69, 4), "1/0 ");
+  EXPECT_EQ(f.screens.back().RowText(12), Blank80());
 }
 
 // Edit entry 1: its VALUE becomes 9.
@@ -215,6 +217,52 @@ TEST(EditRoutineFlowTest, LeavingWithChangesAsksFirst) {
     EXPECT_EQ(f.Load(1).front().value.ToDouble(), c.valueOnDisk);
     EXPECT_EQ(f.OnDisk(1).current.copies, 3u);
   }
+}
+
+// Every question and message of the routine at its place on 25 rows.
+TEST(EditRoutineFlowTest, QuestionsStandInTheirPlaces) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, Regular(2));
+  f.h.Type("X").Key(key::kEnter);
+  f.h.Key('s').Key(' ');  // no changes yet
+  EditFirstValue(f);
+  f.h.Key('x').Key(key::kEnter);                                        // exit anyway? no
+  f.h.Key('d').Type("Y").Key(key::kEnter).Type("NO").Key(key::kEnter);  // not deleted
+  f.h.Key('s').Type("N").Key(key::kEnter);                              // not saved
+  f.h.Key('x').Type("Y").Key(key::kEnter);
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  struct Place {
+    int col, row;
+    const char* text;
+  };
+  for (Place p :
+       {Place{26, 23, " No changes have been made "}, Place{26, 24, "Data above correct (y/n)? "},
+        Place{21, 23, "Changes have been made, exit anyway? "},
+        Place{21, 22, "Delete the entire title from your database? "},
+        Place{21, 22, "Positive you want to delete title/issue info? "},
+        Place{24, 23, "Save new changes back to disk? "}}) {
+    EXPECT_TRUE(f.SawAt(p.col, p.row, p.text)) << p.text;
+  }
+  EXPECT_EQ(f.Load(1).front().value.ToDouble(), 2.0);
+}
+
+// A cost below zero (from an older file) is stored as 0 by an edit.
+TEST(EditRoutineFlowTest, NegativeCostIsStoredAsZero) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.Store(1, {MakeEntry("REG", 1, 2, 1, -5.0, 2.0)});
+  ASSERT_EQ(f.Load(1).front().cost.ToDouble(), -5.0);
+  f.h.Type("X").Key(key::kEnter);
+  f.h.Key(key::kEnter).Key(key::kF10).Type("Y").Key(key::kEnter);
+  f.h.Key('s').Type("Y").Key(key::kEnter);
+  EditRoutine(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  std::vector<IssueEntry> got = f.Load(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].cost.ToDouble(), 0.0);
+  EXPECT_EQ(got[0].value.ToDouble(), 2.0);
 }
 
 TEST(EditRoutineFlowTest, SaveWithoutChangesSaysSo) {
