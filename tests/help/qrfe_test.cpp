@@ -78,6 +78,21 @@ TEST_F(QrfeTest, NewSetHasHeaderOneEntryAndOneGap) {
   EXPECT_EQ(qrfe_.QrfeRead(1, 0).back(), 64);
 }
 
+TEST_F(QrfeTest, RebuildLeavesOutTheBlockThatEndsTheFile) {
+  // maxLen 128 (the largest allowed) makes a data file of exactly 256 bytes:
+  // block 1 is all zeros but ends the file, so only block 0's gap is
+  // recorded. The 133 bytes of maxLen 5 end in a partial block, never looked at.
+  for (const uint8_t maxLen : {uint8_t{128}, uint8_t{5}}) {
+    QrfeEngine qrfe(*fs_);
+    const std::string base = "/len" + std::to_string(maxLen);
+    ASSERT_EQ(qrfe.QrfeOpen(base, ".DAT", ".NDX", ".DST", maxLen, true, false), 1);
+    const Bytes free = ReadFile(*fs_, base + ".DST");
+    EXPECT_EQ(Int32At(free, 5), 56) << int(maxLen);
+    EXPECT_EQ(free[9], 72) << int(maxLen);
+    EXPECT_EQ(Int32At(free, 10), -1) << int(maxLen);
+  }
+}
+
 TEST_F(QrfeTest, OpenValidatesInOrderAndChangesNothing) {
   struct Case {
     const char *data, *entry, *free;
@@ -166,13 +181,15 @@ TEST_F(QrfeTest, TooLongAndZeroByteReadStatuses) {
   ASSERT_EQ(qrfe_.QrfeClose(1), 0);
 
   Bytes data = Data();
-  data[pos] = 20;  // longer than maxLen - 1, the bytes still there
-  data.resize(std::max<size_t>(data.size(), pos + 21u));
-  std::fill(data.begin() + pos + 1, data.begin() + pos + 21, 'x');
-  WriteFile(*fs_, "/set.DAT", data);
-  ASSERT_EQ(Open(16), 1);
-  EXPECT_EQ(qrfe_.QrfeRead(1, e), std::string("\x7F\xEC") + "Error: -3");
-  ASSERT_EQ(qrfe_.QrfeClose(1), 0);
+  for (uint8_t length : {16, 20}) {  // longer than maxLen - 1, the bytes still there
+    data[pos] = length;
+    data.resize(std::max<size_t>(data.size(), pos + 21u));
+    std::fill(data.begin() + pos + 1, data.begin() + pos + 21, 'x');
+    WriteFile(*fs_, "/set.DAT", data);
+    ASSERT_EQ(Open(16), 1);
+    EXPECT_EQ(qrfe_.QrfeRead(1, e), std::string("\x7F\xEC") + "Error: -3") << int(length);
+    ASSERT_EQ(qrfe_.QrfeClose(1), 0);
+  }
 
   data[pos] = 6;
   data[pos + 3] = 0;
@@ -229,6 +246,12 @@ TEST_F(QrfeTest, DeletedBytesAreReusedAfterRebuild) {
 
 TEST_F(QrfeTest, FragmentationAboveMaxLenRebuildsTheTable) {
   ASSERT_EQ(Open(64), 1);
+  // A store into the gap (56, 72) adds what is left of it and L div 50.
+  const int32_t first = qrfe_.QrfeStore(1, std::string(60, 'z'));
+  EXPECT_EQ(qrfe_.fragmentation(), 72 - 61 + 1);
+  ASSERT_EQ(qrfe_.QrfeDelete(1, first), 0);
+  ASSERT_EQ(qrfe_.QrfeClose(1), 0);
+  ASSERT_EQ(Open(64), 1);
   std::vector<int32_t> e;
   for (int i = 0; i < 4; ++i) e.push_back(qrfe_.QrfeStore(1, std::string(30, 'a' + i)));
   const int32_t pos = Int32At(Entries(), static_cast<size_t>(e[1]) * 4);
@@ -267,6 +290,9 @@ TEST_F(QrfeTest, HeaderFollowsLargerMaxLenAndRefusesSmaller) {
   ASSERT_EQ(qrfe_.QrfeClose(1), 0);
   EXPECT_EQ(Open(64), -6);
   EXPECT_EQ(Open(100), 1);
+  ASSERT_EQ(qrfe_.QrfeClose(1), 0);
+  ASSERT_EQ(Open(101), 1);  // one more is enough to rewrite it
+  EXPECT_EQ(static_cast<uint8_t>(qrfe_.QrfeRead(1, 0).back()), 101);
 }
 
 TEST_F(QrfeTest, MissingFileRecreatesTheWholeSet) {
