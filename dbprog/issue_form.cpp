@@ -285,7 +285,11 @@ bool EntryForm::TypedDeleteMark(int index) const {
 
 void EntryForm::RefuseDeleteMark() {
   prog_.screen.WarningBeep();
-  prog_.screen.WriteCentred(Rows(), "  \"*DELETE\" is no type: press F3 to delete an entry  ",
+  // Add mode has no F3: there the mark is simply no type.
+  prog_.screen.WriteCentred(Rows(),
+                            mode_ == FormMode::kEdit
+                                ? "  \"*DELETE\" is no type: press F3 to delete an entry  "
+                                : "  \"*DELETE\" is no type  ",
                             Attr(kYellow, kRed));
   prog_.screen.Delay(1500);
   form_.SetText(form_.Current(), prog_.form.workEntry.type.str());
@@ -436,6 +440,11 @@ Form::KeyResult EntryForm::OnKey(int k) {
         form_.End(key::kF10);
         return Form::KeyResult::kUsed;
       }
+      // The stored quantity decides before the kit looks at the current field.
+      if (s.workEntry.quantity < 1) {
+        prog_.help.ShowTopic(kTopicQuantityNeeded);
+        return Form::KeyResult::kUsed;
+      }
       std::string refusal;
       // A number the kit refuses keeps the cursor; let it say so.
       if (!form_.Check(current, &refusal)) return Form::KeyResult::kPass;
@@ -444,10 +453,6 @@ Form::KeyResult EntryForm::OnKey(int k) {
         return Form::KeyResult::kUsed;
       }
       if (!CheckRangeOnAccept()) return Form::KeyResult::kUsed;
-      if (s.workEntry.quantity < 1) {
-        prog_.help.ShowTopic(kTopicQuantityNeeded);
-        return Form::KeyResult::kUsed;
-      }
       return Form::KeyResult::kPass;
     }
     default:

@@ -180,6 +180,115 @@ TEST(IssueEntryFormTest, QuantityTestUsesTheStoredQuantity) {
   EXPECT_EQ(f.prog.form.workEntry.quantity, 2);
 }
 
+// F10 looks at the stored quantity first: with none stored, topic 35 comes
+// even while the current field holds a text the kit would refuse.
+TEST(IssueEntryFormTest, NoStoredQuantityShowsTopic35BeforeTheFieldIsChecked) {
+  ProgramFixture f;
+  PrepareAdd(f);
+  f.h.script().OnRead([&](Screen& screen, int) { f.NoteShownTopic(screen); });
+  for (int i = 0; i < 7; ++i) f.h.Key(key::kEnter);  // to QUANTITY, left empty
+  f.h.Key(key::kF10);
+  f.h.Key(key::kEsc);  // topic 35
+  f.h.Key(key::kEsc);
+  IssueEntryForm(f.prog, FormMode::kAdd);
+  EXPECT_EQ(f.shownTopics, std::vector<int>{35});
+  EXPECT_EQ(f.h.screen().WarningBeeps(), 0) << "not the kit's refusal";
+  EXPECT_EQ(f.prog.form.formEndKey, key::kEsc);
+}
+
+// The cursor walks the fields in the order of the form, each at its place and
+// with its message on the bottom row; after INKER2 comes TYPE, before TYPE
+// INKER2.
+TEST(IssueEntryFormTest, CursorOrderPlacesAndMessages) {
+  struct Stop {
+    int col, row;
+    std::string_view message;
+  };
+  const Stop stops[] = {
+      {9, 14, ""},
+      {28, 14, ""},
+      {38, 14, ""},
+      {14, 16, "<<   F4 = Pop-Up Condition List    >>"},
+      {11, 18, ""},
+      {28, 18, ""},
+      {9, 20, ""},
+      {31, 20, ""},
+      {13, 22, ""},
+      {54, 14, "<<   F4 = List of writers/authors   >>"},
+      {54, 15, "<<   F4 = List of cover artists   >>"},
+      {54, 16, "<<   F4 = List of cover artists   >>"},
+      {54, 17, "<<   F4 = List of pencilers   >>"},
+      {54, 18, "<<   F4 = List of pencilers   >>"},
+      {54, 19, "<<   F4 = List of inkers   >>"},
+      {54, 20, "<<   F4 = List of inkers   >>"},
+  };
+  ProgramFixture f;
+  PrepareAdd(f);
+  f.prog.form.workEntry.quantity = 1;
+  struct Seen {
+    int col, row;
+    std::string bottom;
+  };
+  std::vector<Seen> seen;
+  f.h.script().OnRead([&](Screen& screen, int) {
+    seen.push_back({screen.CursorCol(), screen.CursorRow(), screen.Image().RowText(kRows)});
+  });
+  for (size_t i = 0; i < std::size(stops); ++i) f.h.Key(key::kEnter);
+  f.h.Keys({key::kUp, key::kEsc});
+  IssueEntryForm(f.prog, FormMode::kAdd);
+
+  ASSERT_EQ(seen.size(), std::size(stops) + 2);
+  for (size_t i = 0; i <= std::size(stops); ++i) {
+    const Stop& stop = stops[i % std::size(stops)];
+    SCOPED_TRACE("stop " + std::to_string(i));
+    EXPECT_EQ(seen[i].col, stop.col);
+    EXPECT_EQ(seen[i].row, stop.row);
+    if (stop.message.empty()) {
+      EXPECT_EQ(seen[i].bottom.find("<<"), std::string::npos) << seen[i].bottom;
+    } else {
+      EXPECT_EQ(seen[i].bottom.find(stop.message), (80 - stop.message.size()) / 2)
+          << seen[i].bottom;
+    }
+  }
+  EXPECT_EQ(seen.back().col, 54) << "Up from TYPE: INKER2";
+  EXPECT_EQ(seen.back().row, 20);
+}
+
+// Keys that belong to the other mode, and F4 outside CONDITION and the
+// creator fields, are refused with the kit's short beep and change nothing.
+TEST(IssueEntryFormTest, KeysOfTheOtherModeAreRefused) {
+  struct Case {
+    FormMode mode;
+    int fieldsBefore;  // Enter presses to reach the field
+    int key;
+  };
+  const Case cases[] = {
+      {FormMode::kAdd, 0, key::kF2}, {FormMode::kAdd, 0, key::kF3},  {FormMode::kEdit, 0, key::kF9},
+      {FormMode::kAdd, 0, key::kF4}, {FormMode::kEdit, 5, key::kF4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + (c.mode == FormMode::kAdd ? " add" : " edit"));
+    ProgramFixture f;
+    if (c.mode == FormMode::kAdd) {
+      PrepareAdd(f);
+      f.prog.form.workEntry.quantity = 1;
+      f.prog.form.lastEntry = StoredEntry();
+    } else {
+      PrepareEdit(f);
+      f.prog.form.lastEntry = IssueEntry();
+    }
+    const IssueEntry before = f.prog.form.workEntry;
+    for (int i = 0; i < c.fieldsBefore; ++i) f.h.Key(key::kEnter);
+    f.h.Keys({c.key, key::kF10});
+    IssueEntryForm(f.prog, c.mode);
+    EXPECT_EQ(f.h.screen().ShortBeeps(), 1);
+    EXPECT_EQ(f.prog.form.formEndKey, key::kF10);
+    EXPECT_EQ(f.prog.form.workEntry.type, before.type);
+    EXPECT_EQ(f.prog.form.workEntry.quantity, before.quantity);
+    EXPECT_EQ(f.prog.form.workEntry.condition, before.condition);
+  }
+}
+
 TEST(IssueEntryFormTest, F1ShowsTheTopicOfTheField) {
   ProgramFixture f;
   PrepareAdd(f);
@@ -362,6 +471,36 @@ TEST(IssueEntryFormTest, LayoutOfTheAddForm) {
   EXPECT_TRUE(f.h.Contains("TYPE:"));
   CloseIssueForm(f.prog);
   EXPECT_FALSE(f.h.Contains("TYPE:"));
+}
+
+// The edit form on a 50-row screen: everything against the bottom rows, the
+// edit key line, no TO and no top line.
+TEST(IssueEntryFormTest, EditFormOnATallScreen) {
+  test::HeadlessOptions options;
+  options.rows = 50;
+  ProgramFixture f(options);
+  PrepareEdit(f);
+  ScreenImage image;
+  f.h.script().OnRead([&](Screen& screen, int) { image = screen.Image(); });
+  f.h.Key(key::kEsc);
+  IssueEntryForm(f.prog, FormMode::kEdit);
+  ASSERT_EQ(image.rows, 50);
+  const std::string keyLine =
+      "ESC=Abort      F1=Help      F2=Restore      F3=Delete      F10=Accept";
+  EXPECT_EQ(image.RowText(49).find(keyLine), (80 - keyLine.size()) / 2);
+  EXPECT_EQ(image.At(1, 36).ch, 0xD5) << "frame: double horizontal, single vertical";
+  EXPECT_EQ(image.At(80, 50).ch, 0xBE);
+  EXPECT_EQ(image.RowText(37).find("\"SPAWN\""), 36u);
+  EXPECT_EQ(image.At(38, 37).attr, Attr(kWhite, kBlack));
+  EXPECT_EQ(image.RowText(39).substr(2, 5), "TYPE:");
+  EXPECT_EQ(image.RowText(39).substr(33, 3), "   ") << "no TO in edit mode";
+  EXPECT_EQ(image.RowText(39).substr(53, 10), "Jack Kirby");
+  EXPECT_EQ(image.RowText(42).substr(53, 8), "Stan Lee") << "PENCIL1";
+  EXPECT_EQ(image.RowText(41).substr(16, 14), "= Mint        ");
+  EXPECT_EQ(image.At(17, 41).attr, Attr(kLightGrey, kBlack));
+  EXPECT_EQ(image.RowText(1).find("F1 = HELP"), std::string::npos);
+  EXPECT_EQ(image.At(2, 38).ch, 0xC4);
+  EXPECT_EQ(image.At(79, 48).ch, 0xC4);
 }
 
 }  // namespace
