@@ -299,6 +299,55 @@ TEST(AddNewIssuesFlowTest, QuestionsStandInTheBottomBox) {
   EXPECT_EQ(more->At(24, 24).attr, Attr(kWhite, kBlack));
 }
 
+// The processing window as the files are worked on: the screen filled with
+// character 176, the framed window, its line, and the title in quotes in
+// place of "Initializing".
+TEST(AddNewIssuesFlowTest, ProcessingWindowNamesEachTitle) {
+  FlowFixture f;
+  f.AddTitle(1, "X");
+  f.AddTitle(2, "A LONGER NAME");
+  for (const char* title : {"A LONGER NAME", "X"}) {
+    f.h.Type(title).Key(key::kEnter);
+    TypeEntry(f, "REG", "5", "");
+    Answer(f, true);
+    Answer(f, std::string_view(title) != "X");
+  }
+  std::vector<ScreenImage> seen;
+  f.snoop.onOpen = [&](const std::string& path) {
+    if (path.find("main_1") != std::string::npos || path.find("MAIN_1") != std::string::npos) {
+      seen.push_back(f.h.screen().Image());
+    }
+  };
+  AddNewIssues(f.prog);
+  f.snoop.onOpen = nullptr;
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  ASSERT_FALSE(seen.empty());
+  auto inWindow = [](const ScreenImage& s, int row) {
+    std::string t = s.RowText(row).substr(16, 47);  // columns 17 to 63
+    size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+  };
+  const ScreenImage& first = seen.front();
+  EXPECT_EQ(first.At(1, 1).ch, 176);
+  EXPECT_EQ(first.At(1, 1).attr, Attr(kWhite, kBlue));
+  EXPECT_EQ(first.At(80, 25).ch, 176);
+  EXPECT_EQ(first.At(16, 10).ch, 213);  // frame style 4
+  EXPECT_EQ(first.At(64, 16).ch, 190);
+  EXPECT_EQ(first.At(65, 11).ch, 219);  // its shadow
+  EXPECT_EQ(first.At(17, 12).ch, 205);
+  EXPECT_EQ(first.At(63, 12).ch, 205);
+  EXPECT_EQ(inWindow(first, 11), "Processing new data...");
+  EXPECT_EQ(inWindow(first, 14), "-=*=- Initializing -=*=-");
+  EXPECT_EQ(first.At(40, 11).attr, Attr(kWhite, kBlack));
+  std::vector<std::string> names;
+  for (const ScreenImage& s : seen) {
+    std::string n = inWindow(s, 14);
+    if (names.empty() || names.back() != n) names.push_back(n);
+  }
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"-=*=- Initializing -=*=-", "\"X\"", "\"A LONGER NAME\""}));
+}
+
 // The entry remembered for F9 is the last one typed, not the blank entry
 // of a title whose form was left with Escape.
 TEST(AddNewIssuesFlowTest, EscapedFormKeepsTheLastEntry) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,39 @@
 #include "tests/support/headless.h"
 
 namespace norva::test {
+
+// Passes every call on; tells onOpen the path of each file opened, so a test
+// can look at the screen while a flow works on its files.
+class OpenSnoopFileSystem : public FileSystem {
+ public:
+  explicit OpenSnoopFileSystem(FileSystem& base) : base_(base) {}
+  std::function<void(const std::string& path)> onOpen;
+
+  IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
+    if (onOpen) onOpen(path);
+    return base_.Open(path, mode, file);
+  }
+  IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override {
+    if (onOpen) onOpen(path);
+    return base_.Create(path, file);
+  }
+  bool Exists(const std::string& path) override { return base_.Exists(path); }
+  bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
+  IoCode Rename(const std::string& from, const std::string& to) override {
+    return base_.Rename(from, to);
+  }
+  IoCode Remove(const std::string& path) override { return base_.Remove(path); }
+  IoCode MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }
+  IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+    return base_.ListDirectory(path, entries);
+  }
+  IoCode FreeSpace(const std::string& path, uint64_t* bytes) override {
+    return base_.FreeSpace(path, bytes);
+  }
+
+ private:
+  FileSystem& base_;
+};
 
 inline constexpr int kFlowTopics[] = {1, 3, 14, 15, 25, 31, 34, 35, 40, 42, 56, 57, 58, 59, 61};
 
@@ -121,8 +156,9 @@ struct FlowFixture {
   }
 
   MemInventory mem;
+  OpenSnoopFileSystem snoop{*mem.fs};
   // The program's data files go through here, so a test can fail a call.
-  FaultFileSystem fault{*mem.fs};
+  FaultFileSystem fault{snoop};
   DosPaths faultPaths{fault, DriveMap{}, "/"};
   HeadlessScreen h;
   PrinterPorts printer;
