@@ -125,6 +125,17 @@ TEST_F(HelpFilesTest, RecordsAreByteExact) {
   EXPECT_EQ(t1[41] | (t1[42] << 8), 0xFFFF);
   EXPECT_NE(t1[43] | (t1[44] << 8), 0xFFFF);
   EXPECT_EQ(Bytes("/norvaprg.XDX"), (std::vector<uint8_t>{0, 0, 1, 0, 2, 0}));
+
+  // Only a first character above 128 is the mark: 128 itself is a letter.
+  std::vector<uint8_t> raw(123, 0xFF);
+  raw[0] = 2;
+  for (uint8_t first : {128, 129}) {
+    raw[1] = first;
+    raw[2] = 'c';
+    const HelpTopicRecord r = HelpTopicRecord::Decode(raw.data());
+    EXPECT_EQ(r.compact, first == 129);
+    EXPECT_EQ(r.topicTitle, std::string(1, static_cast<char>(first == 129 ? 1 : 128)) + "c");
+  }
 }
 
 TEST_F(HelpFilesTest, ViewerReadsGiveBackEveryLine) {
@@ -173,7 +184,8 @@ TEST_F(HelpFilesTest, TopicListPagesAndTrailingCompactTopics) {
   // 61 listed records (topics 1..61), then three compact topics.
   std::string text;
   for (int t = 1; t <= 64; ++t) {
-    text += "@topic " + std::to_string(t) + " T" + std::to_string(t) + "\n";
+    const std::string title = t == 2 ? std::string(26, 'W') : "T" + std::to_string(t);
+    text += "@topic " + std::to_string(t) + " " + title + "\n";
     if (t > 61 || t == 10) text += "@compact\n";
     text += "@end\n";
   }
@@ -189,6 +201,7 @@ TEST_F(HelpFilesTest, TopicListPagesAndTrailingCompactTopics) {
   ASSERT_EQ(p1.cells.size(), 30u);
   EXPECT_EQ(p1.cells[0], "  T1                        ");
   EXPECT_EQ(p1.cells[0].size(), 28u);
+  EXPECT_EQ(p1.cells[1], "  " + std::string(26, 'W') + " ");  // longer than 28, not cut
   EXPECT_EQ(p1.records[28], 29);
   EXPECT_EQ(p1.cells[29], "  *---     MORE TOPICS     ---*");
   EXPECT_EQ(p1.records[29], TopicListPage::kMore);
@@ -202,6 +215,11 @@ TEST_F(HelpFilesTest, TopicListPagesAndTrailingCompactTopics) {
 
   const TopicListPage p3 = MakeTopicListPage(list, *topics, listed, 58);
   EXPECT_EQ(p3.records, (std::vector<int>{TopicListPage::kPrevious, 58, 59, 60, 61}));
+
+  // A list of compact topics alone still lists its first record.
+  Build("@topic 1 A\n@compact\n@end\n@topic 2 B\n@compact\n@end\n@list 1 2\n");
+  auto compactOnly = HelpTopicFile::Open(*fs_, "/norvaprg.ndx");
+  EXPECT_EQ(ListedTopicCount(ReadTopicList(*fs_, "/norvaprg.XDX"), *compactOnly), 1);
 }
 
 TEST(HelpScrollTest, NavigationKeys) {
