@@ -176,8 +176,49 @@ TEST_F(MenuTest, BannerHeadingsAndColours) {
   int col = static_cast<int>(image.RowText(row).find("Data base statistics")) + 1;
   EXPECT_EQ(image.At(col, row).attr, Attr(kWhite, kRed));
   EXPECT_EQ(image.At(col + 1, row).attr, Attr(kLightGrey, kRed));
+  // The bar across the top and the rule below the headings; the marker and
+  // the highlighted first item.
+  int bar = 0, rule = 0, first = 0;
+  for (int r = 1; r <= 25; ++r) {
+    std::string text = image.RowText(r);
+    if (bar == 0 && text.find(std::string(20, '\xDF')) != std::string::npos) bar = r;
+    if (rule == 0 && text.find(std::string(20, '\xC4')) != std::string::npos) rule = r;
+    if (first == 0 && text.find("Add new issues") != std::string::npos) first = r;
+  }
+  ASSERT_NE(bar, 0);
+  ASSERT_NE(rule, 0);
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(image.At(40, bar).attr, Attr(kCyan, kRed));
+  EXPECT_EQ(image.At(40, rule).attr, Attr(kCyan, kRed));
+  EXPECT_NE(image.RowText(bar + 1).find("NORVA INVENTORY SYSTEM"), std::string::npos);
+  EXPECT_NE(image.RowText(bar + 2).find("MAIN MENU"), std::string::npos);
+  const int marker = static_cast<int>(image.RowText(first).find('\x10')) + 1;
+  const int text = static_cast<int>(image.RowText(first).find("Add new issues")) + 1;
+  EXPECT_LT(marker, text);
+  EXPECT_EQ(image.At(marker, first).attr, Attr(kCyan, kBlue));
+  EXPECT_EQ(image.At(text + 1, first).attr, Attr(kWhite, kBlue));
   // After the last pass the desktop is painted again.
   EXPECT_EQ(f.h.At(40, 12).ch, 176);
+}
+
+TEST_F(MenuTest, QuitQuestionWindow) {
+  ScreenImage image;
+  int topic = 0;
+  f.h.script().OnRead([&](Screen& screen, int) {
+    image = screen.Image();
+    topic = f.help.HelpTopic;
+  });
+  f.h.Keys({'q', 'Y', key::kEnter});
+  MainMenu(f.prog);
+  EXPECT_EQ(topic, kTopicQuit);
+  EXPECT_EQ(image.At(17, 12).ch, 0xD5) << "double horizontal, single vertical";
+  EXPECT_EQ(image.At(63, 14).ch, 0xBE);
+  EXPECT_EQ(image.At(64, 13).ch, 219) << "shadow";
+  EXPECT_EQ(image.At(40, 15).ch, 219);
+  EXPECT_EQ(image.RowText(13).substr(24, kQuitQuestion.size()), kQuitQuestion);
+  EXPECT_EQ(image.At(25, 13).attr, Attr(kYellow, kRed));
+  EXPECT_EQ(image.At(20, 13).attr, Attr(kYellow, kRed));
+  EXPECT_EQ(image.RowText(13)[24 + kQuitQuestion.size()], 'Y') << "the answer typed";
 }
 
 TEST(MainMenuTest, MonochromeColours) {

@@ -195,5 +195,60 @@ TEST(TitleNameInputTest, F1ShowsTheTitleInputTopic) {
   EXPECT_EQ(f.shownTopics, std::vector<int>{kTopicTitleNameInput});
 }
 
+// The window, its labels and the colours of full and short names on both
+// kinds of display; a long header is cut to 40 characters; the marker is
+// never shown.
+TEST(TitleNameInputTest, LayoutAndColours) {
+  struct Case {
+    bool mono;
+    Attr full, shortName;
+  };
+  const Case cases[] = {
+      {false, Attr(kLightGrey, kBlue), Attr(kLightGreen, kBlue)},
+      {true, Attr(kWhite, kBlue), Attr(kLightGrey, kBlue)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mono ? "monochrome" : "colour");
+    // What the display shows of an attribute.
+    auto look = [&](Attr a) { return c.mono ? MonoCanonical(a) : a; };
+    test::HeadlessOptions options;
+    options.mono = c.mono;
+    ProgramFixture f(options);
+    for (int i = 1; i <= 20; ++i) f.AddTitle(Name(i));
+    ScreenImage image;
+    f.h.script().OnRead([&](Screen& screen, int) { image = screen.Image(); });
+    f.h.Type("t").Key(key::kEsc);
+    TitleNameInput(f.prog, "A HEADER OF MORE THAN FORTY CHARACTERS IN ALL");
+
+    EXPECT_EQ(image.At(3, 3).ch, 0xD5);
+    EXPECT_EQ(image.At(78, 23).ch, 0xBE);
+    EXPECT_EQ(image.At(79, 12).ch, 219) << "shadow";
+    EXPECT_EQ(image.At(4, 5).ch, 0xCD);
+    EXPECT_EQ(image.At(77, 5).ch, 0xCD);
+    const std::string header = "A HEADER OF MORE THAN FORTY CHARACTERS I";
+    EXPECT_EQ(image.RowText(4).find(header), 20u);
+    EXPECT_EQ(image.RowText(4).find("IN ALL"), std::string::npos);
+    std::string labels[5];
+    for (int col = 5; col <= 9; ++col) {
+      for (int row = 7; row <= 20; ++row)
+        labels[col - 5] += static_cast<char>(image.At(col, row).ch);
+    }
+    EXPECT_EQ(labels[0], "((((((((((((((");
+    EXPECT_EQ(labels[1], "FFFFFFFFF^^^^^");
+    EXPECT_EQ(labels[2], "        1     ");
+    EXPECT_EQ(labels[3], "234567890ABCDE");
+    EXPECT_EQ(labels[4], "))))))))))))))");
+    EXPECT_EQ(image.RowText(22).substr(16, 8), "TITLE: T");
+    EXPECT_EQ(image.At(17, 22).attr, look(Attr(kWhite, kBlue)));
+    EXPECT_EQ(image.At(24, 22).attr, look(c.full)) << "typed text";
+    EXPECT_EQ(image.At(30, 22).attr, look(Attr(kYellow, kBlue))) << "rest of the input line";
+    EXPECT_EQ(image.RowText(8).substr(10, 25), Name(1));
+    EXPECT_EQ(image.At(11, 8).attr, look(c.full));
+    EXPECT_EQ(image.RowText(7).substr(53, 10), Name(14).substr(0, 10));
+    EXPECT_EQ(image.At(54, 7).attr, look(c.shortName));
+    EXPECT_EQ(image.RowText(7).substr(10, 40), std::string(40, ' ')) << "slot 1: the marker";
+  }
+}
+
 }  // namespace
 }  // namespace norva
