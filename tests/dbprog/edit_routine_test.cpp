@@ -153,9 +153,32 @@ TEST(EditRoutineFlowTest, ListIsCentredOnTheCurrentEntry) {
   EXPECT_EQ(shown.RowText(1).substr(59, 16), "POSITION: 1/12  ");
   EXPECT_EQ(shown.At(1, 12).attr, Attr(kYellow, kLightGrey));
   EXPECT_EQ(shown.At(1, 13).attr, Attr(kLightGrey, kBlack));
-  EXPECT_EQ(shown.RowText(25).substr(2, 10), ",(E)dit   ");
+  EXPECT_EQ(shown.RowText(25),
+            "\x11\xd9,(E)dit   (D)elete title   (S)ave   (U)pdate   (X)it edit   (\x18\x19) for "
+            "movement ");
   EXPECT_EQ(shown.At(1, 25).attr, Attr(kBlack, kGreen));
+  EXPECT_EQ(shown.At(80, 25).attr, Attr(kBlack, kGreen));
+  EXPECT_EQ(shown.At(80, 1).attr, Attr(kYellow, kBlue));
   EXPECT_EQ(f.prog.reportMode, 'S');
+}
+
+TEST(EditRoutineFlowTest, MonochromeColours) {
+  test::HeadlessOptions mono;
+  mono.mono = true;
+  FlowFixture f(mono);
+  f.AddTitle(1, "X");
+  f.Store(1, Regular(3));
+  f.h.Type("X").Key(key::kEnter).Key('x');
+  EditRoutine(f.prog);
+  // A monochrome display shows looks only: row 1 in the look of black on
+  // green, not in that of the colour display's yellow on blue.
+  const ScreenImage& shown = f.screens.back();
+  EXPECT_EQ(shown.At(1, 1).attr, MonoCanonical(Attr(kBlack, kGreen)));
+  EXPECT_NE(shown.At(1, 1).attr, MonoCanonical(Attr(kYellow, kBlue)));
+  EXPECT_EQ(shown.At(80, 1).attr, MonoCanonical(Attr(kBlack, kGreen)));
+  EXPECT_EQ(shown.At(1, 12).attr, MonoCanonical(Attr(kBlack, kLightGrey)));
+  EXPECT_NE(shown.At(1, 12).attr, MonoCanonical(Attr(kYellow, kLightGrey)));
+  EXPECT_EQ(shown.At(1, 13).attr, MonoCanonical(Attr(kLightGrey, kBlack)));
 }
 
 TEST(EditRoutineFlowTest, PageKeysStopAtTheEnds) {
