@@ -10,9 +10,20 @@
 namespace norva {
 namespace {
 
+// Halves of a cent round away from zero (50.125 shows as 50.13), as money is
+// rounded everywhere else in the program; printf would round an exact half to
+// even.
 std::string TwoDecimals(double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
+  if (std::fabs(v) < 1e15) {
+    const long long cents = std::llround(v * 100.0);
+    const long long whole = cents / 100;
+    const long long part = cents % 100;
+    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", cents < 0 ? "-" : "",
+                  whole < 0 ? -whole : whole, part < 0 ? -part : part);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+  }
   return buf;
 }
 

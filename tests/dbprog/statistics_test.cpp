@@ -32,6 +32,10 @@ TEST(StatisticsLinesTest, GainLossAndAverages) {
        " Investment Change = - 20.00%", " Total Net Profit = - $200.00"},
       {1000, 1000, 3, "Average value per issue = $333.33", " Average cost per issue = $333.33",
        " Investment Change = - 0.00%", " Total Net Profit = - $0.00"},
+      // Exact halves of a cent round away from zero: 50.125 and 0.625.
+      {100.25, 100.25 - 0.625, 2, "Average value per issue = $50.13",
+       " Average cost per issue = $49.81", " Investment Change = + 0.63%",
+       " Total Net Profit = + $0.63"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
