@@ -37,10 +37,14 @@ int32_t TodayDateNumber() {
 }
 
 int32_t ParseDateText(std::string_view text) {
-  if (!AllDigits(text) || text.size() > 10) return 0;
+  if (!AllDigits(text)) return 0;
+  // Leading zeros do not count against the range; a number beyond it is 0.
   int64_t value = 0;
-  for (char c : text) value = value * 10 + (c - '0');
-  return value > INT32_MAX ? 0 : static_cast<int32_t>(value);
+  for (char c : text) {
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return 0;
+  }
+  return static_cast<int32_t>(value);
 }
 
 ConfigLayout DetectConfigLayout(std::string_view text) {

@@ -27,8 +27,12 @@ const Attr kWhiteOnBlack{kWhite, kBlack};
   console.WriteLine("Please set TIME/DATE correctly, and re-load.");
   screen.WarningBeep();
   const Attr box = screen.IsColour() ? Attr(kCyan, kBlack) : Attr(kLightGrey, kBlack);
+  // After a wrong key the box stays up through a plain pause; keys typed
+  // meanwhile wait their turn.
   KeyPrompt prompt = SpacePrompt(26, 23, box);
   prompt.pauseMs = 1234;
+  prompt.hideDuringPause = false;
+  prompt.keyEndsPause = false;
   RunKeyPrompt(screen, prompt);
   throw ProgramExit(kExitOrderly, "");
 }

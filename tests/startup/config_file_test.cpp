@@ -21,8 +21,13 @@ TEST(ConfigFile, DateTextReadsDigitsOnly) {
     const char* text;
     int32_t date;
   };
-  const Case cases[] = {{"19940613", 19940613}, {"9999999", 9999999}, {"", 0},
-                        {"1994-06-13", 0},      {" 19940613", 0},     {"2147483648", 0}};
+  const Case cases[] = {{"19940613", 19940613},
+                        {"9999999", 9999999},
+                        {"", 0},
+                        {"1994-06-13", 0},
+                        {" 19940613", 0},
+                        {"2147483648", 0},
+                        {"00000000000019940613", 19940613}};
   for (const Case& c : cases) EXPECT_EQ(ParseDateText(c.text), c.date) << '"' << c.text << '"';
 }
 

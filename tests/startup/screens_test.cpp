@@ -438,5 +438,34 @@ TEST_F(StartupScreens, TallScreenOnlyWhenTheTerminalHasTheRows) {
   EXPECT_EQ(p.extendedScreen, 'N');
 }
 
+// The converter on a clock set back: the texts from row 11, and the space
+// prompt whose pause after a wrong key leaves keys typed meanwhile unread.
+TEST_F(StartupScreens, ConverterOnAClockSetBackShowsTheTextsAndWaitsForSpace) {
+  const std::string config = "3\r\n20270101\r\nC:\\\r\nC:\\\r\nC:\\\r\n";
+  inst_.Put("/prog/CONFIG.nrv", config);
+  std::vector<std::string> rows;
+  bool boxShown = true;
+  h_.script().OnRead([&](Screen&, int) {
+    rows = {h_.Text(1, 11, 80), h_.Text(1, 12, 1), h_.Text(1, 13, 44)};
+    boxShown = boxShown && h_.Text(27, 24, 27) == " Press <SPACE> to continue ";
+  });
+  h_.TypeAhead({'x', ' '});
+  StartupContext ctx = Context();
+  try {
+    RunConverterStartup(ctx);
+    ADD_FAILURE() << "no exit";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code(), 0);
+    EXPECT_EQ(e.output(), "");
+  }
+  EXPECT_EQ(h_.script().Left(), 0u);
+  EXPECT_TRUE(boxShown);
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "Computer TIME/DATE must be set properly for this program's sort routines to "
+                      "work",
+                      ".", "Please set TIME/DATE correctly, and re-load."}));
+  EXPECT_EQ(inst_.Get("/prog/CONFIG.nrv"), config);
+}
+
 }  // namespace
 }  // namespace norva
