@@ -411,6 +411,22 @@ TEST_F(AddEditE2eTest, SavedEditAndDeletedEntry) {
   EXPECT_NE(r.Title(1).find("copies=4 "), std::string::npos) << r.output;
 }
 
+TEST_F(AddEditE2eTest, NegativeCostIsStoredAsZero) {
+  AddTitle(1, "ALPHA", {Entry("REG", 1, -5, 2, 2, 1), Entry("REG", 2, 3, 2, 2, 1)});
+  auto s = Start();
+  OpenEdit(*s, "ALPHA");
+  s->Send("Enter");
+  ASSERT_TRUE(s->WaitForText("F3=Delete")) << s->Dump();
+  s->Send("F10");
+  Answer(*s, kCorrect, true);
+  s->Type("s");
+  Answer(*s, "Save new changes back to disk? ", true);
+  Quit(*s);
+  CheckResult r = CheckClean();
+  EXPECT_EQ(r.Entries(1), (std::vector<std::string>{Short("REG", 1, 2, 1, "0.00", "2.00"),
+                                                    Short("REG", 2, 2, 1, "3.00", "2.00")}));
+}
+
 TEST_F(AddEditE2eTest, DeletingATitle) {
   AddTitle(1, "ALPHA", {Entry("REG", 1, 1, 2, 2, 1), Entry("REG", 2, 1, 2, 2, 1, "Signed")});
   AddTitle(2, "BETA", {Entry("REG", 1, 1, 2, 2, 3)});
