@@ -135,41 +135,50 @@ void ChangePassword(DbProgram& prog) {
   Screen& screen = prog.screen;
   HelpTopicScope topic(prog.help, kTopicChangePassword);
   if (!IsPasswordOff(prog.pointer.password)) {
-    const std::string typed = ReadPasswordInBox(screen);
-    if (!PasswordMatches(prog.pointer.password, typed)) {
+    std::string typed = ReadPasswordInBox(screen);
+    const bool right = PasswordMatches(prog.pointer.password, typed);
+    WipePassword(&typed);
+    if (!right) {
       Window box(screen, 22, 21, 58, 23, 1, Attr(kWhite, kBlack));
       ShowPasswordIncorrect(screen);
       return;
     }
   }
-  const std::optional<std::string> first = ReadNewPassword(screen, "New Password");
+  std::optional<std::string> first = ReadNewPassword(screen, "New Password");
   if (!first) return;
-  const std::optional<std::string> second = ReadNewPassword(screen, "Repeat New Password");
+  std::optional<std::string> second = ReadNewPassword(screen, "Repeat New Password");
+  const bool same = second && *first == *second;
+  const bool off = first->empty();
+  std::string line;
+  if (same) line = PasswordLineFor(*first);
+  WipePassword(&*first);
+  if (second) WipePassword(&*second);
   if (!second) return;
-  if (*first != *second) {
+  if (!same) {
     Notice(screen, " The two entries differ: password not changed ", true);
     return;
   }
   // Only this line changes; everything else is written back as the file holds it.
   const DataFiles files = prog.files();
   PointerSettings onDisk = ReadPointerFile(files).settings;
-  onDisk.password = PasswordLineFor(*first);
+  onDisk.password = line;
   WritePointerFile(files, &onDisk);
   prog.pointer.password = onDisk.password;
-  Notice(screen, first->empty() ? " Password switched off " : " Password changed ", false);
+  Notice(screen, off ? " Password switched off " : " Password changed ", false);
 }
 
 void PrinterOptionsSetup(DbProgram& prog) {
   Screen& screen = prog.screen;
   HelpTopicScope topic(prog.help, kTopicOptionsSetup);
-  prog.printer.printerPort = static_cast<uint8_t>(SelectPrinter(screen, prog.help, prog.printer));
+  // The port is taken with the other settings: Esc on the form keeps the old one.
+  const auto port = static_cast<uint8_t>(SelectPrinter(screen, prog.help, prog.printer));
   prog.help.HelpTopic = kTopicOptionsSetup;
 
   const Attr panel = screen.IsColour() ? kPanel : Attr(kLightGrey, kBlack);
   Window win(screen, 8, 3, 73, 23, 9, panel);
   screen.WriteCentred(4, "PRINTER / OPTIONS SETUP", panel);
   screen.HLine(9, 72, 5, true, panel);
-  screen.Write(11, 6, "Printer port:  LPT" + std::to_string(prog.printer.printerPort), panel);
+  screen.Write(11, 6, "Printer port:  LPT" + std::to_string(port), panel);
   screen.Write(11, 8, "Skip every confirmation (Y/N)", panel);
   screen.Write(11, 9, "Equal entries: A = add up, S = keep apart", panel);
   screen.Write(11, 10, "Tall screen in the edit routine (Y/N)", panel);
@@ -256,6 +265,7 @@ void PrinterOptionsSetup(DbProgram& prog) {
     start = bad;
   }
 
+  prog.printer.printerPort = port;
   prog.noConfirmMode = form.Text(noConfirm) == "Y" ? 'Y' : 'N';
   const DataFiles files = prog.files();
   PointerSettings settings = ApplyOptionEdits(ReadPointerFile(files).settings, edits);

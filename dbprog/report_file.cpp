@@ -1,5 +1,6 @@
 // Report files: the typed name checked, the lines written as DOS text.
 #include <cctype>
+#include <string_view>
 
 #include "dbprog/report_output.h"
 #include "store/runtime_error.h"
@@ -8,6 +9,9 @@ namespace norva {
 namespace {
 
 constexpr size_t kFileBufferSize = 64 * 1024;
+// The system's programs, which lie beside the help files.
+constexpr std::string_view kProgramNames[] = {"norvaprg", "nvx_expo", "nvxconv3", "nvx_edit",
+                                              "nvxmenu"};
 
 void CheckIo(IoCode code, const std::string& what) {
   if (code != 0) throw RuntimeError(code, what);
@@ -55,8 +59,9 @@ ReportFileTarget CheckReportFileName(const DosPaths& paths, std::string_view typ
                                                      : t.hostPath.substr(0, slash);
   std::string leaf = slash == std::string::npos ? t.hostPath : t.hostPath.substr(slash + 1);
   for (char& c : leaf) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool reserved = (leaf.size() >= 4 && leaf.compare(leaf.size() - 4, 4, ".nrv") == 0) ||
-                        leaf.rfind("norvaprg.", 0) == 0;
+  bool reserved = (leaf.size() >= 4 && leaf.compare(leaf.size() - 4, 4, ".nrv") == 0) ||
+                  leaf.rfind("norvaprg.", 0) == 0;
+  for (std::string_view program : kProgramNames) reserved = reserved || leaf == program;
   if (reserved) {
     t.check = ReportFileCheck::kReserved;
   } else if (t.hostPath.empty() || slash + 1 == t.hostPath.size() || !fs.IsDirectory(dir)) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "dbprog/edit_routine.h"
 #include "store/records.h"
@@ -11,7 +12,7 @@
 namespace norva {
 namespace {
 
-constexpr size_t kLineWidth = 80;
+constexpr size_t kLineWidth = 80;  // where gap lists wrap
 constexpr size_t kNameWidth = 40;
 
 // Amounts are summed in whole cents so that a column of rounded figures
@@ -44,9 +45,10 @@ std::string Cut(std::string_view text, size_t width) {
   return std::string(text.substr(0, std::min(width, text.size())));
 }
 
-// Every line leaves here: cut to the line width, trailing blanks dropped.
+// Every line leaves here, trailing blanks dropped. Lines are not cut: their
+// texts are bounded already, and a figure wider than its column must still
+// show every digit.
 void Emit(const LineSink& out, std::string_view line) {
-  line = line.substr(0, std::min(kLineWidth, line.size()));
   while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
   out(line);
 }
@@ -230,22 +232,16 @@ void MissingIssuesReport(ReportSource& source, const LineSink& out) {
   for (ReportTitle& title : source.Titles()) {
     source.LoadEntries(title);
     bool named = false;
-    // Entries come in display order, so each type is one run.
-    for (size_t i = 0; i < title.entries.size();) {
-      size_t j = i;
-      std::vector<uint16_t> held;
-      while (j < title.entries.size() && title.entries[j].type == title.entries[i].type) {
-        held.push_back(title.entries[j].issueNumber);
-        ++j;
-      }
+    // Grouped by type, types in display order (byte-wise): a list loaded
+    // from a chain out of display order can hold one type in several runs.
+    std::map<std::string, std::vector<uint16_t>> types;
+    for (const ReportEntry& e : title.entries) types[e.type].push_back(e.issueNumber);
+    for (auto& [type, held] : types) {
       const std::vector<std::string> pieces = RangePieces(std::move(held));
-      if (!pieces.empty()) {
-        if (!named) Emit(out, title.name);
-        named = any = true;
-        WrapPieces("  " + Left(Cut(title.entries[i].type, 7), 7) + " ", std::string(10, ' '),
-                   pieces, out);
-      }
-      i = j;
+      if (pieces.empty()) continue;
+      if (!named) Emit(out, title.name);
+      named = any = true;
+      WrapPieces("  " + Left(Cut(type, 7), 7) + " ", std::string(10, ' '), pieces, out);
     }
     if (named) Emit(out, "");
     title.entries.clear();

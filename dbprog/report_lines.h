@@ -1,6 +1,7 @@
 // The reports as pure functions: each turns inventory data into lines of
-// text (without line ends, at most 80 characters, no trailing blanks), so
-// that the same lines go to the viewer, the printer or a file.
+// text (without line ends, no trailing blanks; 80 characters except where a
+// figure outgrows its column), so that the same lines go to the viewer, the
+// printer or a file.
 #pragma once
 
 #include <array>

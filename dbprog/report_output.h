@@ -45,8 +45,8 @@ class ReportFileWriter {
 
 // Where a file name the user typed leads (DOS-style or a Linux path; a bare
 // name lies in the current directory). The system's own files (every
-// "*.NRV" and the help files "norvaprg.*") are never report targets, so a
-// mistyped name cannot overwrite the inventory.
+// "*.NRV", the help files "norvaprg.*" and the programs) are never report
+// targets, so a mistyped name cannot overwrite the inventory or a program.
 enum class ReportFileCheck { kNew, kExists, kNoDirectory, kIsDirectory, kReserved };
 struct ReportFileTarget {
   std::string hostPath;

@@ -42,6 +42,12 @@ class MaintenanceScreenTest : public ::testing::Test {
     return SplitTextLines(text).at(21);
   }
 
+  std::string PointerFileText() {
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(*fs_, prog_.files().HostPath("\\nvx_pntr.nrv"), &text, "P"));
+    return text;
+  }
+
   void AddTitle(uint16_t number, std::string_view name) {
     TitleRecord t;
     t.titleNumber = number;
@@ -91,6 +97,20 @@ TEST_F(MaintenanceScreenTest, NewPasswordIsStoredAsItsHashOnly) {
   EXPECT_EQ(line.find("Bat9"), std::string::npos);
   EXPECT_TRUE(PasswordMatches(line, "Bat9"));
   EXPECT_EQ(prog_.pointer.password, line);
+}
+
+TEST_F(MaintenanceScreenTest, PrinterPortIsTakenOnlyWithTheSavedSettings) {
+  const std::string before = PointerFileText();
+  h_.Key(key::kDown).Key(key::kEnter).Key(key::kEsc);  // LPT2, then leave unchanged
+  PrinterOptionsSetup(prog_);
+  EXPECT_EQ(h_.script().Left(), 0u) << h_.Dump();
+  EXPECT_EQ(printer_.printerPort, 1);
+  EXPECT_EQ(PointerFileText(), before);
+
+  h_.Key(key::kDown).Key(key::kDown).Key(key::kEnter).Key(key::kF10);
+  PrinterOptionsSetup(prog_);
+  EXPECT_EQ(h_.script().Left(), 0u) << h_.Dump();
+  EXPECT_EQ(printer_.printerPort, 3);
 }
 
 TEST_F(MaintenanceScreenTest, RespellRefusesANameInUseThenTakesAFreeOne) {

@@ -154,6 +154,18 @@ TEST(ReportLinesTest, TitleListShowsEachTitleAndTheCollectionTotals) {
             "COLLECTION TOTALS, 2 TITLES                   8      24.50      38.50      14.00\n");
 }
 
+TEST(ReportLinesTest, FiguresWiderThanTheirColumnsKeepEveryDigit) {
+  // 255 copies at the highest price a field takes.
+  FakeSource source({ReportTitle{1, std::string(40, 'W'), 255, 25499997.45, 25500000, {}, {}}});
+  std::vector<std::string> lines;
+  TitleListReport(source, [&](std::string_view line) { lines.emplace_back(line); });
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[4], std::string(40, 'W') + "    255 25499997.45 25500000.00       2.55");
+  EXPECT_EQ(lines[6],
+            "COLLECTION TOTALS, 1 TITLE                  255 25499997.45 25500000.00"
+            "       2.55");
+}
+
 TEST(ReportLinesTest, TitleEntriesShowDescriptionSummaryLinesAndFigures) {
   std::vector<ReportTitle> titles = Fixture();
   EXPECT_EQ(Collect([&](const LineSink& out) { TitleEntriesReport(titles[0], out); }),
@@ -211,6 +223,16 @@ TEST(ReportLinesTest, MissingIssuesListGapsPerTypeAndSkipCompleteTitles) {
             "  1ST PRT 2, 4-6\n"
             "  ANNUAL  2-3\n"
             "\n");
+
+  // A chain written out of display order can load one type in several runs.
+  ReportTitle mixed{1, "MIXED", 0, 0, 0, {}, {}};
+  for (auto [type, issue] :
+       {std::pair{"ANNUAL", 1}, {"1ST PRT", 1}, {"ANNUAL", 4}, {"1ST PRT", 3}, {"ANNUAL", 2}}) {
+    mixed.entries.push_back(Entry(type, static_cast<uint16_t>(issue), 0, 0, 1, 1));
+  }
+  FakeSource scattered({mixed});
+  EXPECT_EQ(Collect([&](const LineSink& out) { MissingIssuesReport(scattered, out); }),
+            "MISSING ISSUES\n\nMIXED\n  1ST PRT 2\n  ANNUAL  3\n\n");
 
   FakeSource complete({ReportTitle{1, "ZERO HOUR", 0, 0, 0, {}, {Entry("A", 1, 0, 0, 1, 1)}}});
   EXPECT_EQ(Collect([&](const LineSink& out) { MissingIssuesReport(complete, out); }),
@@ -404,6 +426,9 @@ TEST_F(StoreReportTest, TypedFileNamesAreCheckedBeforeWriting) {
       {"/data/new.nrv", ReportFileCheck::kReserved},
       {"/data/NorvaPrg.DAT", ReportFileCheck::kReserved},
       {"/data/norva.txt", ReportFileCheck::kNew},
+      {"/data/NORVAPRG", ReportFileCheck::kReserved},
+      {"/data/nvxmenu", ReportFileCheck::kReserved},
+      {"/data/nvx_expo.txt", ReportFileCheck::kNew},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CheckReportFileName(paths_, c.typed).check, c.expected) << c.typed;
