@@ -18,8 +18,10 @@ ReportEntry ToReportEntry(const IssueEntry& entry) {
   return r;
 }
 
-StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirectory& directory)
+StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirectory& directory,
+                                     bool keepEqualEntriesApart)
     : files_(files) {
+  scratch_.keepEqualEntriesApart = keepEqualEntriesApart;
   for (const TitleRecord& t : directory) {
     if (t.name.empty() || t.titleNumber == 0) continue;
     // The first title of a number, as the store's lookups find it.

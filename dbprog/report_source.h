@@ -20,7 +20,10 @@ class StoreReportSource : public ReportSource {
  public:
   // Works on a copy of the directory, so that loading titles for a report
   // leaves the program's title being processed and its entries alone.
-  StoreReportSource(const DataFiles& files, const TitleDirectory& directory);
+  // keepEqualEntriesApart: the data directory's mode, so that entries are
+  // listed as the edit routine lists them.
+  StoreReportSource(const DataFiles& files, const TitleDirectory& directory,
+                    bool keepEqualEntriesApart);
 
   std::vector<ReportTitle> Titles() override;
   void LoadEntries(ReportTitle& title) override;

@@ -179,7 +179,7 @@ void ReportMenu(DbProgram& prog) {
     screen.SetCursorShape(CursorShape::kHidden);
     const int item = RunFramedMenu(screen, menu);
     const DataFiles files = prog.files();
-    StoreReportSource source(files, prog.directory());
+    StoreReportSource source(files, prog.directory(), prog.inv.keepEqualEntriesApart);
     switch (item) {
       case 1:
         Deliver(prog, kTopicReportTitleList, "TITLE LIST",

@@ -301,7 +301,8 @@ class StoreReportTest : public ::testing::Test {
     return e;
   }
 
-  void AddTitle(uint16_t number, std::string_view name, const std::vector<IssueEntry>& entries) {
+  void AddTitle(uint16_t number, std::string_view name, const std::vector<IssueEntry>& entries,
+                bool keepApart = false) {
     TitleRecord t;
     t.titleNumber = number;
     t.name = CountedString<40>(name);
@@ -311,7 +312,7 @@ class StoreReportTest : public ::testing::Test {
     FreeIssueList(inv_.issues);
     for (IssueEntry e : entries) {
       e.titleNumber = number;
-      InsertIssue(inv_.issues, e, false, false);
+      InsertIssue(inv_.issues, e, false, keepApart);
     }
     inv_.current = CurrentTitle{};
     inv_.current.number = number;
@@ -347,7 +348,7 @@ TEST_F(StoreReportTest, ReportsReadTitlesTotalsAndChainsFromTheFiles) {
   LoadTitleIssues(files_, inv_);
   const size_t heldBefore = inv_.issues.size();
 
-  StoreReportSource source(files_, inv_.directory);
+  StoreReportSource source(files_, inv_.directory, false);
   EXPECT_EQ(Collect([&](const LineSink& out) { TitleListReport(source, out); }),
             "TITLE LIST\n"
             "\n"
@@ -369,6 +370,31 @@ TEST_F(StoreReportTest, ReportsReadTitlesTotalsAndChainsFromTheFiles) {
   EXPECT_EQ(inv_.issues.size(), heldBefore);
 }
 
+TEST_F(StoreReportTest, EntriesKeptApartAreListedAsTheDataDirectoryKeepsThem) {
+  // Equal but for the cost: two entries in the keep-apart mode.
+  AddTitle(1, "TWINS", {Stored("1ST PRT", 1, 1, 2, 2, 1), Stored("1ST PRT", 1, 3, 2, 2, 1)}, true);
+  RewriteDirectory(files_, inv_);
+  struct Case {
+    bool keepApart;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {true, {"1ST PRT     1     $1.00/    $2.00  NM", "1ST PRT     1     $3.00/    $2.00  NM"}},
+      {false, {"1ST PRT     1     $2.00/    $2.00  NM (x2)"}},
+  };
+  for (const Case& c : cases) {
+    StoreReportSource source(files_, inv_.directory, c.keepApart);
+    ReportTitle title = source.Titles().at(0);
+    source.LoadEntries(title);
+    std::vector<std::string> lines;
+    for (const ReportEntry& e : title.entries) {
+      std::string line = EntrySummaryLine(e);
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.lines) << c.keepApart;
+  }
+}
+
 TEST_F(StoreReportTest, TitleWithoutWrittenTotalsListsZeroes) {
   TitleRecord t;
   t.titleNumber = 30;  // far behind the end of TITLE2.NRV
@@ -376,7 +402,7 @@ TEST_F(StoreReportTest, TitleWithoutWrittenTotalsListsZeroes) {
   t.firstShort = -1;
   t.firstFull = -1;
   inv_.directory.InsertTitle(t);
-  StoreReportSource source(files_, inv_.directory);
+  StoreReportSource source(files_, inv_.directory, false);
   const std::vector<ReportTitle> titles = source.Titles();
   ASSERT_EQ(titles.size(), 1u);
   EXPECT_EQ(titles[0].copies, 0u);
