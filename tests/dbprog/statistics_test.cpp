@@ -119,11 +119,14 @@ TEST(ShowStatisticsTest, WindowShowsTheLoadedTotalsCentredAndGoesAway) {
   f.prog.freeMemory = [] { return uint64_t{65536}; };
   std::vector<std::string> shown;
   Attr moneyAttr, countAttr;
+  ScreenImage image;
+  CursorShape cursor = CursorShape::kNormal;
   f.h.script().OnRead([&](Screen& screen, int) {
-    ScreenImage image = screen.Image();
+    image = screen.Image();
     for (int row = 1; row <= 25; ++row) shown.push_back(image.RowText(row));
     moneyAttr = image.At(30, 7).attr;
     countAttr = image.At(30, 10).attr;
+    cursor = screen.GetCursorShape();
   });
   f.h.Key('x');
   ShowStatistics(f.prog);
@@ -141,6 +144,17 @@ TEST(ShowStatisticsTest, WindowShowsTheLoadedTotalsCentredAndGoesAway) {
   EXPECT_TRUE(centredAt(21, "Free memory available = 65536 bytes"));
   EXPECT_EQ(moneyAttr, Attr(kYellow, kBlue));
   EXPECT_EQ(countAttr, Attr(kLightGrey, kBlue));
+  // The window, its shadow and its two double lines; no cursor meanwhile.
+  EXPECT_EQ(image.At(17, 3).ch, 0xD5);
+  EXPECT_EQ(image.At(63, 22).ch, 0xBE);
+  EXPECT_EQ(image.At(64, 12).ch, 219);
+  for (int row : {5, 19}) {
+    EXPECT_EQ(image.RowText(row).substr(17, 45), std::string(45, '\xCD')) << row;
+    EXPECT_EQ(image.At(18, row).attr, Attr(kWhite, kBlue));
+  }
+  EXPECT_EQ(image.At(40, 4).attr, Attr(kWhite, kBlue));
+  EXPECT_EQ(cursor, CursorShape::kHidden);
+  EXPECT_EQ(f.h.screen().GetCursorShape(), CursorShape::kNormal);
   EXPECT_EQ(f.help.HelpTopic, kTopicStatistics);
   EXPECT_FALSE(f.h.Contains("DATABASE STATISTICS"));
 }
