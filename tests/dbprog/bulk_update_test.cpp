@@ -293,7 +293,7 @@ TEST(BulkUpdateFlowTest, CommentAppendAndEqualComment) {
   StartUpdate(f, 1, "1", "2");
   f.h.Type("XYZ").Key(key::kEnter);
   AnswerAutomatic(f, true);
-  f.h.Key('a');  // only issue 1 asks: issue 2 holds the new comment already
+  f.h.Key('q').Key('a');  // only issue 1 asks: issue 2 holds the new comment already
   SaveAndLeave(f);
   EditRoutine(f.prog);
   EXPECT_EQ(f.h.script().Left(), 0u);
@@ -301,11 +301,19 @@ TEST(BulkUpdateFlowTest, CommentAppendAndEqualComment) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].comment.str(), "ABC XYZ");
   EXPECT_EQ(got[1].comment.str(), "XYZ");
+  // Windows opened: runs of key reads with the window up (a refused key
+  // keeps it up).
   int windows = 0;
+  bool up = false;
   for (const ScreenImage& s : f.screens) {
-    if (s.RowText(s.rows - 3).find(" * Comment Update * ") != std::string::npos) ++windows;
+    const bool shown = s.RowText(s.rows - 3).find(" * Comment Update * ") != std::string::npos;
+    if (shown && !up) ++windows;
+    up = shown;
   }
   EXPECT_EQ(windows, 1);
+  EXPECT_TRUE(f.SawAt(3, 23, "OLD: ABC"));
+  EXPECT_TRUE(f.SawAt(3, 24, "NEW: XYZ"));
+  EXPECT_TRUE(f.SawAt(24, 25, "[R]eplace, [A]ppend, [I]gnore? "));
 }
 
 // Every prompt at its place on 25 rows; the choice of kind on one line; the
