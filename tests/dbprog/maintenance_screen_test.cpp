@@ -113,6 +113,35 @@ TEST_F(MaintenanceScreenTest, PrinterPortIsTakenOnlyWithTheSavedSettings) {
   EXPECT_EQ(printer_.printerPort, 3);
 }
 
+TEST_F(MaintenanceScreenTest, ConverterLayoutBecomesTheCurrentOneAtTheFirstSave) {
+  PointerSettings converted = DefaultConverterPointerSettings();
+  converted.dataVersion = 3.19;
+  converted.optionNumber1 = 7;
+  converted.optionFlag1 = 'Q';
+  converted.optionNumber2 = 99;
+  converted.optionNumber3 = 12;
+  converted.optionText = "FROM THE CONVERTER";
+  converted.conditionFactors[5] = 0.625;
+  converted.password = "Old1";  // readable, as an earlier version left it
+  const std::string path = prog_.files().HostPath("\\nvx_pntr.nrv");
+  ReplaceWholeFile(*fs_, path, FormatPointerFile(converted, PointerLayout::kConverter), "P");
+  prog_.pointer = ReadPointerFile(prog_.files()).settings;
+
+  h_.Key(key::kEnter).Key(key::kF10);  // LPT1, the settings as shown
+  PrinterOptionsSetup(prog_);
+  EXPECT_EQ(h_.script().Left(), 0u) << h_.Dump();
+
+  std::vector<std::string> lines = SplitTextLines(PointerFileText());
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_TRUE(IsPasswordHash(lines[21])) << lines[21];
+  EXPECT_TRUE(PasswordMatches(lines[21], "Old1"));
+  PointerSettings expected = converted;
+  expected.dataVersion = kCurrentDataVersion;
+  expected.password = lines[21];
+  expected.converterExtraFactors = {};
+  EXPECT_EQ(lines, SplitTextLines(FormatPointerFile(expected, PointerLayout::kCurrent)));
+}
+
 TEST_F(MaintenanceScreenTest, RespellRefusesANameInUseThenTakesAFreeOne) {
   AddTitle(1, "ALPHA");
   AddTitle(2, "BETA");
