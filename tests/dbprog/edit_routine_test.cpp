@@ -368,17 +368,27 @@ TEST(EditRoutineFlowTest, DeletedEntryLeavesTheChainWhole) {
 }
 
 TEST(EditRoutineFlowTest, TallScreenWhenTheTerminalHoldsIt) {
-  FlowFixture f;  // the played terminal has 50 rows
-  f.prog.pointer.extendedScreen = 'Y';
-  f.AddTitle(1, "X");
-  f.Store(1, Regular(3));
-  f.h.Type("X").Key(key::kEnter).Key('x');
-  EditRoutine(f.prog);
-  const ScreenImage& shown = f.screens.back();
-  ASSERT_EQ(shown.rows, 50);
-  EXPECT_EQ(shown.RowText(25), SummaryLine(&f.Load(1)[0]));  // row d + 2, d = 23
-  EXPECT_EQ(shown.RowText(50).substr(2, 10), ",(E)dit   ");
-  EXPECT_EQ(f.h.screen().Rows(), 25);
+  struct Case {
+    int terminalRows;
+    int rows;        // while the routine runs
+    int currentRow;  // d + 2
+  };
+  for (Case c : {Case{50, 50, 25}, Case{43, 43, 22}, Case{30, 25, 12}}) {
+    SCOPED_TRACE(c.terminalRows);
+    test::HeadlessOptions options;
+    options.terminalRows = c.terminalRows;
+    FlowFixture f(options);
+    f.prog.pointer.extendedScreen = 'Y';
+    f.AddTitle(1, "X");
+    f.Store(1, Regular(3));
+    f.h.Type("X").Key(key::kEnter).Key('x');
+    EditRoutine(f.prog);
+    const ScreenImage& shown = f.screens.back();
+    ASSERT_EQ(shown.rows, c.rows);
+    EXPECT_EQ(shown.RowText(c.currentRow), SummaryLine(&f.Load(1)[0]));
+    EXPECT_EQ(shown.RowText(c.rows).substr(2, 10), ",(E)dit   ");
+    EXPECT_EQ(f.h.screen().Rows(), 25);
+  }
 }
 
 TEST(EditRoutineFlowTest, MoreThan700EntriesShowTheLast700) {
