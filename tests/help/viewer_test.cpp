@@ -61,6 +61,18 @@ class ViewerTest : public ::testing::Test {
     const HelpColourSet c = help_.colours();
     return Attr(c.titleFg(), c.titleBg());
   }
+  Attr TextAttr() const {
+    const HelpColourSet c = help_.colours();
+    return Attr(c.textFg(), c.textBg());
+  }
+  Attr FrameAttr() const {
+    const HelpColourSet c = help_.colours();
+    return Attr(c.frameFg(), c.frameBg());
+  }
+  Attr LegendAttr() const {
+    const HelpColourSet c = help_.colours();
+    return Attr(c.legendFg(), c.legendBg());
+  }
 
   HeadlessScreen h_;
   std::unique_ptr<FileSystem> fs_ = NewMemFileSystem();
@@ -106,6 +118,21 @@ TEST_F(ViewerTest, FullLayoutAndScrollBar) {
                            EXPECT_EQ(h_.At(78, 6).ch, 254);  // mark at the top
                            EXPECT_EQ(h_.At(78, 15).ch, 31);  // more below
                            EXPECT_TRUE(h_.At(78, 6).attr.blink);
+                           // The panel: its title row, the double line and the key legend.
+                           EXPECT_EQ(h_.AttrAt(4, 18), TitleAttr());
+                           EXPECT_EQ(h_.AttrAt(77, 18), TitleAttr());
+                           for (int row = 19; row <= 23; ++row) {
+                             EXPECT_EQ(h_.At(20, row).ch, 186) << row;
+                             EXPECT_EQ(h_.AttrAt(20, row), TextAttr()) << row;
+                           }
+                           for (int row : {19, 20, 21}) {
+                             EXPECT_EQ(h_.AttrAt(5, row), LegendAttr()) << row;
+                             EXPECT_EQ(h_.AttrAt(6, row), LegendAttr()) << row;
+                             EXPECT_EQ(h_.AttrAt(9, row), FrameAttr()) << row;
+                           }
+                           EXPECT_EQ(h_.AttrAt(7, 23), LegendAttr());
+                           EXPECT_EQ(h_.AttrAt(9, 23), FrameAttr());
+                           EXPECT_EQ(h_.AttrAt(23, 20), FrameAttr());
                          }}});
 }
 
@@ -185,6 +212,19 @@ TEST_F(ViewerTest, TopicListPagesAndChoice) {
        {{1,
          [&] {
            EXPECT_TRUE(h_.Contains(" Topic List ")) << h_.Dump();
+           const int headRow = h_.FindRow(" Topic List ");
+           const int headCol = static_cast<int>(h_.Row(headRow).find(" Topic List ")) + 1;
+           EXPECT_EQ(h_.AttrAt(headCol + 1, headRow), LegendAttr());
+           // The frame above the cells: character 223 in the frame foreground.
+           int frameRow = 0;
+           for (int row = 1; row <= 25 && !frameRow; ++row)
+             if (h_.At(40, row).ch == 223) frameRow = row;
+           ASSERT_NE(frameRow, 0) << h_.Dump();
+           EXPECT_EQ(h_.AttrAt(40, frameRow).fg, FrameAttr().fg);
+           EXPECT_EQ(h_.AttrAt(40, frameRow + 2).fg, FrameAttr().fg);  // and below the heading
+           const int itemRow = h_.FindRow("Short Topic");
+           ASSERT_NE(itemRow, 0);
+           EXPECT_EQ(h_.AttrAt(60, itemRow), TextAttr());  // a cell that is not highlighted
            EXPECT_TRUE(h_.Contains("  *---     MORE TOPICS     ---*"));
            EXPECT_TRUE(h_.Contains("  Filler 29 "));
            EXPECT_FALSE(h_.Contains("Filler 30"));
@@ -255,11 +295,14 @@ TEST_F(ViewerTest, PrintsTheTopicOrSaysThePrinterIsNotReady) {
                                       "Short 04", "Short 05", "", ""}));
 
   printer_.ready = false;
+  const int beeps = h_.screen().WarningBeeps();
   Show(2, {key::kCtrlP, ' ', key::kEsc},
        {{1,
          [&] {
            EXPECT_EQ(h_.Text(23, 13, 35), " *** ERROR: Printer not ready! *** ") << h_.Dump();
            EXPECT_TRUE(h_.At(23, 13).attr.blink);
+           EXPECT_EQ(h_.At(22, 12).ch, 218);  // a single-line frame from (22, 12)
+           EXPECT_EQ(h_.screen().WarningBeeps() - beeps, 2);
          }},
         {2, [&] {
            EXPECT_FALSE(h_.Contains("Printer not ready"));
