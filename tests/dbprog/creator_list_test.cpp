@@ -220,5 +220,65 @@ TEST(PickCreatorTest, WithoutNewNamesEntryOneIsOnlyASelection) {
   EXPECT_EQ(col, 52u);
 }
 
+// While the list is up the credited field's row is marked yellow on black
+// from column 45 to 78, and with the tall-screen option the bottom fifteen
+// rows turn light grey on black; the screen comes back afterwards.
+TEST(PickCreatorTest, RecoloursWhileTheListIsUp) {
+  for (char tall : {'Y', 'N'}) {
+    SCOPED_TRACE(tall);
+    ProgramFixture f;
+    f.AddCreators({"Kirby, Jack"});
+    f.prog.pointer.extendedScreen = tall;
+    Screen& screen = f.h.screen();
+    const Attr desk(kWhite, kBlue);
+    screen.Fill(1, 1, 80, 25, 'x', desk);
+    ScreenImage during;
+    f.h.script().OnRead([&](Screen& s, int) { during = s.Image(); });
+    f.h.Key(key::kEsc);
+    EXPECT_EQ(PickCreator(f.prog, 16, true), key::kEsc);
+    EXPECT_EQ(during.At(45, 16).attr, Attr(kYellow, kBlack));
+    EXPECT_EQ(during.At(78, 16).attr, Attr(kYellow, kBlack));
+    EXPECT_EQ(during.At(44, 16).attr, tall == 'Y' ? Attr(kLightGrey, kBlack) : desk);
+    EXPECT_EQ(during.At(79, 16).attr, tall == 'Y' ? Attr(kLightGrey, kBlack) : desk);
+    EXPECT_EQ(during.At(1, 11).attr, tall == 'Y' ? Attr(kLightGrey, kBlack) : desk);
+    EXPECT_EQ(during.At(1, 25).attr, tall == 'Y' ? Attr(kLightGrey, kBlack) : desk);
+    EXPECT_EQ(during.At(1, 10).attr, desk);
+    EXPECT_EQ(during.At(45, 16).ch, 'x') << "colours only";
+    EXPECT_EQ(f.h.At(45, 16).attr, desk) << "restored";
+    EXPECT_EQ(f.h.At(1, 25).attr, desk);
+  }
+}
+
+TEST(PickCreatorTest, VerifyWindow) {
+  ProgramFixture f;
+  f.AddCreators({"Kirby, Jack"});
+  std::vector<ScreenImage> images;
+  std::vector<std::pair<int, int>> cursor;
+  f.h.script().OnRead([&](Screen& screen, int) {
+    images.push_back(screen.Image());
+    cursor.emplace_back(screen.CursorCol(), screen.CursorRow());
+  });
+  f.h.Key(key::kEnter);  // entry 1
+  f.h.Type("Lee, Stan").Key(key::kEnter);
+  f.h.Key(key::kEnter);  // Correct? Y
+  PickCreator(f.prog, 14, true);
+  ASSERT_EQ(images.size(), 12u);
+  EXPECT_EQ(cursor[1], std::make_pair(54, 14)) << "the name is read at column 54 of the row";
+  EXPECT_EQ(images[10].RowText(14).substr(53, 9), "Lee, Stan");
+  const ScreenImage& image = images.back();
+  EXPECT_EQ(image.At(50, 8).ch, 0xD5);
+  EXPECT_EQ(image.At(80, 12).ch, 0xBE);
+  EXPECT_EQ(image.At(51, 13).ch, 219) << "shadow";
+  const std::string title = " Verify New Name ";
+  EXPECT_EQ(image.RowText(8).find(title), 49 + (31 - title.size()) / 2);
+  EXPECT_EQ(image.At(58, 8).attr, Attr(kWhite, kBlack));
+  EXPECT_EQ(image.RowText(10).find("Lee, Stan"), 49 + (31 - 9) / 2);
+  EXPECT_EQ(image.At(62, 10).attr, Attr(kLightGrey, kBlack));
+  EXPECT_EQ(image.RowText(12).substr(58, 9), "Correct? ");
+  EXPECT_EQ(image.At(59, 12).attr, Attr(kYellow, kBlack));
+  EXPECT_EQ(cursor.back(), std::make_pair(68, 12));
+  EXPECT_EQ(f.prog.pickedCreator, 1000);
+}
+
 }  // namespace
 }  // namespace norva
