@@ -117,6 +117,9 @@ TEST(IssueEntryFormTest, ToChecksOnLeavingTo) {
     EXPECT_EQ(f.prog.form.workEntry.issueNumber, 5);
     EXPECT_EQ(f.SawTopic(25), c.topic25);
     EXPECT_EQ(rows.back(), c.rowAfter);
+    // The error beep for every reset TO, none for an accepted one.
+    const bool reset = !c.to.empty() && c.to != "0" && c.rangeEnd == 0;
+    EXPECT_EQ(f.h.screen().WarningBeeps(), reset ? 1 : 0);
   }
 }
 
