@@ -72,6 +72,11 @@ void RespellTitleName(DbProgram& prog) {
     screen.SetCursorShape(CursorShape::kHidden);
     if (in.endKey == key::kEsc) return;
     typed = in.text.substr(0, kTitleNameLength);
+    // The field capitalises what is typed; a name kept from older data may
+    // still hold small letters.
+    for (char& c : typed) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
     switch (CheckNewTitleName(prog.directory(), number, typed)) {
       case NewNameCheck::kUnchanged:
         return;

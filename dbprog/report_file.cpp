@@ -20,12 +20,19 @@ void CheckIo(IoCode code, const std::string& what) {
 }  // namespace
 
 ReportFileWriter::ReportFileWriter(FileSystem& fs, std::string hostPath, std::string displayName)
-    : fs_(fs), displayName_(std::move(displayName)) {
-  CheckIo(fs_.Create(hostPath, &file_), "create " + displayName_);
+    : fs_(fs),
+      hostPath_(std::move(hostPath)),
+      tempPath_(hostPath_ + ".new"),
+      displayName_(std::move(displayName)) {
+  CheckIo(fs_.Create(tempPath_, &file_), "create " + displayName_);
 }
 
 ReportFileWriter::~ReportFileWriter() {
-  if (file_) file_->Close();
+  // Not closed: the report failed, and the file it was to replace stays.
+  if (file_) {
+    file_->Close();
+    fs_.Remove(tempPath_);
+  }
 }
 
 void ReportFileWriter::Line(std::string_view line) {
@@ -46,6 +53,15 @@ void ReportFileWriter::Close() {
   Drain();
   IoCode code = file_->Close();
   file_.reset();
+  if (code == 0) {
+    code = fs_.Rename(tempPath_, hostPath_);
+    if (code != 0) {
+      fs_.Remove(tempPath_);
+      CheckIo(code, "rename " + displayName_);
+    }
+    return;
+  }
+  fs_.Remove(tempPath_);
   CheckIo(code, "close " + displayName_);
 }
 

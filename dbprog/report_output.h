@@ -18,17 +18,19 @@ class Help;
 class PrinterPorts;
 
 // A DOS text file (CR LF after every line) written through a buffer; every
-// failure raises RuntimeError naming displayName.
+// failure raises RuntimeError naming displayName. The lines go to a new file
+// beside the target, which replaces the target only when complete, so a
+// failed report leaves an existing file as it was.
 class ReportFileWriter {
  public:
-  // Creates the file, or empties an existing one.
   ReportFileWriter(FileSystem& fs, std::string hostPath, std::string displayName);
   ~ReportFileWriter();
   ReportFileWriter(const ReportFileWriter&) = delete;
   ReportFileWriter& operator=(const ReportFileWriter&) = delete;
 
   void Line(std::string_view line);
-  // Writes what is buffered and closes; errors are raised here.
+  // Writes what is buffered, closes and puts the file in place; errors are
+  // raised here.
   void Close();
   LineSink Sink() {
     return [this](std::string_view line) { Line(line); };
@@ -37,6 +39,8 @@ class ReportFileWriter {
  private:
   void Drain();
   FileSystem& fs_;
+  std::string hostPath_;
+  std::string tempPath_;
   std::string displayName_;
   std::unique_ptr<RandomFile> file_;
   std::string buffer_;

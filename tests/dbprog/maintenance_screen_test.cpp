@@ -164,5 +164,15 @@ TEST_F(MaintenanceScreenTest, RespellRefusesANameInUseThenTakesAFreeOne) {
   EXPECT_EQ(reloaded.directory.FindTitleByName("ALPHA"), 0);
 }
 
+TEST_F(MaintenanceScreenTest, RespelledNameIsAllCapitals) {
+  AddTitle(4, "Zeta Mixed");  // small letters, as older data can hold them
+  prog_.lastTitleName.Assign("Zeta Mixed");
+  h_.Key(key::kF2);  // the title input's first slot: typing would give capitals
+  h_.Key(key::kEnd).Type(" 2").Key(key::kEnter).Type("y").Key(key::kEnter);
+  RespellTitleName(prog_);
+  EXPECT_EQ(h_.script().Left(), 0u) << h_.Dump();
+  EXPECT_EQ(prog_.directory().TitleNameOf(4), "ZETA MIXED 2");
+}
+
 }  // namespace
 }  // namespace norva

@@ -420,17 +420,33 @@ TEST_F(StoreReportTest, FileWriterWritesDosLines) {
   EXPECT_EQ(FileText("/data/r.txt"), "TITLE LIST\r\n\r\n\xB0\xB0\xB0\r\n");
 }
 
-TEST_F(StoreReportTest, FileWriterFailureIsARuntimeError) {
+TEST_F(StoreReportTest, FileWriterFailureIsARuntimeErrorAndKeepsTheOldFile) {
+  {
+    ReportFileWriter old(*fs_, "/data/r.txt", "R.TXT");
+    old.Line("old report");
+    old.Close();
+  }
   FaultFileSystem faulty(*fs_);
   faulty.FailNth(FsCall::kWrite, 1, kErrWriteFailed);
-  ReportFileWriter w(faulty, "/data/r.txt", "R.TXT");
-  w.Line("x");
-  try {
-    w.Close();
-    FAIL() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(std::string(e.what()), "Runtime error 101 at write R.TXT");
+  {
+    ReportFileWriter w(faulty, "/data/r.txt", "R.TXT");
+    w.Line("x");
+    try {
+      w.Close();
+      FAIL() << "no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(std::string(e.what()), "Runtime error 101 at write R.TXT");
+    }
   }
+  // A report that fails while its lines are made leaves the old file too.
+  try {
+    ReportFileWriter w(*fs_, "/data/r.txt", "R.TXT");
+    w.Line("half a report");
+    throw RuntimeError(100, "read TITLE2.NRV");
+  } catch (const RuntimeError&) {
+  }
+  EXPECT_EQ(FileText("/data/r.txt"), "old report\r\n");
+  EXPECT_FALSE(fs_->Exists("/data/r.txt.new"));
 }
 
 TEST_F(StoreReportTest, TypedFileNamesAreCheckedBeforeWriting) {
