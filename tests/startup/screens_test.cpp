@@ -467,5 +467,32 @@ TEST_F(StartupScreens, ConverterOnAClockSetBackShowsTheTextsAndWaitsForSpace) {
   EXPECT_EQ(inst_.Get("/prog/CONFIG.nrv"), config);
 }
 
+// The converter's own banner, its list without cancel, its prompt and
+// default, and a run counter raised by every write of its layout.
+TEST_F(StartupScreens, ConverterTypedPathTakesItsDefaultAndCountsTheWrite) {
+  inst_.Put("/prog/CONFIG.nrv", "3\r\n19940613\r\nD:\\COMICS\r\nD:\\\r\nC:\\\r\n");
+  std::vector<std::string> banner, prompt;
+  h_.script().OnRead([&](Screen&, int) {
+    banner.push_back(h_.Text(18, 11, 46));
+    prompt.push_back(h_.Text(17, 19, 47));
+  });
+  h_.Keys({k::kEsc, k::kUp, k::kEnter, k::kEnter});
+  StartupContext ctx = Context();
+  try {
+    RunConverterStartup(ctx);
+    ADD_FAILURE() << "no exit";
+  } catch (const ProgramExit& e) {
+    // C:\ holds norva/ without a pointer file: one is made at version 3.0.
+    EXPECT_EQ(e.code(), 0);
+    EXPECT_EQ(e.output(), "Files already in correct format\n");
+  }
+  EXPECT_EQ(h_.script().Left(), 0u);
+  ASSERT_EQ(banner.size(), 4u);
+  EXPECT_EQ(banner[0], "NORVA INVENTORY SYSTEM File Converter to v3.19");
+  EXPECT_EQ(prompt[3], "Enter drive letter/directory path (DEFAULT=C:\\)");
+  EXPECT_EQ(inst_.Get("/prog/CONFIG.nrv"), "5\r\n20261222\r\nC:\\\r\nD:\\COMICS\r\nD:\\\r\n");
+  EXPECT_TRUE(inst_.fs().Exists("/c/norva/nvx_pntr.nrv"));
+}
+
 }  // namespace
 }  // namespace norva
