@@ -482,6 +482,7 @@ TEST_F(PrinterDialogTest, ReadinessNamesTheFaultTopic) {
   };
   for (const Case& c : cases) {
     statuses_ = c.statuses;
+    const int beeps = h_.screen().WarningBeeps();
     help_.HelpTopic = 63;
     std::string shown;
     h_.script().OnRead([&](Screen&, int) { shown = h_.Text(5, 5, 9); });
@@ -489,6 +490,7 @@ TEST_F(PrinterDialogTest, ReadinessNamesTheFaultTopic) {
     EXPECT_EQ(PrinterReady(h_.screen(), help_, ports_), c.result);
     h_.script().OnRead(nullptr);
     EXPECT_EQ(shown, c.result ? "Filler " + std::to_string(c.result) : "") << c.result;
+    EXPECT_EQ(h_.screen().WarningBeeps() - beeps, c.result ? 1 : 0) << c.result;
     EXPECT_EQ(help_.HelpTopic, 63);
     EXPECT_EQ(h_.script().Left(), 0u);
   }
@@ -530,6 +532,22 @@ TEST_F(PrinterDialogTest, SelectPrinterIgnoresEscAndOpensThePortChosen) {
   out->WriteLine("to port three");
   out->Close();
   EXPECT_EQ(Bytes("/prog/lpt3.txt"), "to port three\r\n");
+}
+
+TEST_F(PrinterDialogTest, SelectPrinterSitsAtHalfTheScreenLines) {
+  test::HeadlessOptions options;
+  options.rows = 50;
+  HeadlessScreen tall(options);
+  Help help(tall.screen(), *fs_, "/prog");
+  std::string title, first;
+  tall.script().OnRead([&](Screen&, int) {
+    title = tall.Text(31, 22, 16);
+    first = tall.Text(28, 23, 21);
+  });
+  tall.Key(key::kEnter);
+  EXPECT_EQ(SelectPrinter(tall.screen(), help, ports_), 1);
+  EXPECT_EQ(title, " Select Printer ");
+  EXPECT_EQ(first, "LPT1 - Printer Port 1");
 }
 
 }  // namespace
