@@ -150,6 +150,38 @@ uint16_t PickTitle(DbProgram& prog) {
   return number;
 }
 
+// The creator whose credits to list, or 0 (Esc, or no creator known). Only
+// creators are offered, and Esc leaves: the entry form's list would offer
+// its command entries and could not be left with Esc.
+uint16_t PickReportCreator(DbProgram& prog) {
+  Screen& screen = prog.screen;
+  const CreatorNameList& list = prog.creators;
+  std::vector<std::string> names;
+  std::vector<uint16_t> numbers;
+  for (uint16_t i = 3; i <= list.count; ++i) {
+    names.push_back(list.entry(i).name.str());
+    numbers.push_back(list.entry(i).number);
+  }
+  if (names.empty()) {
+    Notice(screen, " No creators are listed ", true);
+    return 0;
+  }
+  const ScreenImage beneath = screen.SaveScreen();
+  screen.WriteCentred(2, " CREATOR'S ENTRIES: pick the creator, Esc = return ",
+                      Attr(kWhite, kBlue));
+  PickList pick;
+  pick.names = &names;
+  pick.col = 29;
+  pick.row = 5;
+  pick.width = 23;
+  pick.visible = screen.Rows() - 10;
+  pick.escAllowed = true;
+  const PickResult result = RunPickList(screen, pick);
+  screen.RestoreScreen(beneath);
+  if (result.endKey != key::kEnter || result.index < 1) return 0;
+  return numbers.at(static_cast<size_t>(result.index - 1));
+}
+
 void BackgroundAndMenu(DbProgram& prog, FramedMenu& menu) {
   Screen& screen = prog.screen;
   screen.Fill(1, 1, Screen::kCols, screen.Rows(), 176, Attr(kWhite, kBlue));
@@ -208,8 +240,8 @@ void ReportMenu(DbProgram& prog) {
         break;
       case 5: {
         HelpTopicScope topic(prog.help, kTopicReportCreator);
-        if (PickCreator(prog, 1, false) != key::kEnter || prog.pickedCreator <= 2) break;
-        const uint16_t creator = prog.pickedCreator;
+        const uint16_t creator = PickReportCreator(prog);
+        if (creator == 0) break;
         const std::string name = CreatorDisplayName(prog.creators, creator).str();
         Deliver(prog, kTopicReportCreator, "CREATOR'S ENTRIES",
                 [&](const LineSink& out) { CreatorReport(source, creator, name, out); });

@@ -399,7 +399,7 @@ void ReportToFile(TermSession& s, const std::string& item, const std::string& do
     s.Type("OMEGA");
     s.Send("Enter");
   } else if (item == "c") {
-    ASSERT_TRUE(s.WaitForText("ENTER = Select")) << s.Dump();
+    ASSERT_TRUE(s.WaitForText("pick the creator")) << s.Dump();
     s.Type("Zyx");
     s.Send("Enter");
   }

@@ -131,5 +131,29 @@ TEST_F(ReportScreenTest, PrinterFaultPrintsNothing) {
   EXPECT_FALSE(fs_->Exists("/out/lpt1.txt"));
 }
 
+TEST_F(ReportScreenTest, EscAtEveryStepLeavesWithoutAReport) {
+  AddTitles(2);
+  ASSERT_TRUE(prog_.creators.Add(1000, "Lee, Ann"));
+  struct Case {
+    const char* stage;
+    std::vector<int> keys;  // from the report menu back to it
+  } cases[] = {
+      {"target list", {'t', key::kEsc}},
+      {"file name", {'m', key::kUp, key::kEnter, '/', 'o', 'u', 't', '/', 'x', key::kEsc}},
+      {"title input", {'o', key::kEsc}},
+      {"creator list", {'c', key::kEsc}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    for (int k : c.keys) h_.Key(k);
+    h_.Key('r');
+    ReportMenu(prog_);
+    EXPECT_EQ(h_.script().Left(), 0u) << c.stage << "\n" << h_.Dump();
+    std::vector<DirEntry> written;
+    ASSERT_EQ(fs_->ListDirectory("/out", &written), 0);
+    EXPECT_TRUE(written.empty()) << c.stage;
+  }
+}
+
 }  // namespace
 }  // namespace norva
