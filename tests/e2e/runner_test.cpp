@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "screen/keys.h"
 #include "tests/support/e2e.h"
@@ -41,6 +43,31 @@ TEST(TermSession, ExitCodesAndSignals) {
     ASSERT_TRUE(s.WaitForExit(&code));
     EXPECT_EQ(code, 128 + SIGTERM);
   }
+  {
+    // Killed in the middle of a device control string, which would swallow
+    // whatever the terminal gets next.
+    TermSession s(Shell("printf 'half\\033P1;2'; kill -9 $$"));
+    int code = -1;
+    ASSERT_TRUE(s.WaitForExit(&code)) << s.Dump();
+    EXPECT_EQ(code, 128 + SIGKILL);
+    EXPECT_EQ(s.Row(1), "half");
+  }
+}
+
+TEST(TermSession, LastOutputIsOnTheScreenOnceTheProgramHasEnded) {
+  // A long burst right before the end, as a program restoring the terminal
+  // and printing its last lines sends it.
+  TermSession s(Shell("seq 1 3000; echo 'last line'; exit 4"));
+  int code = -1;
+  ASSERT_TRUE(s.WaitForExit(&code));
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(s.Row(23), "3000") << s.Dump();
+  EXPECT_EQ(s.Row(24), "last line") << s.Dump();
+  // The screen stays as the program left it: no notice of a dead pane
+  // scrolls it later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(s.Row(24), "last line") << s.Dump();
+  EXPECT_TRUE(s.Row(25).empty()) << s.Dump();
 }
 
 TEST(TermSession, KeysTextAndSize) {
@@ -49,14 +76,14 @@ TEST(TermSession, KeysTextAndSize) {
   o.rows = 30;
   TermSession s(o);
   ASSERT_TRUE(s.WaitForText("30 90"));
-  s.Type("-a");
+  s.Type("-a;");  // a text ending in ';' is no command separator
   s.Key(key::kF1);
   s.Key(key::Ctrl('B'));
   s.Send("M-1");
   s.Key(key::kEsc);
   // od prints once it has 16 bytes.
-  s.Type("0123456789");
-  ASSERT_TRUE(s.WaitForText("-   a 033   O   P 002 033   1 033   0   1   2   3   4   5"))
+  s.Type("012345");
+  ASSERT_TRUE(s.WaitForText("-   a   ; 033   O   P 002 033   1 033   0   1   2   3   4   5"))
       << s.Dump();
   s.Resize(100, 40);
   EXPECT_EQ(s.Format("#{pane_width}x#{pane_height}"), "100x40");

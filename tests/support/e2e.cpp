@@ -23,6 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+long NowMs() {
+  using namespace std::chrono;
+  return static_cast<long>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 std::string MakeTempDir(const std::string& stem) {
   std::string tmpl = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -65,10 +71,40 @@ std::string RunCapture(const std::vector<std::string>& argv, int* status) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-long NowMs() {
-  using namespace std::chrono;
-  return static_cast<long>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+// A loaded machine or a sanitizer build runs the programs several times
+// slower than an idle one; every wait is stretched by this factor
+// (NORVA_E2E_TIMEOUT_SCALE overrides it).
+double TimeoutScale() {
+  static const double scale = [] {
+    double f = 1;
+#if defined(__SANITIZE_ADDRESS__)
+    f = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    f = 3;
+#endif
+#endif
+    if (const char* e = getenv("NORVA_E2E_TIMEOUT_SCALE"); e != nullptr && std::atof(e) > 0) {
+      f = std::atof(e);
+    }
+    return f;
+  }();
+  return scale;
+}
+
+long Deadline(int timeoutMs) {
+  return NowMs() + static_cast<long>(static_cast<double>(timeoutMs) * TimeoutScale());
+}
+
+// The pane title that the shell around a program sets once the program has
+// ended, followed by its exit status.
+constexpr char kExitTitle[] = "norva-exited:";
+
+// tmux reads an argument that ends in ';' as the end of a command; "\;"
+// at the end stands for the character itself.
+std::string TmuxArg(std::string arg) {
+  if (!arg.empty() && arg.back() == ';') arg.insert(arg.size() - 1, "\\");
+  return arg;
 }
 
 std::vector<std::string> SplitLines(const std::string& s) {
@@ -272,14 +308,17 @@ TermSession::TermSession(const SessionOptions& options) {
   args.push_back(options.utf8 ? "LANG=C.UTF-8" : "LANG=C");
   args.push_back(options.utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C");
   for (const auto& [k, v] : options.env) args.push_back(k + "=" + v);
-  // A shell around the program keeps its exit status (tmux does not tell
-  // the signal that ended a program).
-  statusFile_ = dir + "/exit-status";
+  // A shell around the program tells its end and exit status (128+N for a
+  // signal) through the pane title: tmux reads the pane's output in order,
+  // so once the title has changed, everything the program wrote before it
+  // ended is on the screen. CAN and ST first end an escape sequence or a
+  // control string that a killed program may have left open. The shell then
+  // stays, so that the pane keeps the program's last screen until the
+  // session ends; a server that nobody ended (a crashed test) ends itself.
   args.push_back("/bin/sh");
   args.push_back("-c");
-  // It stays a moment, so that the terminal has taken the program's last
-  // output before the pane ends.
-  args.push_back("\"$0\" \"$@\"; echo $? > '" + statusFile_ + "'; sleep 1");
+  args.push_back(std::string("\"$0\" \"$@\"; printf '\\030\\033\\\\\\033]2;") + kExitTitle +
+                 "%d\\033\\\\' $?; sleep 900; exec tmux -L " + socket_ + " kill-server");
   args.push_back(program);
   for (const std::string& a : options.args) args.push_back(a);
   Tmux(args);
@@ -287,6 +326,10 @@ TermSession::TermSession(const SessionOptions& options) {
   // Set once the server runs: tmux 3.3a exits at start-up when its
   // configuration file sets this option.
   Tmux({"set-option", "-g", "window-size", "manual"});
+  // A pane whose shell was killed stays as it was, with no notice written
+  // over its last row (an option older versions of tmux lack).
+  int ignored = 0;
+  Tmux({"set-option", "-g", "remain-on-exit-format", ""}, &ignored);
 }
 
 TermSession::~TermSession() {
@@ -302,10 +345,12 @@ TermSession::~TermSession() {
 }
 
 void TermSession::Type(std::string_view text) {
-  Tmux({"send-keys", "-t", "t", "-l", "--", std::string(text)});
+  Tmux({"send-keys", "-t", "t", "-l", "--", TmuxArg(std::string(text))});
 }
 
-void TermSession::Send(const std::string& keyName) { Tmux({"send-keys", "-t", "t", keyName}); }
+void TermSession::Send(const std::string& keyName) {
+  Tmux({"send-keys", "-t", "t", TmuxArg(keyName)});
+}
 
 std::string TmuxKeyName(int code) {
   using namespace norva::key;
@@ -358,7 +403,7 @@ void TermSession::Key(int code) {
 }
 
 bool TermSession::WaitForText(std::string_view text, int timeoutMs) {
-  long end = NowMs() + timeoutMs;
+  long end = Deadline(timeoutMs);
   for (;;) {
     for (const std::string& r : Rows()) {
       if (r.find(text) != std::string::npos) return true;
@@ -369,7 +414,7 @@ bool TermSession::WaitForText(std::string_view text, int timeoutMs) {
 }
 
 bool TermSession::WaitForNoText(std::string_view text, int timeoutMs) {
-  long end = NowMs() + timeoutMs;
+  long end = Deadline(timeoutMs);
   for (;;) {
     bool found = false;
     for (const std::string& r : Rows()) found = found || r.find(text) != std::string::npos;
@@ -379,23 +424,23 @@ bool TermSession::WaitForNoText(std::string_view text, int timeoutMs) {
   }
 }
 
-bool TermSession::Exited() {
-  std::ifstream f(statusFile_);
-  std::string line;
-  return static_cast<bool>(std::getline(f, line)) && !line.empty();
+int TermSession::ExitStatus() {
+  std::string title = Format("#{pane_title}");
+  if (title.rfind(kExitTitle, 0) != 0) return -1;
+  const char* digits = title.c_str() + strlen(kExitTitle);
+  return *digits >= '0' && *digits <= '9' ? std::atoi(digits) : -1;
 }
 
+bool TermSession::Exited() { return ExitStatus() >= 0; }
+
 bool TermSession::WaitForExit(int* code, int timeoutMs) {
-  long end = NowMs() + timeoutMs;
-  while (!Exited()) {
+  long end = Deadline(timeoutMs);
+  int status;
+  while ((status = ExitStatus()) < 0) {
     if (NowMs() > end) return false;
     SleepMs(30);
   }
-  std::ifstream f(statusFile_);
-  int status = -1;
-  f >> status;
   if (code != nullptr) *code = status;
-  SleepMs(150);  // the program's last output on its way through tmux
   return true;
 }
 
@@ -483,13 +528,25 @@ std::string TermSession::Format(const std::string& format) {
 }
 
 int TermSession::Pid() {
-  int shell = std::atoi(Tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"}).c_str());
-  std::ifstream f("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
-                  "/children");
-  int child = 0;
-  return (f >> child) ? child : shell;
+  int shell = std::atoi(Format("#{pane_pid}").c_str());
+  if (shell <= 0) throw std::runtime_error("the pane has no process");
+  // The shell in the pane starts the program a moment after the pane opens.
+  long end = Deadline(10000);
+  for (;;) {
+    std::ifstream f("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
+                    "/children");
+    int child = 0;
+    if (Exited() || NowMs() > end) return shell;
+    if (f >> child && child > 0) return child;
+    SleepMs(10);
+  }
 }
 
-void TermSession::Signal(int sig) { kill(Pid(), sig); }
+void TermSession::Signal(int sig) {
+  int pid = Pid();
+  if (pid <= 0 || kill(pid, sig) != 0) {
+    throw std::runtime_error("cannot signal process " + std::to_string(pid));
+  }
+}
 
 }  // namespace norva::test

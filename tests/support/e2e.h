@@ -89,12 +89,15 @@ class TermSession {
   // A key code of the system (keys.h): F-keys, arrows, Ctrl-letters, ...
   void Key(int code);
 
-  // --- Waiting (timeouts in ms; false when the time ran out)
-  bool WaitForText(std::string_view text, int timeoutMs = 10000);
-  bool WaitForNoText(std::string_view text, int timeoutMs = 10000);
+  // --- Waiting (timeouts in ms, stretched under sanitizers and by
+  // NORVA_E2E_TIMEOUT_SCALE; false when the time ran out). Each returns as
+  // soon as its condition holds.
+  bool WaitForText(std::string_view text, int timeoutMs = 30000);
+  bool WaitForNoText(std::string_view text, int timeoutMs = 30000);
   // Waits until the program has ended; *code receives its exit status (128+N
-  // for a signal).
-  bool WaitForExit(int* code, int timeoutMs = 10000);
+  // for a signal). When it returns true, everything the program wrote is on
+  // the screen, which stays as the program left it.
+  bool WaitForExit(int* code, int timeoutMs = 30000);
   bool Exited();
 
   // --- The screen as rendered
@@ -111,16 +114,18 @@ class TermSession {
 
   // Resizes the pseudo-terminal.
   void Resize(int cols, int rows);
-  // Sends a signal to the program; its process id.
+  // Sends a signal to the program (throws when it cannot); its process id
+  // (once it has ended: the pane's shell).
   void Signal(int sig);
   int Pid();
 
  private:
   std::string Tmux(const std::vector<std::string>& args, int* status = nullptr);
+  // The program's exit status once it has ended, else -1.
+  int ExitStatus();
   std::string socket_;
   std::string conf_;
   std::string tempCwd_;
-  std::string statusFile_;
   bool started_ = false;
 };
 
