@@ -175,6 +175,21 @@ TEST_F(ChainTest, LoadAppendsARisingShortRecordWithoutComparing) {
             (std::vector<std::string>{"A/3/3x1", "A/5/3x1", "A/5/3x1", "C/3/3x1/n", "C/5/3x2/n"}));
 }
 
+TEST_F(ChainTest, AHeadOfZeroMovesToTheFirstRecordTaken) {
+  // Converted files can hold 0 as a head: the walk starts at record 0, and
+  // the title's node learns where its chain really starts.
+  PutRecords<IssueShortRecord>("MAIN_1.NRV", {Short(2, "A", 1, 1), Short(1, "A", 1, -1),
+                                              IssueShortRecord::Blank()});
+  PutRecords<IssueFullRecord>("MAIN_2.NRV", {IssueFullRecord::Blank()});
+  SetTitles({Title(1, "ONE", 0, 0), Title(2, "TWO", 0, -1), Title(3, "NONE", 0, 0)});
+  Load(1);
+  EXPECT_EQ(inv_.issues.size(), 1u);
+  EXPECT_EQ(TitleNode(1).firstShort, 1);
+  EXPECT_EQ(TitleNode(1).firstFull, 0);  // nothing taken there
+  Load(3);  // no copies: the node keeps its heads
+  EXPECT_EQ(TitleNode(3).firstShort, 0);
+}
+
 TEST_F(ChainTest, DamagedChainsEndOrFailInADefinedWay) {
   SetTitles({Title(1, "ONE", 0, -1)});
   // A loop back to the head: stops at the repeat, keeping both entries.
