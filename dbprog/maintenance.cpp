@@ -141,6 +141,7 @@ void ChangePassword(DbProgram& prog) {
   HelpTopicScope topic(prog.help, kTopicChangePassword);
   if (!IsPasswordOff(prog.pointer.password)) {
     std::string typed = ReadPasswordInBox(screen);
+    if (typed.empty()) return;  // Esc (or nothing typed): leave quietly
     const bool right = PasswordMatches(prog.pointer.password, typed);
     WipePassword(&typed);
     if (!right) {

@@ -79,6 +79,37 @@ TEST_F(MaintenanceScreenTest, EscAtTheNewPasswordNeverSwitchesItOff) {
   EXPECT_EQ(h_.script().Left(), 0u);
 }
 
+TEST_F(MaintenanceScreenTest, EscLeavesEveryStepUnchanged) {
+  AddTitle(1, "ALPHA");
+  RewriteDirectory(prog_.files(), prog_.inv);
+  SetPassword("old");
+  const std::string pointer = PointerFileText();
+  std::string title1;
+  ASSERT_TRUE(ReadWholeFile(*fs_, prog_.files().HostPath(kTitle1File), &title1, "T"));
+  struct Case {
+    const char* stage;
+    std::vector<int> keys;
+    void (*run)(DbProgram&);
+  } cases[] = {
+      {"old password", {key::kEsc}, ChangePassword},
+      {"respell title input", {key::kEsc}, RespellTitleName},
+      {"respell new name",
+       {'A', 'L', 'P', 'H', 'A', key::kEnter, 'X', key::kEsc},
+       RespellTitleName},
+      {"options form", {key::kDown, key::kEnter, key::kEsc}, PrinterOptionsSetup},
+  };
+  for (const Case& c : cases) {
+    for (int k : c.keys) h_.Key(k);
+    c.run(prog_);
+    EXPECT_EQ(h_.script().Left(), 0u) << c.stage << "\n" << h_.Dump();
+    EXPECT_EQ(PointerFileText(), pointer) << c.stage;
+    std::string now;
+    ASSERT_TRUE(ReadWholeFile(*fs_, prog_.files().HostPath(kTitle1File), &now, "T"));
+    EXPECT_EQ(now, title1) << c.stage;
+    EXPECT_EQ(prog_.directory().TitleNameOf(1), "ALPHA") << c.stage;
+  }
+}
+
 TEST_F(MaintenanceScreenTest, WrongOldPasswordEndsTheChange) {
   SetPassword("Old");
   const std::string stored = prog_.pointer.password;
