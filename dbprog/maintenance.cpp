@@ -44,6 +44,14 @@ bool Confirm(DbProgram& prog, int col, int row, const std::string& question, Att
   return AskYesNo(prog.screen, col, row, question, attr, false);
 }
 
+// The pointer file's settings as it holds them, to be written back with one
+// change. A file gone since the start-up is made again from the settings in
+// memory, not from the defaults, which would switch the password off.
+PointerSettings SettingsToRewrite(DbProgram& prog) {
+  PointerReadResult read = ReadPointerFile(prog.files());
+  return read.created ? prog.pointer : read.settings;
+}
+
 }  // namespace
 
 void RespellTitleName(DbProgram& prog) {
@@ -166,7 +174,7 @@ void ChangePassword(DbProgram& prog) {
   }
   // Only this line changes; everything else is written back as the file holds it.
   const DataFiles files = prog.files();
-  PointerSettings onDisk = ReadPointerFile(files).settings;
+  PointerSettings onDisk = SettingsToRewrite(prog);
   onDisk.password = line;
   WritePointerFile(files, &onDisk);
   prog.pointer.password = onDisk.password;
@@ -274,7 +282,7 @@ void PrinterOptionsSetup(DbProgram& prog) {
   prog.printer.printerPort = port;
   prog.noConfirmMode = form.Text(noConfirm) == "Y" ? 'Y' : 'N';
   const DataFiles files = prog.files();
-  PointerSettings settings = ApplyOptionEdits(ReadPointerFile(files).settings, edits);
+  PointerSettings settings = ApplyOptionEdits(SettingsToRewrite(prog), edits);
   WritePointerFile(files, &settings);
   if (edits.keepEqualChanged) prog.pointer.KeepEqualEntriesApart = edits.keepEqualEntriesApart;
   prog.pointer.conditionFactors = edits.factors;

@@ -110,6 +110,17 @@ TEST_F(MaintenanceScreenTest, EscLeavesEveryStepUnchanged) {
   }
 }
 
+TEST_F(MaintenanceScreenTest, PointerFileGoneSinceStartUpKeepsThePassword) {
+  SetPassword("Keep");
+  prog_.pointer.optionText = "MINE";
+  ASSERT_EQ(fs_->Remove(prog_.files().HostPath("\\nvx_pntr.nrv")), 0);
+  h_.Key(key::kEnter).Key(key::kF10);
+  PrinterOptionsSetup(prog_);
+  EXPECT_EQ(h_.script().Left(), 0u) << h_.Dump();
+  EXPECT_TRUE(PasswordMatches(PasswordLine(), "Keep"));
+  EXPECT_EQ(SplitTextLines(PointerFileText()).at(6), "MINE");
+}
+
 TEST_F(MaintenanceScreenTest, WrongOldPasswordEndsTheChange) {
   SetPassword("Old");
   const std::string stored = prog_.pointer.password;
