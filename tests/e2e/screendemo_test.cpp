@@ -2,7 +2,6 @@
 // program: glyphs, colours, windows, keys, typed characters, small and
 // resized terminals, signals and the way out.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -151,9 +150,8 @@ TEST(ScreenDemo, KeysArriveAsTheSystemCodes) {
   };
   for (const auto& c : cases) {
     s->Send(c.tmuxKey);
-    EXPECT_TRUE(s->WaitForText("Last key: " + std::to_string(c.code) + " (", 5000))
-        << c.tmuxKey << "\n"
-        << s->Dump();
+    EXPECT_TRUE(s->WaitForText("Last key: " + std::to_string(c.code) + " (")) << c.tmuxKey << "\n"
+                                                                              << s->Dump();
     s->Send("a");  // a different key between, so that repeats show
     ASSERT_TRUE(s->WaitForText("Last key: 97 (")) << s->Dump();
   }
@@ -236,9 +234,7 @@ TEST(ScreenDemo, PickListTypeAheadAndConditionListWrap) {
   ASSERT_TRUE(s->WaitForText("Quit demo"));
   s->Type("c");
   ASSERT_TRUE(s->WaitForText("VF+"));
-  s->Send("Escape");  // ignored
-  // Esc and a key right after it would read as one Alt-key sequence.
-  usleep(100000);
+  s->Send("Escape");  // ignored, also when the next key follows at once
   s->Send("Up");
   s->Send("Up");  // NM -> MNT -> CL
   s->Send("Enter");

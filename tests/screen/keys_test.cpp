@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "screen/screen.h"
 #include "tests/support/headless.h"
 
@@ -89,6 +91,29 @@ TEST(KeyReader, EscAloneArrivesWithoutWaitingForMore) {
   HeadlessScreen h(o);
   h.SendBytes("\033");
   EXPECT_EQ(h.screen().ReadKeyWithin(2000), k::kEsc);
+}
+
+TEST(KeyReader, KeysRightAfterEscAreKeysOfTheirOwn) {
+  // A terminal (or a slow reader) may deliver Esc together with what was
+  // typed next; only Esc and a digit stand for an F-key.
+  struct {
+    const char* bytes;
+    std::vector<int> codes;
+  } cases[] = {
+      {"\033\033[A", {k::kEsc, k::kUp}}, {"\033\033OA", {k::kEsc, k::kUp}},
+      {"\033\033", {k::kEsc, k::kEsc}},  {"\033x", {k::kEsc, 'x'}},
+      {"\033\r", {k::kEsc, k::kEnter}},  {"\033\033OP", {k::kEsc, k::kF1}},
+  };
+  HeadlessOptions o;
+  o.rawInput = true;
+  HeadlessScreen h(o);
+  for (const auto& c : cases) {
+    h.SendBytes(c.bytes);
+    std::vector<int> got;
+    for (size_t i = 0; i < c.codes.size(); ++i) got.push_back(h.screen().ReadKeyWithin(2000));
+    EXPECT_EQ(got, c.codes) << k::Name(c.codes.back());
+    EXPECT_EQ(h.screen().ReadKeyWithin(20), k::kNone);
+  }
 }
 
 TEST(KeyReader, CharactersOutsideThePcSetAreRefusedWithTheBeep) {
