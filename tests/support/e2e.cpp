@@ -307,6 +307,10 @@ TermSession::TermSession(const SessionOptions& options) {
   args.push_back("TERM=" + options.term);
   args.push_back(options.utf8 ? "LANG=C.UTF-8" : "LANG=C");
   args.push_back(options.utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C");
+  // The shell's own tmux call below has to find this server.
+  if (const char* tmp = getenv("TMUX_TMPDIR"); tmp != nullptr && *tmp) {
+    args.push_back(std::string("TMUX_TMPDIR=") + tmp);
+  }
   for (const auto& [k, v] : options.env) args.push_back(k + "=" + v);
   // A shell around the program tells its end and exit status (128+N for a
   // signal) through the pane title: tmux reads the pane's output in order,
@@ -321,7 +325,16 @@ TermSession::TermSession(const SessionOptions& options) {
                  "%d\\033\\\\' $?; sleep 900; exec tmux -L " + socket_ + " kill-server");
   args.push_back(program);
   for (const std::string& a : options.args) args.push_back(a);
-  Tmux(args);
+  // A server that fails to come up on a loaded machine gets another try.
+  for (int attempt = 1;; ++attempt) {
+    int status = 0;
+    std::string out = Tmux(args, &status);
+    if (status == 0) break;
+    int ignored = 0;
+    Tmux({"kill-server"}, &ignored);
+    if (attempt == 3) throw std::runtime_error("tmux new-session failed: " + out);
+    SleepMs(200);
+  }
   started_ = true;
   // Set once the server runs: tmux 3.3a exits at start-up when its
   // configuration file sets this option.
