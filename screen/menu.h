@@ -76,8 +76,8 @@ std::vector<std::string> SplitChoiceText(const std::string& text, bool* vertical
 
 struct PickList {
   const std::vector<std::string>* names = nullptr;  // not copied
-  int col = 1;                                      // left column of the items
-  int row = 1;                                      // top row of the items
+  int col = 1;                                      // the frame's left column
+  int row = 1;                                      // the frame's top row
   int width = 23;                                   // item width
   int visible = 10;                                 // rows of items shown
   int start = 1;                                    // entry highlighted first
@@ -90,6 +90,8 @@ struct PickResult {
   int index = 0;   // 1-based entry highlighted when the list ended
   int endKey = 0;  // key::kEnter or key::kEsc
 };
+// The list is framed (style 1) from (col,row); the items lie inside the
+// frame, one column right and one row down.
 // Up/Down, PgUp/PgDn, Home/End move; typing moves to the first entry that
 // begins with the letters typed so far (case ignored); Backspace takes one
 // back; Enter chooses. The list's window closes before it returns.
