@@ -27,6 +27,8 @@ struct SignalState {
   volatile sig_atomic_t active = 0;
   volatile sig_atomic_t winch = 0;
   volatile sig_atomic_t resumed = 0;
+  // The terminal is given to a program started from here (RunOutside).
+  volatile sig_atomic_t outside = 0;
   int fd = -1;
   bool haveModes = false;
   struct termios shellMode {};
@@ -42,7 +44,7 @@ constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGQUIT, S
 constexpr size_t kWinch = 7;
 
 void PutTerminalBack() {
-  if (g_sig.fd < 0) return;
+  if (g_sig.fd < 0 || g_sig.outside) return;
   if (g_sig.restoreLen > 0) {
     ssize_t ignored = write(g_sig.fd, g_sig.restore, g_sig.restoreLen);
     (void)ignored;
@@ -70,12 +72,19 @@ extern "C" void OnStopSignal(int) {
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTSTP, &sa, nullptr);
+  if (g_sig.outside) {
+    errno = saved;
+    return;  // the terminal stays with the program outside
+  }
   if (g_sig.haveModes) tcsetattr(g_sig.fd, TCSADRAIN, &g_sig.progMode);
   g_sig.resumed = 1;
   errno = saved;
 }
 
 extern "C" void OnContinue(int) { g_sig.resumed = 1; }
+// Caught rather than ignored: an ignored signal would stay ignored in the
+// programs started meanwhile.
+extern "C" void OnOutsideInterrupt(int) {}
 extern "C" void OnWinch(int) { g_sig.winch = 1; }
 
 void Install(int sig, void (*fn)(int), struct sigaction* old) {
@@ -988,6 +997,43 @@ void Screen::RedrawAll() {
   if (impl_->closed) return;
   clearok(curscr, TRUE);
   Refresh();
+}
+
+void Screen::RunOutside(const std::function<void()>& fn) {
+  Impl& I = *impl_;
+  if (I.closed) {
+    fn();
+    return;
+  }
+  Refresh();
+  endwin();
+  // As a command interpreter's caller does: the terminal's interrupt keys
+  // are meant for the program running outside.
+  struct sigaction drop = {};
+  drop.sa_handler = OnOutsideInterrupt;
+  sigemptyset(&drop.sa_mask);
+  drop.sa_flags = SA_RESTART;
+  struct sigaction oldInt = {};
+  struct sigaction oldQuit = {};
+  sigaction(SIGINT, &drop, &oldInt);
+  sigaction(SIGQUIT, &drop, &oldQuit);
+  g_sig.outside = 1;
+  struct Back {
+    Screen& s;
+    struct sigaction oldInt, oldQuit;
+    ~Back() {
+      g_sig.outside = 0;
+      sigaction(SIGINT, &oldInt, nullptr);
+      sigaction(SIGQUIT, &oldQuit, nullptr);
+      // The next update takes the terminal over again; it is told to send
+      // everything, as after a stop.
+      g_sig.resumed = 1;
+      reset_prog_mode();
+      s.FlushTypeAhead();
+      s.Refresh();
+    }
+  } back{*this, oldInt, oldQuit};
+  fn();
 }
 
 }  // namespace norva

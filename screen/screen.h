@@ -192,6 +192,14 @@ class Screen {
   // The terminal is shown again from scratch (after a resize or a stop).
   void RedrawAll();
 
+  // Gives the terminal back in the state the shell had it while fn runs (a
+  // program started from here that uses the terminal itself), then takes it
+  // over again and shows the screen anew, also when fn throws. Meanwhile
+  // Ctrl-C and Ctrl-\ reach only that program (this one catches and drops
+  // them, restarting a wait for it); keys typed for it are not read
+  // afterwards.
+  void RunOutside(const std::function<void()>& fn);
+
   // For windows, forms and menus of this library.
   struct Impl;
   Impl& impl() { return *impl_; }

@@ -1,9 +1,11 @@
 // nvx_screendemo: shows the screen layer at work. Nested windows of every
 // frame style, a form with the three pictures, a pick list, a key reader
-// that shows each key's code, the condition pop-up, the colour palette and
-// a yes/no question. Arguments: "--fail" ends with a runtime error, "--tall"
-// switches to 43 rows when the terminal is tall enough.
+// that shows each key's code, the condition pop-up, the colour palette, a
+// shell command run outside the screen and a yes/no question. Arguments:
+// "--fail" ends with a runtime error, "--tall" switches to 43 rows when the
+// terminal is tall enough.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,18 @@ struct Demo {
     s.ReadKey();
   }
 
+  void ShellCommand() {
+    helpTopic = 6;
+    int status = 0;
+    s.RunOutside([&] {
+      status = std::system(
+          "printf 'Outside the screen. Enter returns. '; read line; echo \"Read: $line\"");
+    });
+    s.Write(3, 4, "Shell command ended with status " + std::to_string(status), c.status);
+    Status("Any key returns");
+    s.ReadKey();
+  }
+
   bool Quit() {
     helpTopic = 28;
     Window w(s, 17, 12, 63, 14, 9, c.box);
@@ -276,7 +290,7 @@ struct Demo {
       m.headings = {"NORVA INVENTORY SYSTEM", "SCREEN DEMO"};
       m.items = {"  Windows and frames", "  Form with pictures", "  Names pick list",
                  "  Keys and codes",     "  Condition list",     "  Palette",
-                 "  Quit demo"};
+                 "  Shell command",      "  Quit demo"};
       m.colours = c.menu;
       s.FlushTypeAhead();
       s.SetCursorShape(CursorShape::kHidden);
@@ -303,6 +317,9 @@ struct Demo {
           Palette();
           break;
         case 7:
+          ShellCommand();
+          break;
+        case 8:
           if (Quit()) {
             s.QueueOutput("NORVA screen demo ended.\n");
             return 0;

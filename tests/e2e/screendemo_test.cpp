@@ -323,6 +323,60 @@ TEST(ScreenDemo, StopAndContinueUnderAShell) {
   EXPECT_TRUE(s.WaitForText("Esc twice")) << s.Dump();
 }
 
+TEST(ScreenDemo, CommandRunsOutsideTheScreenAndTheScreenComesBack) {
+  auto s = StartAtMenu();
+  s->Type("s");
+  ASSERT_TRUE(s->WaitForText("Outside the screen. Enter returns.")) << s->Dump();
+  EXPECT_EQ(s->Format("#{alternate_on}"), "0");
+  EXPECT_EQ(s->Format("#{cursor_flag}"), "1");
+  s->Type("typed line");  // the terminal echoes and edits lines as a shell has it
+  s->Send("BSpace");
+  s->Send("Enter");
+  ASSERT_TRUE(s->WaitForText("Shell command ended with status 0")) << s->Dump();
+  EXPECT_EQ(s->Format("#{alternate_on}"), "1");
+  EXPECT_EQ(s->Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(s->FindRow("Read: typed lin"), 0);  // shown outside only
+  s->Send("Space");
+  ASSERT_TRUE(s->WaitForText("Quit demo"));
+  EXPECT_EQ(s->Format("#{cursor_flag}"), "0");
+
+  // Ctrl-C ends the command, not the program that started it.
+  s->Type("s");
+  ASSERT_TRUE(s->WaitForText("Outside the screen.")) << s->Dump();
+  s->Send("C-c");
+  ASSERT_TRUE(s->WaitForText("Shell command ended with status")) << s->Dump();
+  EXPECT_FALSE(s->Exited());
+  s->Send("Space");
+  ASSERT_TRUE(s->WaitForText("Quit demo"));
+  s->Type("k");  // keys are read as before
+  EXPECT_TRUE(s->WaitForText("Esc twice")) << s->Dump();
+}
+
+TEST(ScreenDemo, StopWhileACommandRunsOutsideLeavesTheTerminalToIt) {
+  SessionOptions o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "$ "}, {"NORVA_FAST_DELAYS", "1"}};
+  TermSession s(o);
+  ASSERT_TRUE(s.WaitForText("$"));
+  s.Type(ReadyProgramDir() + "/nvx_screendemo\n");
+  ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
+  s.Type("s");
+  ASSERT_TRUE(s.WaitForText("Outside the screen.")) << s.Dump();
+  s.Send("C-z");
+  ASSERT_TRUE(s.WaitForText("Stopped")) << s.Dump();
+  s.Type("fg\n");
+  // Back in the command, the terminal still echoes and edits its lines.
+  s.Type("abc");
+  s.Send("BSpace");
+  ASSERT_TRUE(s.WaitForText("ab")) << s.Dump();
+  s.Send("Enter");
+  ASSERT_TRUE(s.WaitForText("Shell command ended with status 0")) << s.Dump();
+  EXPECT_EQ(s.Format("#{alternate_on}"), "1");
+  s.Send("Space");
+  ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
+}
+
 TEST(ScreenDemo, QuitPrintsItsLineAfterTheTerminalIsRestored) {
   auto s = StartAtMenu();
   s->Type("q");

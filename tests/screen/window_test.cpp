@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "screen/screen.h"
 #include "tests/support/headless.h"
 
@@ -171,6 +173,30 @@ TEST(Screen, SaveAndRestoreTheWholeScreen) {
   s.Write(11, 11, "changed", Attr(kRed, kBlack));
   s.RestoreScreen(saved);
   EXPECT_EQ(h.Image().cells, saved.cells);
+}
+
+TEST(Screen, RunOutsideComesBackToTheSameScreen) {
+  HeadlessScreen h;
+  Screen& s = h.screen();
+  s.Fill(1, 1, 80, 25, 176, Attr(kWhite, kBlue));
+  Window w(s, 10, 5, 40, 9, 7, Attr(kYellow, kBlack));
+  s.SetCursorShape(CursorShape::kHidden);
+  ScreenImage before = h.Image();
+  h.TypeAhead({'x'});  // typed while outside, for the program there
+  h.Key('y');
+  bool ran = false;
+  s.RunOutside([&] { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(h.Image().cells, before.cells);
+  EXPECT_EQ(s.GetCursorShape(), CursorShape::kHidden);
+  EXPECT_EQ(s.ReadKey(), 'y');
+
+  // A failure outside passes on, and the screen is taken over all the same.
+  EXPECT_THROW(s.RunOutside([] { throw std::runtime_error("cannot start"); }), std::runtime_error);
+  s.Write(11, 6, "back", Attr(kYellow, kBlack));
+  EXPECT_EQ(h.Text(11, 6, 4), "back");
+  w.Close();
+  EXPECT_EQ(h.At(11, 6).ch, 176);
 }
 
 TEST(Screen, TallModesChangeTheRows) {
