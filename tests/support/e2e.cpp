@@ -332,30 +332,45 @@ TermSession::TermSession(const SessionOptions& options) {
     if (status == 0) break;
     int ignored = 0;
     Tmux({"kill-server"}, &ignored);
-    if (attempt == 3) throw std::runtime_error("tmux new-session failed: " + out);
+    if (attempt == 3) {
+      Stop();
+      throw std::runtime_error("tmux new-session failed: " + out);
+    }
     SleepMs(200);
   }
   started_ = true;
-  // Set once the server runs: tmux 3.3a exits at start-up when its
-  // configuration file sets this option.
-  Tmux({"set-option", "-g", "window-size", "manual"});
-  // A pane whose shell was killed stays as it was, with no notice written
-  // over its last row (an option older versions of tmux lack).
-  int ignored = 0;
-  Tmux({"set-option", "-g", "remain-on-exit-format", ""}, &ignored);
+  try {
+    socketPath_ = Format("#{socket_path}");
+    // Set once the server runs: tmux 3.3a exits at start-up when its
+    // configuration file sets this option.
+    Tmux({"set-option", "-g", "window-size", "manual"});
+    // A pane whose shell was killed stays as it was, with no notice written
+    // over its last row (an option older versions of tmux lack).
+    int ignored = 0;
+    Tmux({"set-option", "-g", "remain-on-exit-format", ""}, &ignored);
+  } catch (...) {
+    Stop();  // no destructor runs for a constructor that throws
+    throw;
+  }
 }
 
-TermSession::~TermSession() {
+void TermSession::Stop() {
   if (started_) {
     int st;
     try {
       Tmux({"kill-server"}, &st);
     } catch (...) {
     }
+    // The server leaves its socket behind.
+    if (!socketPath_.empty()) unlink(socketPath_.c_str());
+    started_ = false;
   }
   std::error_code ec;
   if (!tempCwd_.empty()) fs::remove_all(tempCwd_, ec);
+  tempCwd_.clear();
 }
+
+TermSession::~TermSession() { Stop(); }
 
 void TermSession::Type(std::string_view text) {
   Tmux({"send-keys", "-t", "t", "-l", "--", TmuxArg(std::string(text))});

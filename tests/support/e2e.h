@@ -121,9 +121,12 @@ class TermSession {
 
  private:
   std::string Tmux(const std::vector<std::string>& args, int* status = nullptr);
+  // Ends the server and removes what the session made.
+  void Stop();
   // The program's exit status once it has ended, else -1.
   int ExitStatus();
   std::string socket_;
+  std::string socketPath_;
   std::string conf_;
   std::string tempCwd_;
   bool started_ = false;
