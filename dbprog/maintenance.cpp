@@ -27,7 +27,8 @@ const Attr kWarn(kYellow, kRed);
 void Notice(Screen& screen, const std::string& text, bool warn) {
   if (warn) screen.WarningBeep();
   const int col = (Screen::kCols - static_cast<int>(text.size())) / 2;
-  MessageBoxWait(screen, col, screen.Rows() - 3, text, warn ? kWarn : kNote, 1);
+  const Attr warnAttr = screen.IsColour() ? kWarn : Attr(kBlack, kLightGrey);
+  MessageBoxWait(screen, col, screen.Rows() - 3, text, warn ? warnAttr : kNote, 1);
 }
 
 // The title the user picks, or 0 (Esc, or a name that is no title).
@@ -62,10 +63,11 @@ void RespellTitleName(DbProgram& prog) {
   prog.help.HelpTopic = kTopicRespellTitle;
   const std::string oldName = prog.currentTitleName.str();
 
-  Window win(screen, 3, 8, 78, 16, 9, kPanel);
-  screen.WriteCentred(9, "RESPELL TITLE NAME", kPanel);
-  screen.Write(6, 11, "Title:    " + oldName, kPanel);
-  screen.Write(6, 13, "New name: ", kPanel);
+  const Attr panel = screen.IsColour() ? kPanel : Attr(kLightGrey, kBlack);
+  Window win(screen, 3, 8, 78, 16, 9, panel);
+  screen.WriteCentred(9, "RESPELL TITLE NAME", panel);
+  screen.Write(6, 11, "Title:    " + oldName, panel);
+  screen.Write(6, 13, "New name: ", panel);
   std::string typed = oldName;
   for (;;) {
     InputSpec spec;
@@ -101,12 +103,12 @@ void RespellTitleName(DbProgram& prog) {
       case NewNameCheck::kOk:
         break;
     }
-    if (Confirm(prog, 6, 15, "Change the title name (y/n)? ", kPanel)) break;
-    screen.Fill(4, 15, 77, 15, ' ', kPanel);
+    if (Confirm(prog, 6, 15, "Change the title name (y/n)? ", panel)) break;
+    screen.Fill(4, 15, 77, 15, ' ', panel);
   }
 
-  screen.Fill(4, 15, 77, 15, ' ', kPanel);
-  screen.WriteCentred(15, "Updating title information...", kPanel);
+  screen.Fill(4, 15, 77, 15, ' ', panel);
+  screen.WriteCentred(15, "Updating title information...", panel);
   RenameTitle(prog.directory(), number, typed);
   RewriteDirectory(prog.files(), prog.inv);
   if (prog.lastTitleName == oldName) prog.lastTitleName = CountedString<40>(typed);

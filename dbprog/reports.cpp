@@ -30,7 +30,8 @@ const Attr kWarn(kYellow, kRed);
 void Notice(Screen& screen, const std::string& text, bool warn) {
   if (warn) screen.WarningBeep();
   const int col = (Screen::kCols - static_cast<int>(text.size())) / 2;
-  MessageBoxWait(screen, col, screen.Rows() - 3, text, warn ? kWarn : kNote, 1);
+  const Attr warnAttr = screen.IsColour() ? kWarn : Attr(kBlack, kLightGrey);
+  MessageBoxWait(screen, col, screen.Rows() - 3, text, warn ? warnAttr : kNote, 1);
 }
 
 // The report mode holds the target chosen last: 'S' screen, 'P' printer,

@@ -216,5 +216,30 @@ TEST_F(MaintenanceScreenTest, RespelledNameIsAllCapitals) {
   EXPECT_EQ(prog_.directory().TitleNameOf(4), "ZETA MIXED 2");
 }
 
+TEST(MaintenanceMonoTest, RespellScreenOnAMonochromeDisplay) {
+  test::HeadlessOptions options;
+  options.mono = true;
+  test::HeadlessScreen mono(options);
+  std::unique_ptr<FileSystem> fs = NewMemFileSystem();
+  fs->MakeDirectory("/prog");
+  DosPaths paths(*fs, DriveMap{}, "/prog");
+  Help help(mono.screen(), *fs, "/prog");
+  PrinterPorts printer(*fs, "/prog", [](const std::string&) { return std::string(); });
+  DbProgram prog(mono.screen(), help, paths, printer);
+  TitleRecord t;
+  t.titleNumber = 1;
+  t.name.Assign("ALPHA");
+  prog.directory().InsertTitle(t);
+  prog.lastTitleName.Assign("ALPHA");
+  Attr label;
+  mono.script().OnRead([&](Screen&, int k) {
+    if (k == key::kEsc) label = mono.AttrAt(6, 11);
+  });
+  mono.Key(key::kF2).Key(key::kEsc);
+  RespellTitleName(prog);
+  EXPECT_EQ(mono.script().Left(), 0u) << mono.Dump();
+  EXPECT_EQ(label, Attr(kLightGrey, kBlack));
+}
+
 }  // namespace
 }  // namespace norva
