@@ -928,6 +928,13 @@ bool Screen::KeyPending() {
   Impl& I = *impl_;
   if (I.options.keys != nullptr) return I.options.keys->Pending();
   wtimeout(I.input, 0);
+  if (!I.glyphs) {
+    // Byte by byte, as the key reader takes them without a UTF-8 locale.
+    int b = wgetch(I.input);
+    if (b == ERR) return false;
+    ungetch(b);
+    return true;
+  }
   wint_t wc = 0;
   int r = wget_wch(I.input, &wc);
   if (r == ERR) return false;

@@ -125,6 +125,13 @@ TEST(KeyReader, CharactersOutsideThePcSetAreRefusedWithTheBeep) {
       "b");  // the euro sign, then b
   EXPECT_EQ(h.screen().ReadKeyWithin(2000), 'b');
   EXPECT_EQ(h.screen().ShortBeeps(), 1);
+  // Looking for a waiting key takes nothing away.
+  h.SendBytes("\xc3\xa9\033OP");
+  EXPECT_TRUE(h.screen().KeyPending());
+  EXPECT_EQ(h.screen().ReadKeyWithin(2000), k::FromByte(130));
+  EXPECT_TRUE(h.screen().KeyPending());
+  EXPECT_EQ(h.screen().ReadKeyWithin(2000), k::kF1);
+  EXPECT_FALSE(h.screen().KeyPending());
 }
 
 TEST(KeyReader, PlainLocaleRefusesBytesBeyondAscii) {
@@ -135,8 +142,12 @@ TEST(KeyReader, PlainLocaleRefusesBytesBeyondAscii) {
   h.SendBytes(
       "\xe9"
       "c");
+  EXPECT_TRUE(h.screen().KeyPending());  // a byte waits, whatever it is
   EXPECT_EQ(h.screen().ReadKeyWithin(2000), 'c');
   EXPECT_EQ(h.screen().ShortBeeps(), 1);
+  h.SendBytes("\033OP");
+  EXPECT_TRUE(h.screen().KeyPending());
+  EXPECT_EQ(h.screen().ReadKeyWithin(2000), k::kF1);
 }
 
 TEST(KeyHook, SeesEveryKeyAndHandsItOn) {
