@@ -24,6 +24,8 @@ ReportFileWriter::ReportFileWriter(FileSystem& fs, std::string hostPath, std::st
       hostPath_(std::move(hostPath)),
       tempPath_(hostPath_ + ".new"),
       displayName_(std::move(displayName)) {
+  // Never a file of the user's as the temporary one.
+  for (int i = 1; fs_.Exists(tempPath_); ++i) tempPath_ = hostPath_ + ".new" + std::to_string(i);
   CheckIo(fs_.Create(tempPath_, &file_), "create " + displayName_);
 }
 

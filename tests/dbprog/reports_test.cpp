@@ -426,6 +426,11 @@ TEST_F(StoreReportTest, FileWriterFailureIsARuntimeErrorAndKeepsTheOldFile) {
     old.Line("old report");
     old.Close();
   }
+  {
+    ReportFileWriter mine(*fs_, "/data/r.txt.new", "MINE");
+    mine.Line("not a report");
+    mine.Close();
+  }
   FaultFileSystem faulty(*fs_);
   faulty.FailNth(FsCall::kWrite, 1, kErrWriteFailed);
   {
@@ -446,7 +451,8 @@ TEST_F(StoreReportTest, FileWriterFailureIsARuntimeErrorAndKeepsTheOldFile) {
   } catch (const RuntimeError&) {
   }
   EXPECT_EQ(FileText("/data/r.txt"), "old report\r\n");
-  EXPECT_FALSE(fs_->Exists("/data/r.txt.new"));
+  EXPECT_EQ(FileText("/data/r.txt.new"), "not a report\r\n");
+  EXPECT_FALSE(fs_->Exists("/data/r.txt.new1"));
 }
 
 TEST_F(StoreReportTest, TypedFileNamesAreCheckedBeforeWriting) {
