@@ -1,5 +1,6 @@
 #include "dbprog/title_description.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,17 @@ int32_t WriteDescription(const DataFiles& files, uint16_t t, const DescriptionLi
     return kDescriptionNoRoom;
   }
 
-  for (uint64_t n : own) file.Write(n, blank);
+  // New lines first, then the old ones not reused: a failure in between
+  // leaves the description readable rather than gone.
   for (size_t i = 0; i < used; ++i) {
     TitleDescriptionLine line;
     line.titleNumber = t;
     line.text = lines[i];
     line.EncodeTo(buf);
     file.Write(slots[i], buf);  // appended slots follow each other from count()
+  }
+  for (uint64_t n : own) {
+    if (std::find(slots.begin(), slots.end(), n) == slots.end()) file.Write(n, blank);
   }
   file.Close();
   return used == 0 ? -1 : static_cast<int32_t>(slots.front());
