@@ -89,6 +89,27 @@ TEST(TermSession, KeysTextAndSize) {
   EXPECT_EQ(s.Format("#{pane_width}x#{pane_height}"), "100x40");
 }
 
+TEST(TermSession, CleanEnvironmentKeepsTheSanitizerSettings) {
+  const char* old = getenv("UBSAN_OPTIONS");
+  std::string saved = old != nullptr ? old : "";
+  setenv("UBSAN_OPTIONS", "halt_on_error=1", 1);
+  setenv("NORVA_RUNNER_NOT_PASSED", "1", 1);
+  SessionOptions o = Shell("echo \"[$UBSAN_OPTIONS][$NORVA_RUNNER_NOT_PASSED][$MINE]\"");
+  o.env = {{"MINE", "given"}};
+  {
+    TermSession s(o);
+    int code = -1;
+    ASSERT_TRUE(s.WaitForExit(&code));
+    EXPECT_EQ(s.Row(1), "[halt_on_error=1][][given]");
+  }
+  unsetenv("NORVA_RUNNER_NOT_PASSED");
+  if (old != nullptr) {
+    setenv("UBSAN_OPTIONS", saved.c_str(), 1);
+  } else {
+    unsetenv("UBSAN_OPTIONS");
+  }
+}
+
 TEST(TermSession, ColoursAndAttributesOfCells) {
   TermSession s(Shell(
       "printf 'A\\033[1;33;44mB\\033[0m\\033[7mC\\033[0;38;5;200;48;5;17mD\\033[0;5mE\\033[0m\\n"

@@ -307,6 +307,13 @@ TermSession::TermSession(const SessionOptions& options) {
   args.push_back("TERM=" + options.term);
   args.push_back(options.utf8 ? "LANG=C.UTF-8" : "LANG=C");
   args.push_back(options.utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C");
+  // Sanitizer settings reach the program, so that what a sanitizer build
+  // finds there ends it as it ends a test.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* v = getenv(name); v != nullptr && *v) {
+      args.push_back(std::string(name) + "=" + v);
+    }
+  }
   // The shell's own tmux call below has to find this server.
   if (const char* tmp = getenv("TMUX_TMPDIR"); tmp != nullptr && *tmp) {
     args.push_back(std::string("TMUX_TMPDIR=") + tmp);

@@ -68,10 +68,12 @@ struct SessionOptions {
   std::vector<std::string> args;
   int cols = 80;
   int rows = 25;
-  std::string cwd;                         // empty: a fresh temp dir
-  std::map<std::string, std::string> env;  // added to a clean environment
-  bool utf8 = true;                        // LANG=C.UTF-8; false: LANG=C
-  std::string term = "tmux-256color";      // TERM inside the pane
+  std::string cwd;  // empty: a fresh temp dir
+  // Added to a clean environment (PATH, TERM, the locale and the
+  // sanitizers' settings).
+  std::map<std::string, std::string> env;
+  bool utf8 = true;                    // LANG=C.UTF-8; false: LANG=C
+  std::string term = "tmux-256color";  // TERM inside the pane
 };
 
 class TermSession {
