@@ -27,12 +27,12 @@ void Refuse(DbProgram& prog, HelpTopicNumber topic) {
 // empty; a name without a capital letter is asked again.
 std::string ReadNewName(DbProgram& prog, int row) {
   for (;;) {
-    InputSpec spec;
-    spec.field.col = 54;
-    spec.field.row = row;
-    spec.field.width = 23;
-    spec.field.kind = FieldKind::kText;
-    InputResult in = Input(prog.screen, spec);
+    InputRequest req;
+    req.field.col = 54;
+    req.field.row = row;
+    req.field.width = 23;
+    req.field.kind = FieldKind::kText;
+    InputResult in = Input(prog.screen, req);
     std::string name(TrimRight(in.endKey == key::kEsc ? std::string_view() : in.text));
     if (name.empty() || CreatorNameHasCapital(name)) return name;
     Refuse(prog, kTopicNewCreatorName);

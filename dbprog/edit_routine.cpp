@@ -134,13 +134,13 @@ class EditRun {
       screen_.Fill(21, r - 3, Screen::Cols(), r - 3, ' ', kList);
       const std::string prompt = "Positive you want to delete title/issue info? ";
       screen_.Write(21, r - 3, prompt, kList);
-      InputRequest spec;
-      spec.field.col = 21 + static_cast<int>(prompt.size());
-      spec.field.row = r - 3;
-      spec.field.width = 3;
-      spec.field.kind = FieldKind::kText;
+      InputRequest req;
+      req.field.col = 21 + static_cast<int>(prompt.size());
+      req.field.row = r - 3;
+      req.field.width = 3;
+      req.field.kind = FieldKind::kText;
       screen_.SetCursorShape(CursorShape::kNormal);
-      InputResult in = Input(screen_, spec);
+      InputResult in = Input(screen_, req);
       screen_.SetCursorShape(CursorShape::kHidden);
       if (in.endKey == key::kEsc || in.text != "YES") return false;
     }

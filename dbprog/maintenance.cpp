@@ -70,15 +70,15 @@ void RespellTitleName(DbProgram& prog) {
   screen.Write(6, 13, "New name: ", panel);
   std::string typed = oldName;
   for (;;) {
-    InputSpec spec;
-    spec.field.col = 16;
-    spec.field.row = 13;
-    spec.field.width = static_cast<int>(kTitleNameLength);
-    spec.field.kind = FieldKind::kUpper;
-    spec.field.value = typed;
-    spec.attr = kField;
+    InputRequest req;
+    req.field.col = 16;
+    req.field.row = 13;
+    req.field.width = static_cast<int>(kTitleNameLength);
+    req.field.kind = FieldKind::kUpper;
+    req.field.value = typed;
+    req.attr = kField;
     screen.SetCursorShape(CursorShape::kNormal);
-    const InputResult in = Input(screen, spec);
+    const InputResult in = Input(screen, req);
     screen.SetCursorShape(CursorShape::kHidden);
     if (in.endKey == key::kEsc) return;
     typed = in.text.substr(0, kTitleNameLength);
@@ -130,15 +130,15 @@ namespace {
 std::optional<std::string> ReadNewPassword(Screen& screen, const std::string& prompt) {
   Window box(screen, 18, 21, 62, 23, 1, Attr(kWhite, kBlack));
   screen.Write(19, 22, prompt, Attr(kWhite, kBlack));
-  InputSpec spec;
-  spec.field.col = 40;
-  spec.field.row = 22;
-  spec.field.width = static_cast<int>(kPasswordFieldLength);
-  spec.field.kind = FieldKind::kHidden;
-  spec.field.hiddenChar = 15;
-  spec.attr = Attr(kWhite, kBlack);
+  InputRequest req;
+  req.field.col = 40;
+  req.field.row = 22;
+  req.field.width = static_cast<int>(kPasswordFieldLength);
+  req.field.kind = FieldKind::kHidden;
+  req.field.hiddenChar = 15;
+  req.attr = Attr(kWhite, kBlack);
   screen.SetCursorShape(CursorShape::kNormal);
-  InputResult in = Input(screen, spec);
+  InputResult in = Input(screen, req);
   screen.SetCursorShape(CursorShape::kHidden);
   if (in.endKey == key::kEsc) return std::nullopt;
   return in.text;

@@ -20,7 +20,7 @@ DbProgram::DbProgram(Screen& screen_, Help& help_, DosPaths& paths_, PrinterPort
       paths(paths_),
       fs(paths_.fs()),
       printer(printer_),
-      creators(DatabaseCreatorSpec()),
+      creators(DatabaseCreatorSetup()),
       freeMemory(PlatformFreeMemory) {}
 
 uint64_t PlatformFreeMemory() {

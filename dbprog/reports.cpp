@@ -66,15 +66,15 @@ std::optional<ReportFileTarget> AskFile(DbProgram& prog) {
   screen.Write(7, 11, "Write the report to the text file:", panel);
   std::string typed;
   for (;;) {
-    InputSpec spec;
-    spec.field.col = 7;
-    spec.field.row = 12;
-    spec.field.width = 68;
-    spec.field.maxLength = 127;
-    spec.field.value = typed;
-    spec.attr = Attr(kYellow, kBlack);
+    InputRequest req;
+    req.field.col = 7;
+    req.field.row = 12;
+    req.field.width = 68;
+    req.field.maxLength = 127;
+    req.field.value = typed;
+    req.attr = Attr(kYellow, kBlack);
     screen.SetCursorShape(CursorShape::kNormal);
-    const InputResult in = Input(screen, spec);
+    const InputResult in = Input(screen, req);
     screen.SetCursorShape(CursorShape::kHidden);
     if (in.endKey == key::kEsc) return std::nullopt;
     typed = in.text;

@@ -144,8 +144,6 @@ struct InputRequest {
   Attr attr{kBlack, kLightGrey};  // field colours while editing
   bool f10Ends = false;
 };
-// The first name of InputRequest, kept while callers move over.
-using InputSpec = InputRequest;
 InputResult Input(Screen& screen, const InputRequest& request);
 
 // Yes/no question: writes prompt at (col,row) in attr and reads a

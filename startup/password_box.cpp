@@ -27,7 +27,7 @@ Window OpenPasswordBox(Screen& screen) {
 
 // Reads the field of an open box.
 std::string ReadPasswordField(Screen& screen) {
-  InputSpec input;
+  InputRequest input;
   input.field.col = kFieldCol;
   input.field.row = kFieldRow;
   input.field.width = static_cast<int>(kPasswordFieldLength);

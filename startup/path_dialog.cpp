@@ -54,7 +54,7 @@ std::string ChoosePath(StartupContext& ctx, const PathDialog& dialog, ConfigFile
 
   const ScreenImage beneath = screen.SaveScreen();
   screen.WriteCentred(19, dialog.prompt, kWhiteOnBlack);
-  InputSpec input;
+  InputRequest input;
   input.field.col = 22;
   input.field.row = 21;
   input.field.width = 37;

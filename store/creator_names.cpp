@@ -30,21 +30,21 @@ bool ReadCreatorFile(FileSystem& fs, const std::string& host, const std::string&
 
 }  // namespace
 
-CreatorListSpec DatabaseCreatorSpec() { return {1700, "", "<<< CLEAR CURRENT >>>", true}; }
-CreatorListSpec ExportCreatorSpec() { return {1500, "<<< NEW ", "<<< CLEAR CURRENT >>>", false}; }
-CreatorListSpec EditorCreatorSpec() {
+CreatorListSetup DatabaseCreatorSetup() { return {1700, "", "<<< CLEAR CURRENT >>>", true}; }
+CreatorListSetup ExportCreatorSetup() { return {1500, "<<< NEW ", "<<< CLEAR CURRENT >>>", false}; }
+CreatorListSetup EditorCreatorSetup() {
   return {1700, "<<< NO ENTRY >>>", "<<< NEW ENTRY >>>", false};
 }
 
-CreatorNameList::CreatorNameList(CreatorListSpec spec) : spec_(std::move(spec)) {
-  if (spec_.capacity < 2) spec_.capacity = 2;
+CreatorNameList::CreatorNameList(CreatorListSetup setup) : setup_(std::move(setup)) {
+  if (setup_.capacity < 2) setup_.capacity = 2;
   Reset();
 }
 
 void CreatorNameList::Reset() {
-  entries_.assign(spec_.capacity, CreatorEntry{});
-  entries_[0] = {1, CountedString<23>(spec_.entry1)};
-  entries_[1] = {2, CountedString<23>(spec_.entry2)};
+  entries_.assign(setup_.capacity, CreatorEntry{});
+  entries_[0] = {1, CountedString<23>(setup_.entry1)};
+  entries_[1] = {2, CountedString<23>(setup_.entry2)};
   count = 2;
   maxCreatorNumber = 2;
   masterBoundary = 2;
@@ -54,7 +54,7 @@ void CreatorNameList::Reset() {
 }
 
 bool CreatorNameList::Add(uint16_t number, std::string_view name) {
-  if (count >= spec_.capacity) return false;
+  if (count >= setup_.capacity) return false;
   entries_[count] = {number, CountedString<23>(TrimRight(name))};
   ++count;
   if (number > maxCreatorNumber) maxCreatorNumber = number;
@@ -75,7 +75,7 @@ CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list
   std::string masterHost = files.ProgramFile(kMasterReadFile);
   if (!ReadCreatorFile(files.fs(), masterHost, std::string(kMasterReadFile), master)) {
     result.masterMissing = true;
-    if (!list.spec().continueWithoutMaster) return result;
+    if (!list.setup().continueWithoutMaster) return result;
   }
   for (const CreatorRecord& r : master) {
     if (r.name.empty()) continue;

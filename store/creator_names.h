@@ -19,7 +19,7 @@ struct CreatorEntry {
 };
 
 // What differs between the programs that read the creator files.
-struct CreatorListSpec {
+struct CreatorListSetup {
   uint16_t capacity = 1700;
   std::string entry1;
   std::string entry2;
@@ -29,9 +29,9 @@ struct CreatorListSpec {
 };
 // 1700; entry 1 is set before every pick; goes on without the master file,
 // whose creators it never writes.
-CreatorListSpec DatabaseCreatorSpec();
-CreatorListSpec ExportCreatorSpec();  // 1500
-CreatorListSpec EditorCreatorSpec();  // 1700
+CreatorListSetup DatabaseCreatorSetup();
+CreatorListSetup ExportCreatorSetup();  // 1500
+CreatorListSetup EditorCreatorSetup();  // 1700
 
 enum class CreatorFile { kMaster, kPersonal };
 
@@ -39,14 +39,14 @@ enum class CreatorFile { kMaster, kPersonal };
 // are the fixed ones, entry(3)..entry(count) the creators in name order.
 class CreatorNameList {
  public:
-  explicit CreatorNameList(CreatorListSpec spec = DatabaseCreatorSpec());
+  explicit CreatorNameList(CreatorListSetup setup = DatabaseCreatorSetup());
 
   // Clears every entry, then sets the two fixed entries; count 2.
   void Reset();
   CreatorEntry& entry(uint16_t n) { return entries_.at(n - 1u); }
   const CreatorEntry& entry(uint16_t n) const { return entries_.at(n - 1u); }
-  uint16_t capacity() const { return spec_.capacity; }
-  const CreatorListSpec& spec() const { return spec_; }
+  uint16_t capacity() const { return setup_.capacity; }
+  const CreatorListSetup& setup() const { return setup_; }
   // Appends at count + 1; false (nothing changed) when the list is full.
   bool Add(uint16_t number, std::string_view name);
   // The file an entry belongs to, by its number alone.
@@ -67,13 +67,13 @@ class CreatorNameList {
   std::vector<CreatorRecord> overflowPersonal;
 
  private:
-  CreatorListSpec spec_;
+  CreatorListSetup setup_;
   std::vector<CreatorEntry> entries_;
 };
 
 struct CreatorLoadResult {
   // MST_AUTH.NRV is not in the program directory. The list holds the
-  // personal file alone (masterBoundary 2) when the spec goes on without the
+  // personal file alone (masterBoundary 2) when the setup goes on without the
   // master, and only the fixed entries (the personal file untouched) when not.
   bool masterMissing = false;
   // Some records did not fit the capacity (kept in the overflow lists).

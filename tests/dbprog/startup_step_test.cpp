@@ -70,7 +70,7 @@ TEST(StarterMasterFileTest, NumberedFromThreeWithoutGapsSurnameFirst) {
   const size_t n = got / CreatorRecord::kSize;
   ASSERT_GE(n, 40u);
 
-  CreatorNameList list(DatabaseCreatorSpec());
+  CreatorNameList list(DatabaseCreatorSetup());
   std::string previous;
   for (size_t i = 0; i < n; ++i) {
     CreatorRecord r = CreatorRecord::DecodeFrom(bytes.data() + i * CreatorRecord::kSize);

@@ -34,7 +34,7 @@ TEST_F(CreatorTest, LoadsBothFilesSortedBehindTheFixedEntries) {
   PutMaster({Creator(5, "Kirk, J  "), Creator(9, ""), Creator(3, "Abel, A")});
   PutRecords<CreatorRecord>("authors.nrv",
                             {Creator(1001, "Zed, Z"), Creator(0, ""), Creator(1000, "Mo, M")});
-  CreatorNameList list(ExportCreatorSpec());
+  CreatorNameList list(ExportCreatorSetup());
   CreatorLoadResult r = LoadCreatorNames(files_, list);
   EXPECT_FALSE(r.masterMissing);
   EXPECT_FALSE(r.overflow);
@@ -66,7 +66,7 @@ TEST_F(CreatorTest, MasterBoundaryDecidesTheFileByNumber) {
   PutMaster(master);
   PutRecords<CreatorRecord>("authors.nrv",
                             {Creator(102, "P102"), Creator(103, "P103"), Creator(1000, "P1000")});
-  CreatorNameList list(EditorCreatorSpec());
+  CreatorNameList list(EditorCreatorSetup());
   LoadCreatorNames(files_, list);
   EXPECT_EQ(list.masterBoundary, 102);
   EXPECT_EQ(list.FileOf(102), CreatorFile::kMaster);
@@ -97,8 +97,8 @@ TEST_F(CreatorTest, WritingDropsTrailingBlanksAndKeepsListOrder) {
 
 TEST_F(CreatorTest, MissingFiles) {
   // The programs that end without the master file touch nothing.
-  for (const CreatorListSpec& spec : {ExportCreatorSpec(), EditorCreatorSpec()}) {
-    CreatorNameList list(spec);
+  for (const CreatorListSetup& setup : {ExportCreatorSetup(), EditorCreatorSetup()}) {
+    CreatorNameList list(setup);
     EXPECT_TRUE(LoadCreatorNames(files_, list).masterMissing);
     EXPECT_EQ(list.count, 2);
     EXPECT_FALSE(mem_->Exists(Data("AUTHORS.nrv")));
@@ -134,7 +134,7 @@ TEST_F(CreatorTest, CreatorsBeyondTheCapacityAreKeptAndWrittenBack) {
   for (uint16_t i = 0; i < 6; ++i)
     personal.push_back(Creator(static_cast<uint16_t>(1000 + i), "P" + std::to_string(i)));
   PutRecords<CreatorRecord>("authors.nrv", personal);
-  CreatorNameList list(CreatorListSpec{6, "", ""});
+  CreatorNameList list(CreatorListSetup{6, "", ""});
   CreatorLoadResult r = LoadCreatorNames(files_, list);
   EXPECT_TRUE(r.overflow);
   EXPECT_EQ(list.count, 6);

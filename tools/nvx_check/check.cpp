@@ -181,32 +181,32 @@ void CheckMainRecords(const RawFile& f, const char* name, const std::vector<bool
 
 int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOptions& options) {
   Reporter rep;
-  struct Spec {
+  struct FileKind {
     std::string_view leaf;
     const char* name;
     size_t size;
   };
-  const Spec specs[] = {{kTitle1File, "TITLE1.NRV", TitleRecord::kSize},
+  const FileKind kinds[] = {{kTitle1File, "TITLE1.NRV", TitleRecord::kSize},
                         {kTitle2File, "TITLE2.NRV", TitleTotalsRecord::kSize},
                         {kTitle3File, "TITLE3.NRV", TitleDescriptionLine::kSize},
                         {kMain1File, "MAIN_1.NRV", IssueShortRecord::kSize},
                         {kMain2File, "MAIN_2.NRV", IssueFullRecord::kSize}};
   RawFile raw[5];
   for (int i = 0; i < 5; ++i) {
-    raw[i] = ReadRaw(files, specs[i].leaf, specs[i].size);
-    std::string shown(specs[i].leaf.substr(1));
+    raw[i] = ReadRaw(files, kinds[i].leaf, kinds[i].size);
+    std::string shown(kinds[i].leaf.substr(1));
     if (!raw[i].present) {
       out << "FILE " << shown << " missing\n";
       if (i == 2)
-        rep.Note(std::string(specs[i].name) + " is missing");
+        rep.Note(std::string(kinds[i].name) + " is missing");
       else
-        rep.Error(std::string(specs[i].name) + " is missing");
+        rep.Error(std::string(kinds[i].name) + " is missing");
       continue;
     }
     out << "FILE " << shown << " records=" << raw[i].count << "\n";
-    if (raw[i].bytes.size() % specs[i].size != 0)
-      rep.Error(std::string(specs[i].name) + ": size " + std::to_string(raw[i].bytes.size()) +
-                " is not a multiple of " + std::to_string(specs[i].size));
+    if (raw[i].bytes.size() % kinds[i].size != 0)
+      rep.Error(std::string(kinds[i].name) + ": size " + std::to_string(raw[i].bytes.size()) +
+                " is not a multiple of " + std::to_string(kinds[i].size));
   }
   const RawFile& t1 = raw[0];
   const RawFile& t2 = raw[1];
