@@ -244,6 +244,66 @@ std::vector<std::string> SplitChoiceText(const std::string& text, bool* vertical
   return out;
 }
 
+namespace {
+
+// The choice list's key: -1 previous, +1 next, 0 for Enter/Esc/others.
+int ChoiceStep(int k) {
+  switch (k) {
+    case key::kUp:
+    case key::kLeft:
+    case key::kShiftTab:
+    case key::kMouseUp:
+    case key::kMouseLeft:
+      return -1;
+    case key::kDown:
+    case key::kRight:
+    case key::kTab:
+    case key::kSpace:
+    case key::kMouseDown:
+    case key::kMouseRight:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// One line: each item keeps its own width, so a list of short and long words
+// fits where the callers' frames leave room for it.
+int RunOneLineChoice(Screen& screen, const ChoiceList& list,
+                     const std::vector<std::string>& shown) {
+  const int count = static_cast<int>(shown.size());
+  const int gap = std::max(list.gap, 0);
+  std::vector<int> at;
+  int w = 0;
+  for (const std::string& t : shown) {
+    if (!at.empty()) w += gap;
+    at.push_back(list.col + w);
+    w += static_cast<int>(t.size());
+  }
+  Window win(screen, list.col, list.row, list.col + std::max(w, 1) - 1, list.row, 0, list.normal);
+  for (int i = 0; i < count; ++i)
+    screen.Write(at[static_cast<size_t>(i)], list.row, shown[static_cast<size_t>(i)], list.normal);
+  CursorShapeKeeper cursor(screen, CursorShape::kHidden);
+  int current = std::clamp(list.start, 1, count) - 1;
+  auto paint = [&](int i, Attr a) {
+    const size_t u = static_cast<size_t>(i);
+    screen.Recolour(at[u], list.row, at[u] + static_cast<int>(shown[u].size()) - 1, list.row, a);
+  };
+  for (;;) {
+    paint(current, list.highlight);
+    const int k = key::MouseAsKey(screen.ReadKey());
+    if (k == key::kEnter) return current + 1;
+    if (k == key::kEsc && list.escCancels) return 0;
+    const int step = ChoiceStep(k);
+    if (step != 0) {
+      paint(current, list.normal);
+      current = (current + step + count) % count;
+    }
+  }
+}
+
+}  // namespace
+
 int RunChoiceList(Screen& screen, const ChoiceList& list) {
   int count = static_cast<int>(list.items.size());
   if (count == 0) return 0;
@@ -254,14 +314,15 @@ int RunChoiceList(Screen& screen, const ChoiceList& list) {
     iw = std::max(iw, t.size());
     shown.push_back(t);
   }
-  int w = list.vertical ? static_cast<int>(iw) : count * static_cast<int>(iw) + (count - 1);
-  int h = list.vertical ? count : 1;
+  if (!list.vertical) return RunOneLineChoice(screen, list, shown);
+  int w = static_cast<int>(iw);
+  int h = count;
   Window win(screen, list.col, list.row, list.col + w - 1, list.row + h - 1, 0, list.normal);
   int ox, oy;
   WINDOW* host = screen.impl().TopAt(list.col - 1, list.row - 1, &ox, &oy);
   MenuOf m(screen, shown, iw);
   set_menu_mark(m.menu(), "");
-  set_menu_format(m.menu(), list.vertical ? count : 1, list.vertical ? 1 : count);
+  set_menu_format(m.menu(), count, 1);
   SetColours(screen, m.menu(), list.normal, list.highlight);
   int ww, wh;
   getmaxyx(host, wh, ww);
@@ -269,36 +330,13 @@ int RunChoiceList(Screen& screen, const ChoiceList& list) {
   m.SetCurrent(std::clamp(list.start, 1, count) - 1);
   m.Post();
   CursorShapeKeeper cursor(screen, CursorShape::kHidden);
-  int result = -1;
-  while (result < 0) {
-    int k = key::MouseAsKey(screen.ReadKey());
-    switch (k) {
-      case key::kUp:
-      case key::kLeft:
-      case key::kShiftTab:
-      case key::kMouseUp:
-      case key::kMouseLeft:
-        menu_driver(m.menu(), REQ_PREV_ITEM);
-        break;
-      case key::kDown:
-      case key::kRight:
-      case key::kTab:
-      case key::kSpace:
-      case key::kMouseDown:
-      case key::kMouseRight:
-        menu_driver(m.menu(), REQ_NEXT_ITEM);
-        break;
-      case key::kEnter:
-        result = m.Current() + 1;
-        break;
-      case key::kEsc:
-        if (list.escCancels) result = 0;
-        break;
-      default:
-        break;
-    }
+  for (;;) {
+    const int k = key::MouseAsKey(screen.ReadKey());
+    if (k == key::kEnter) return m.Current() + 1;
+    if (k == key::kEsc && list.escCancels) return 0;
+    const int step = ChoiceStep(k);
+    if (step != 0) menu_driver(m.menu(), step < 0 ? REQ_PREV_ITEM : REQ_NEXT_ITEM);
   }
-  return result;
 }
 
 int FindPrefix(const std::vector<std::string>& names, const std::string& prefix) {

@@ -61,11 +61,14 @@ struct ChoiceList {
   int col = 1;                     // position of the first item
   int row = 1;
   bool vertical = true;
+  int gap = 1;  // blanks between the items of a one-line list
   int start = 1;
   bool escCancels = true;  // Esc returns 0; when false Esc is ignored
   Attr normal{kLightGrey, kBlack};
   Attr highlight{kBlack, kLightGrey};
 };
+// A vertical list gives every item the longest item's width; a one-line
+// list gives each item its own width, gap blanks apart.
 // Up/Left/Shift-Tab previous, Down/Right/Tab/Space next, wrapping; Enter
 // chooses. Returns the item number (1-based) or 0 on Esc.
 int RunChoiceList(Screen& screen, const ChoiceList& list);

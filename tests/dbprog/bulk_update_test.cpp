@@ -403,6 +403,8 @@ TEST(BulkUpdateFlowTest, CreatorCreditFromThePickList) {
     ASSERT_EQ(got.size(), 1u);
     std::array<uint16_t, 7> want = {11, 22, c.credit, 44, 55, 66, 88};
     EXPECT_EQ(got[0].creators, want);
+    // The field names at their own widths, the last one inside the frame.
+    EXPECT_TRUE(f.SawAt(1, 24, "\xb3 FIELD: Writer Cover1 Cover2 Pencil1 Pencil2 Ink1 Ink2 \xb3"));
   }
 }
 

@@ -239,6 +239,55 @@ TEST(ChoiceList, OneLineAndEscCancels) {
   EXPECT_EQ(img.RowText(4).find("No"), std::string::npos);
 }
 
+// On one line every item keeps its own width, so a long list of short words
+// ends where its words end; the highlight covers the current word only.
+TEST(ChoiceList, OneLineItemsKeepTheirOwnWidths) {
+  struct Case {
+    const char* name;
+    int gap;
+    std::vector<int> keys;
+    const char* line;  // from the list's column
+    int litCol, litLen;
+  };
+  const Case cases[] = {
+      {"one blank apart", 1, {}, "Writer Cover1 Cover2 Pencil1 Pencil2 Ink1 Ink2", 10, 6},
+      {"moved to a short word",
+       1,
+       {k::kLeft, k::kLeft},
+       "Writer Cover1 Cover2 Pencil1 Pencil2 Ink1 Ink2",
+       47,
+       4},
+      {"two blanks apart",
+       2,
+       {k::kTab, k::kTab, k::kTab},
+       "Writer  Cover1  Cover2  Pencil1  Pencil2  Ink1  Ink2",
+       34,
+       7},
+  };
+  for (const Case& c : cases) {
+    ChoiceList l;
+    l.items = {"Writer", "Cover1", "Cover2", "Pencil1", "Pencil2", "Ink1", "Ink2"};
+    l.vertical = false;
+    l.col = 10;
+    l.row = 24;
+    l.gap = c.gap;
+    HeadlessScreen h;
+    ScreenImage img;
+    h.script().OnRead([&](Screen& s, int) { img = s.Image(); });
+    for (int key : c.keys) h.Key(key);
+    h.Key(k::kEnter);
+    RunChoiceList(h.screen(), l);
+    const std::string line = c.line;
+    const std::string row = img.RowText(24);
+    EXPECT_EQ(row.substr(9, line.size()), line) << c.name;
+    EXPECT_EQ(row.find_first_not_of(' ', 9 + line.size()), std::string::npos) << c.name;
+    for (int col = 10; col < 10 + static_cast<int>(line.size()); ++col) {
+      const bool lit = col >= c.litCol && col < c.litCol + c.litLen;
+      EXPECT_EQ(img.At(col, 24).attr, lit ? l.highlight : l.normal) << c.name << " col " << col;
+    }
+  }
+}
+
 std::vector<std::string> Names() {
   return {"<<< NEW NAME (1695) >>>",
           "<<< CLEAR CURRENT >>>",
