@@ -11,16 +11,38 @@ constexpr uint64_t kHidden = uint64_t{1} << kFractionBits;
 constexpr uint64_t kFractionMask = kHidden - 1;
 constexpr int kBias = 129;
 
-void EncodeIssueHead(uint8_t* out, uint16_t titleNumber, const CountedString<7>& type,
-                     uint16_t issueNumber, const Real48& cost, const Real48& value,
-                     uint8_t condition, uint8_t quantity) {
-  PutU16(out, titleNumber);
-  type.EncodeTo(out + 2);
-  PutU16(out + 10, issueNumber);
-  cost.EncodeTo(out + 12);
-  value.EncodeTo(out + 18);
-  out[24] = condition;
-  out[25] = quantity;
+// The first 26 bytes, alike in MAIN_1.NRV and MAIN_2.NRV.
+template <class R>
+void EncodeIssueHead(const R& r, uint8_t* out) {
+  PutU16(out, r.titleNumber);
+  r.type.EncodeTo(out + 2);
+  PutU16(out + 10, r.issueNumber);
+  r.cost.EncodeTo(out + 12);
+  r.value.EncodeTo(out + 18);
+  out[24] = r.condition;
+  out[25] = r.quantity;
+}
+
+template <class R>
+void DecodeIssueHead(const uint8_t* in, R& r) {
+  r.titleNumber = GetU16(in);
+  r.type = CountedString<7>::DecodeFrom(in + 2);
+  r.issueNumber = GetU16(in + 10);
+  r.cost = Real48::DecodeFrom(in + 12);
+  r.value = Real48::DecodeFrom(in + 18);
+  r.condition = in[24];
+  r.quantity = in[25];
+}
+
+// The fields an entry shares with both record layouts, title number aside.
+template <class To, class From>
+void CopyIssueFields(const From& from, To& to) {
+  to.type = from.type;
+  to.issueNumber = from.issueNumber;
+  to.cost = from.cost;
+  to.value = from.value;
+  to.condition = from.condition;
+  to.quantity = from.quantity;
 }
 
 }  // namespace
@@ -130,25 +152,19 @@ TitleDescriptionLine TitleDescriptionLine::DecodeFrom(const uint8_t* in) {
 }
 
 void IssueShortRecord::EncodeTo(uint8_t* out) const {
-  EncodeIssueHead(out, titleNumber, type, issueNumber, cost, value, condition, quantity);
+  EncodeIssueHead(*this, out);
   PutI32(out + 26, next);
 }
 
 IssueShortRecord IssueShortRecord::DecodeFrom(const uint8_t* in) {
   IssueShortRecord r;
-  r.titleNumber = GetU16(in);
-  r.type = CountedString<7>::DecodeFrom(in + 2);
-  r.issueNumber = GetU16(in + 10);
-  r.cost = Real48::DecodeFrom(in + 12);
-  r.value = Real48::DecodeFrom(in + 18);
-  r.condition = in[24];
-  r.quantity = in[25];
+  DecodeIssueHead(in, r);
   r.next = GetI32(in + 26);
   return r;
 }
 
 void IssueFullRecord::EncodeTo(uint8_t* out) const {
-  EncodeIssueHead(out, titleNumber, type, issueNumber, cost, value, condition, quantity);
+  EncodeIssueHead(*this, out);
   comment.EncodeTo(out + 26);
   for (size_t i = 0; i < kCreatorSlots; ++i) PutU16(out + 87 + 2 * i, creators[i]);
   PutI32(out + 101, next);
@@ -156,13 +172,7 @@ void IssueFullRecord::EncodeTo(uint8_t* out) const {
 
 IssueFullRecord IssueFullRecord::DecodeFrom(const uint8_t* in) {
   IssueFullRecord r;
-  r.titleNumber = GetU16(in);
-  r.type = CountedString<7>::DecodeFrom(in + 2);
-  r.issueNumber = GetU16(in + 10);
-  r.cost = Real48::DecodeFrom(in + 12);
-  r.value = Real48::DecodeFrom(in + 18);
-  r.condition = in[24];
-  r.quantity = in[25];
+  DecodeIssueHead(in, r);
   r.comment = CountedString<60>::DecodeFrom(in + 26);
   for (size_t i = 0; i < kCreatorSlots; ++i) r.creators[i] = GetU16(in + 87 + 2 * i);
   r.next = GetI32(in + 101);
@@ -179,24 +189,16 @@ bool IssueEntry::IsShort() const {
 IssueEntry IssueEntry::FromShort(const IssueShortRecord& r) {
   IssueEntry e;
   e.titleNumber = r.titleNumber;
-  e.type = r.type;
-  e.issueNumber = r.issueNumber;
-  e.cost = r.cost;
-  e.value = r.value;
+  CopyIssueFields(r, e);
   e.condition = NormaliseCondition(r.condition);
-  e.quantity = r.quantity;
   return e;
 }
 
 IssueEntry IssueEntry::FromFull(const IssueFullRecord& r) {
   IssueEntry e;
   e.titleNumber = r.titleNumber;
-  e.type = r.type;
-  e.issueNumber = r.issueNumber;
-  e.cost = r.cost;
-  e.value = r.value;
+  CopyIssueFields(r, e);
   e.condition = NormaliseCondition(r.condition);
-  e.quantity = r.quantity;
   e.comment = r.comment;
   e.creators = r.creators;
   return e;
@@ -205,24 +207,14 @@ IssueEntry IssueEntry::FromFull(const IssueFullRecord& r) {
 IssueShortRecord IssueEntry::ToShort(uint16_t t) const {
   IssueShortRecord r;
   r.titleNumber = t;
-  r.type = type;
-  r.issueNumber = issueNumber;
-  r.cost = cost;
-  r.value = value;
-  r.condition = condition;
-  r.quantity = quantity;
+  CopyIssueFields(*this, r);
   return r;
 }
 
 IssueFullRecord IssueEntry::ToFull(uint16_t t) const {
   IssueFullRecord r;
   r.titleNumber = t;
-  r.type = type;
-  r.issueNumber = issueNumber;
-  r.cost = cost;
-  r.value = value;
-  r.condition = condition;
-  r.quantity = quantity;
+  CopyIssueFields(*this, r);
   r.comment = comment;
   r.creators = creators;
   return r;
