@@ -155,7 +155,6 @@ void ChangePassword(DbProgram& prog) {
     const bool right = PasswordMatches(prog.pointer.password, typed);
     WipePassword(&typed);
     if (!right) {
-      Window box(screen, 22, 21, 58, 23, 1, Attr(kWhite, kBlack));
       ShowPasswordIncorrect(screen);
       return;
     }

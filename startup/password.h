@@ -58,7 +58,8 @@ void WipePassword(std::string* typed);
 // caller wipes it (WipePassword) once it has been compared or hashed.
 std::string ReadPasswordInBox(Screen& screen);
 
-// "**** Incorrect! ****" over the field after a beep, until a key; what it
+// "**** Incorrect! ****" over the field of the password box (drawn again
+// when the caller's box is closed) after a beep, until a key; what it
 // covered is restored.
 void ShowPasswordIncorrect(Screen& screen);
 

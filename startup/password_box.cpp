@@ -54,10 +54,11 @@ std::string ReadPasswordInBox(Screen& screen) {
 
 void ShowPasswordIncorrect(Screen& screen) {
   screen.WarningBeep();
-  const ScreenImage beneath = screen.SaveScreen();
+  // The box comes up again beneath the text, so the refusal reads the same
+  // whether or not the caller's box is still open; closing it restores all.
+  Window box = OpenPasswordBox(screen);
   screen.Write(kFieldCol, kFieldRow, "**** Incorrect! ****", Attr(kBlack, kWhite));
   screen.ReadKey();
-  screen.RestoreScreen(beneath);
 }
 
 void CheckPassword(Screen& screen, Help* help, std::string_view line, PasswordFailureMode mode) {

@@ -65,6 +65,33 @@ class MaintenanceScreenTest : public ::testing::Test {
   DbProgram prog_{h_.screen(), help_, paths_, printer_};
 };
 
+// A wrong old password is refused in the password box, prompt and frame
+// included, as at start-up.
+TEST_F(MaintenanceScreenTest, WrongOldPasswordIsRefusedInTheFullBox) {
+  SetPassword("old");
+  const std::string stored = prog_.pointer.password;
+  std::vector<std::string> rows;
+  Attr refusal;
+  h_.script().OnRead([&](Screen&, int) {
+    if (h_.Contains("**** Incorrect! ****")) {
+      rows = {h_.Text(22, 21, 37), h_.Text(22, 22, 37), h_.Text(22, 23, 37)};
+      refusal = h_.AttrAt(38, 22);
+    }
+  });
+  h_.Type("odl").Key(key::kEnter).Key(' ');
+  ChangePassword(prog_);
+  EXPECT_EQ(h_.script().Left(), 0u);
+  ASSERT_EQ(rows.size(), 3u) << "no refusal shown";
+  EXPECT_EQ(rows[0], "\xda" + std::string(35, '\xc4') + "\xbf");
+  EXPECT_EQ(rows[1],
+            "\xb3"
+            "Enter Password **** Incorrect! ****\xb3");
+  EXPECT_EQ(rows[2], "\xc0" + std::string(35, '\xc4') + "\xd9");
+  EXPECT_EQ(refusal, Attr(kBlack, kWhite));
+  EXPECT_FALSE(h_.Contains("Enter Password")) << "the box stays up afterwards";
+  EXPECT_EQ(PasswordLine(), stored);
+}
+
 TEST_F(MaintenanceScreenTest, EscAtTheNewPasswordNeverSwitchesItOff) {
   SetPassword("old");
   const std::string stored = prog_.pointer.password;

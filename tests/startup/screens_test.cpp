@@ -293,11 +293,12 @@ TEST_F(PasswordBox, FourthWrongEndsTheProgram) {
 }
 
 TEST_F(PasswordBox, TypedCharactersShowAsSunsAndRefusalCoversTheField) {
-  std::vector<std::string> field;
+  std::vector<std::string> field, row;
   std::vector<Attr> attr;
   bool readable = false;
   h_.script().OnRead([&](Screen&, int) {
-    field.push_back(h_.Text(38, 22, 20));
+    field.push_back(h_.Text(22, 22, 37).substr(16, 20));
+    row.push_back(h_.Text(22, 22, 37));
     attr.push_back(h_.AttrAt(38, 22));
     readable = readable || h_.Contains("Rob") || h_.Contains("Goth");
   });
@@ -308,6 +309,9 @@ TEST_F(PasswordBox, TypedCharactersShowAsSunsAndRefusalCoversTheField) {
   EXPECT_EQ(field[3].substr(0, 3), "\x0f\x0f\x0f");  // before Enter: three suns
   EXPECT_EQ(field[3].find('R'), std::string::npos);
   EXPECT_EQ(field[4], "**** Incorrect! ****");
+  EXPECT_EQ(row[4],
+            "\xb3"
+            "Enter Password **** Incorrect! ****\xb3");
   EXPECT_EQ(attr[4], Attr(kBlack, kWhite));
   EXPECT_FALSE(readable) << "a typed password was shown";
 }
