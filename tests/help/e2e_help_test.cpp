@@ -93,10 +93,20 @@ TEST_F(HelpE2eTest, ShortTopicStaysStill) {
   TermSession s(Host(2));
   ASSERT_TRUE(s.WaitForText("Short 05")) << s.Dump();
   const std::vector<std::string> before = s.Rows();
-  for (int k : {key::kDown, key::kPgDn, key::kEnd}) s.Key(k);
-  s.Key(key::kCtrlB);  // a key that changes nothing either, to wait on
-  usleep(300 * 1000);
-  EXPECT_EQ(s.Rows(), before);
+  ASSERT_TRUE(RowHas(s, 24, "Press <TAB> to Related Topics")) << s.Dump();
+  // Ctrl+B has no earlier topic to go back to.
+  for (int k : {key::kDown, key::kPgDn, key::kEnd, key::kCtrlB}) s.Key(k);
+  // Tab changes only the prompt row; once it shows, the keys before it have
+  // all been handled.
+  s.Key(key::kTab);
+  ASSERT_TRUE(s.WaitForText("Press <TAB> to Scroll Help Text")) << s.Dump();
+  const std::vector<std::string> after = s.Rows();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (i + 1 != 24) {
+      EXPECT_EQ(after[i], before[i]) << "row " << i + 1;
+    }
+  }
   EXPECT_EQ(s.CellAt(78, 15).glyph, "\u25A0");  // the mark on the strip's last row
   s.Key(key::kEsc);
   Quit(s);
