@@ -1,6 +1,7 @@
 #include "dbprog/main_menu.h"
 
 #include "dbprog/add_issues.h"
+#include "dbprog/dialog_look.h"
 #include "dbprog/edit_routine.h"
 #include "dbprog/maintenance.h"
 #include "dbprog/reports.h"
@@ -47,12 +48,7 @@ FramedMenu BuildMenu(const Screen& screen) {
     menu.colours.frame = Attr(kCyan, kRed);
     menu.colours.hot = Attr(kWhite, kRed);
   } else {
-    menu.colours.heading = Attr(kWhite, kLightGrey);
-    menu.colours.body = Attr(kBlack, kLightGrey);
-    menu.colours.highlight = Attr(kWhite, kBlack);
-    menu.colours.marker = Attr(kWhite, kBlack);
-    menu.colours.frame = Attr(kWhite, kLightGrey);
-    menu.colours.hot = Attr(kWhite, kLightGrey);
+    SetMonochromeMenuColours(menu.colours);
   }
   return menu;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dbprog/dialog_look.h"
 #include "dbprog/program.h"
 #include "dbprog/title_description.h"
 #include "dbprog/title_input.h"
@@ -18,18 +19,7 @@ namespace norva {
 namespace {
 
 constexpr size_t kTitleNameLength = 40;
-const Attr kPanel(kWhite, kBlue);
 const Attr kField(kYellow, kBlack);
-const Attr kNote(kLightGrey, kBlack);
-const Attr kWarn(kYellow, kRed);
-
-// A short message at the foot of the screen, taken down by any key.
-void Notice(Screen& screen, const std::string& text, bool warn) {
-  if (warn) screen.WarningBeep();
-  const int col = (Screen::kCols - static_cast<int>(text.size())) / 2;
-  const Attr warnAttr = screen.IsColour() ? kWarn : Attr(kBlack, kLightGrey);
-  MessageBoxWait(screen, col, screen.Rows() - 3, text, warn ? warnAttr : kNote, 1);
-}
 
 // The title the user picks, or 0 (Esc, or a name that is no title).
 uint16_t PickExistingTitle(DbProgram& prog, std::string_view header) {
@@ -63,7 +53,7 @@ void RespellTitleName(DbProgram& prog) {
   prog.help.HelpTopic = kTopicRespellTitle;
   const std::string oldName = prog.currentTitleName.str();
 
-  const Attr panel = screen.IsColour() ? kPanel : Attr(kLightGrey, kBlack);
+  const Attr panel = DialogPanelAttr(screen);
   Window win(screen, 3, 8, 78, 16, 9, panel);
   screen.WriteCentred(9, "RESPELL TITLE NAME", panel);
   screen.Write(6, 11, "Title:    " + oldName, panel);
@@ -189,7 +179,7 @@ void PrinterOptionsSetup(DbProgram& prog) {
   const auto port = static_cast<uint8_t>(SelectPrinter(screen, prog.help, prog.printer));
   prog.help.HelpTopic = kTopicOptionsSetup;
 
-  const Attr panel = screen.IsColour() ? kPanel : Attr(kLightGrey, kBlack);
+  const Attr panel = DialogPanelAttr(screen);
   Window win(screen, 8, 3, 73, 23, 9, panel);
   screen.WriteCentred(4, "PRINTER / OPTIONS SETUP", panel);
   screen.HLine(9, 72, 5, true, panel);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dbprog/creator_list.h"
+#include "dbprog/dialog_look.h"
 #include "dbprog/program.h"
 #include "dbprog/report_lines.h"
 #include "dbprog/report_output.h"
@@ -23,17 +24,6 @@ namespace {
 
 using Generator = std::function<void(const LineSink&)>;
 
-const Attr kPanel(kWhite, kBlue);
-const Attr kNote(kLightGrey, kBlack);
-const Attr kWarn(kYellow, kRed);
-
-void Notice(Screen& screen, const std::string& text, bool warn) {
-  if (warn) screen.WarningBeep();
-  const int col = (Screen::kCols - static_cast<int>(text.size())) / 2;
-  const Attr warnAttr = screen.IsColour() ? kWarn : Attr(kBlack, kLightGrey);
-  MessageBoxWait(screen, col, screen.Rows() - 3, text, warn ? warnAttr : kNote, 1);
-}
-
 // The report mode holds the target chosen last: 'S' screen, 'P' printer,
 // 'F' file. The edit routine sets 'S'.
 int TargetIndex(char mode) { return mode == 'P' ? 2 : mode == 'F' ? 3 : 1; }
@@ -41,7 +31,7 @@ int TargetIndex(char mode) { return mode == 'P' ? 2 : mode == 'F' ? 3 : 1; }
 std::optional<char> AskTarget(DbProgram& prog) {
   Screen& screen = prog.screen;
   HelpTopicScope topic(prog.help, kTopicReportOutput);
-  const Attr panel = screen.IsColour() ? kPanel : Attr(kLightGrey, kBlack);
+  const Attr panel = DialogPanelAttr(screen);
   Window win(screen, 30, 9, 50, 15, 9, panel);
   screen.WriteCentredBetween(30, 50, 9, " Report to ", panel);
   ChoiceList list;
@@ -61,7 +51,7 @@ std::optional<char> AskTarget(DbProgram& prog) {
 std::optional<ReportFileTarget> AskFile(DbProgram& prog) {
   Screen& screen = prog.screen;
   HelpTopicScope topic(prog.help, kTopicReportOutput);
-  const Attr panel = screen.IsColour() ? kPanel : Attr(kLightGrey, kBlack);
+  const Attr panel = DialogPanelAttr(screen);
   Window win(screen, 5, 10, 76, 14, 9, panel);
   screen.Write(7, 11, "Write the report to the text file:", panel);
   std::string typed;
@@ -190,14 +180,7 @@ void BackgroundAndMenu(DbProgram& prog, FramedMenu& menu) {
   menu.headings = {"NORVA INVENTORY SYSTEM", "REPORT MENU"};
   menu.items = {"  Title list with totals", "  One title's entries", "  Whole inventory",
                 "  Missing issues",         "  Creator's entries",   "  Return to main menu"};
-  if (!screen.IsColour()) {
-    menu.colours.heading = Attr(kWhite, kLightGrey);
-    menu.colours.body = Attr(kBlack, kLightGrey);
-    menu.colours.highlight = Attr(kWhite, kBlack);
-    menu.colours.marker = Attr(kWhite, kBlack);
-    menu.colours.frame = Attr(kWhite, kLightGrey);
-    menu.colours.hot = Attr(kWhite, kLightGrey);
-  }
+  if (!screen.IsColour()) SetMonochromeMenuColours(menu.colours);
 }
 
 }  // namespace
