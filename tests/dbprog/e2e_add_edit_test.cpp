@@ -23,27 +23,15 @@
 #include "store/record_file.h"
 #include "store/records.h"
 #include "store/title_directory.h"
+#include "tests/dbprog/norvaprg_e2e_fixture.h"
 #include "tests/support/e2e.h"
 
 namespace norva {
 namespace {
 
+using test::Entry;
 using test::SessionOptions;
-using test::TempInstall;
 using test::TermSession;
-
-IssueEntry Entry(std::string_view type, uint16_t issue, double cost, double value, uint8_t cond,
-                 uint8_t qty, std::string_view comment = {}) {
-  IssueEntry e;
-  e.type.Assign(type);
-  e.issueNumber = issue;
-  e.cost = Real48::FromDouble(cost);
-  e.value = Real48::FromDouble(value);
-  e.condition = cond;
-  e.quantity = qty;
-  e.comment.Assign(comment);
-  return e;
-}
 
 struct CheckResult {
   int status = -1;
@@ -104,19 +92,12 @@ void Answer(TermSession& s, std::string_view question, bool yes) {
   s.Send("Enter");
 }
 
-class AddEditE2eTest : public ::testing::Test {
+class AddEditE2eTest : public test::NorvaprgE2eTest {
  protected:
   void SetUp() override {
-    inst_.emplace(TempInstall::Create());
-    dataDir_ = inst_->driveC() + "/DATA";
-    ASSERT_EQ(fs_.MakeDirectory(dataDir_), 0);
-    paths_ = std::make_unique<DosPaths>(fs_, DriveMap{}, dataDir_);
-    files_ = std::make_unique<DataFiles>(*paths_, dataDir_);
+    NorvaprgE2eTest::SetUp();
+    if (HasFatalFailure()) return;
     pointer_ = PrepareDataDisk(*files_).settings;
-    ConfigFile config;
-    config.recentPaths = {"C:\\DATA", "C:\\DATA", "C:\\DATA"};
-    ReplaceWholeFile(fs_, inst_->programDir() + "/CONFIG.nrv",
-                     FormatConfig(config, ConfigLayout::kCurrent, TodayDateNumber()), "CONFIG");
   }
 
   void SetKeepApart() {
@@ -124,48 +105,18 @@ class AddEditE2eTest : public ::testing::Test {
     WritePointerFile(*files_, &pointer_);
   }
 
-  // A title written with the store's own writers (empty entries: no chains).
+  // A title written with the store's own writers (empty entries: no chains),
+  // the directory with it.
   void AddTitle(uint16_t number, std::string_view name, const std::vector<IssueEntry>& entries) {
-    TitleRecord t;
-    t.titleNumber = number;
-    t.name.Assign(name);
-    t.firstShort = -1;
-    t.firstFull = -1;
-    inv_.directory.InsertTitle(t);
     if (number > inv_.directory.highestTitleNumber) inv_.directory.highestTitleNumber = number;
-    FreeIssueList(inv_.issues);
-    for (IssueEntry e : entries) {
-      e.titleNumber = number;
-      InsertIssue(inv_.issues, e, false, false);
-    }
-    inv_.current = CurrentTitle{};
-    inv_.current.number = number;
-    WriteTitleIssues(*files_, inv_);
+    NorvaprgE2eTest::AddTitle(number, name, entries);
     RewriteDirectory(*files_, inv_);
   }
 
   std::unique_ptr<TermSession> Start(int rows = 25) {
-    SessionOptions options;
+    SessionOptions options = test::NorvaprgOptions(*inst_);
     options.rows = rows;
-    options.program = "norvaprg";
-    options.cwd = inst_->programDir();
-    options.env = inst_->Env();
-    auto s = std::make_unique<TermSession>(options);
-    EXPECT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
-    s->Send("Enter");
-    EXPECT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
-    return s;
-  }
-
-  void Quit(TermSession& s) {
-    ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
-    s.Type("q");
-    ASSERT_TRUE(s.WaitForText("Are you sure you want to quit?")) << s.Dump();
-    s.Type("y");
-    s.Send("Enter");
-    int code = -1;
-    ASSERT_TRUE(s.WaitForExit(&code)) << s.Dump();
-    EXPECT_EQ(code, 0);
+    return StartSession(options);
   }
 
   CheckResult Check() {
@@ -194,13 +145,7 @@ class AddEditE2eTest : public ::testing::Test {
     return {text.begin(), text.end()};
   }
 
-  FileSystem& fs_ = *PosixFileSystem();
-  std::optional<TempInstall> inst_;
-  std::string dataDir_;
-  std::unique_ptr<DosPaths> paths_;
-  std::unique_ptr<DataFiles> files_;
   PointerSettings pointer_;
-  Inventory inv_;
 };
 
 constexpr std::string_view kCorrect = "Data above correct (y/n)? ";

@@ -20,43 +20,24 @@
 #include "store/record_file.h"
 #include "store/records.h"
 #include "store/title_directory.h"
+#include "tests/dbprog/norvaprg_e2e_fixture.h"
 #include "tests/support/e2e.h"
 
 namespace norva {
 namespace {
 
+using test::Entry;
 using test::SessionOptions;
-using test::TempInstall;
 using test::TermSession;
 
 constexpr uint16_t kCreator = 1000;
 
-IssueEntry Entry(std::string_view type, uint16_t issue, double cost, double value, uint8_t cond,
-                 uint8_t qty, std::string_view comment = {}) {
-  IssueEntry e;
-  e.type.Assign(type);
-  e.issueNumber = issue;
-  e.cost = Real48::FromDouble(cost);
-  e.value = Real48::FromDouble(value);
-  e.condition = cond;
-  e.quantity = qty;
-  e.comment.Assign(comment);
-  return e;
-}
-
-class MaintenanceE2eTest : public ::testing::Test {
+class MaintenanceE2eTest : public test::NorvaprgE2eTest {
  protected:
   void SetUp() override {
-    inst_.emplace(TempInstall::Create());
-    dataDir_ = inst_->driveC() + "/DATA";
-    ASSERT_EQ(fs_.MakeDirectory(dataDir_), 0);
-    paths_ = std::make_unique<DosPaths>(fs_, DriveMap{}, dataDir_);
-    files_ = std::make_unique<DataFiles>(*paths_, dataDir_);
+    NorvaprgE2eTest::SetUp();
+    if (HasFatalFailure()) return;
     BuildInventory();
-    ConfigFile config;
-    config.recentPaths = {"C:\\DATA", "C:\\DATA", "C:\\DATA"};
-    ReplaceWholeFile(fs_, inst_->programDir() + "/CONFIG.nrv",
-                     FormatConfig(config, ConfigLayout::kCurrent, TodayDateNumber()), "CONFIG");
   }
 
   // Three titles; ALPHA and OMEGA have gaps and credit creator 1000, OMEGA
@@ -104,53 +85,13 @@ class MaintenanceE2eTest : public ::testing::Test {
     authors.Close();
   }
 
-  void AddTitle(uint16_t number, std::string_view name, const std::vector<IssueEntry>& entries) {
-    TitleRecord t;
-    t.titleNumber = number;
-    t.name.Assign(name);
-    t.firstShort = -1;
-    t.firstFull = -1;
-    inv_.directory.InsertTitle(t);
-    FreeIssueList(inv_.issues);
-    for (IssueEntry e : entries) {
-      e.titleNumber = number;
-      InsertIssue(inv_.issues, e, false, false);
-    }
-    inv_.current = CurrentTitle{};
-    inv_.current.number = number;
-    WriteTitleIssues(*files_, inv_);
-  }
-
   // Starts norvaprg and brings it to the main menu; with a password set,
   // types it into the start-up's box.
   std::unique_ptr<TermSession> Start(const std::string& password = {},
                                      const std::map<std::string, std::string>& env = {}) {
-    SessionOptions options;
-    options.program = "norvaprg";
-    options.cwd = inst_->programDir();
-    options.env = inst_->Env();
+    SessionOptions options = test::NorvaprgOptions(*inst_);
     options.env.insert(env.begin(), env.end());
-    auto s = std::make_unique<TermSession>(options);
-    EXPECT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
-    s->Send("Enter");
-    if (!password.empty()) {
-      EXPECT_TRUE(s->WaitForText("Enter Password")) << s->Dump();
-      s->Type(password);
-      s->Send("Enter");
-    }
-    EXPECT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
-    return s;
-  }
-
-  void Quit(TermSession& s) {
-    ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
-    s.Type("q");
-    ASSERT_TRUE(s.WaitForText("Are you sure you want to quit?")) << s.Dump();
-    s.Type("y");
-    s.Send("Enter");
-    int code = -1;
-    ASSERT_TRUE(s.WaitForExit(&code)) << s.Dump();
-    EXPECT_EQ(code, 0);
+    return StartSession(options, password);
   }
 
   // Replaces what a field holds by text.
@@ -184,13 +125,6 @@ class MaintenanceE2eTest : public ::testing::Test {
     EXPECT_TRUE(ReadWholeFile(fs_, hostPath, &text, hostPath)) << hostPath;
     return text;
   }
-
-  FileSystem& fs_ = *PosixFileSystem();
-  std::optional<TempInstall> inst_;
-  std::string dataDir_;
-  std::unique_ptr<DosPaths> paths_;
-  std::unique_ptr<DataFiles> files_;
-  Inventory inv_;
 };
 
 TEST_F(MaintenanceE2eTest, RespelledTitleMovesInTitle1AndKeepsItsEntries) {

@@ -11,24 +11,17 @@
 #include "screen/keys.h"
 #include "store/fs.h"
 #include "store/records.h"
+#include "tests/dbprog/norvaprg_e2e_fixture.h"
 #include "tests/support/e2e.h"
 
 namespace norva {
 namespace {
 
-using test::SessionOptions;
+using test::NorvaprgOptions;
 using test::TempInstall;
 using test::TermSession;
 
 constexpr char kDataList[] = "NORVA drive letter/directory path";
-
-SessionOptions Norvaprg(const TempInstall& inst) {
-  SessionOptions o;
-  o.program = "norvaprg";
-  o.cwd = inst.programDir();
-  o.env = inst.Env();
-  return o;
-}
 
 // The exit status. The pane can read as dead a moment before tmux has its
 // status, so the status is asked again until it is there.
@@ -83,7 +76,7 @@ void OpenNewDataDisk(TermSession& s) {
 
 TEST(MenuE2eTest, NewcomerReachesTheDataDirectoryListAndEscEnds) {
   TempInstall inst = TempInstall::Create();
-  TermSession s(Norvaprg(inst));
+  TermSession s(NorvaprgOptions(inst));
   ASSERT_TRUE(s.WaitForText(kDataList)) << s.Dump();
   s.Key(key::kEsc);
   EXPECT_EQ(ExitCode(s), 4) << s.Dump();
@@ -92,7 +85,7 @@ TEST(MenuE2eTest, NewcomerReachesTheDataDirectoryListAndEscEnds) {
 TEST(MenuE2eTest, EmptyDatabaseMenuQuitQuestionAndExit) {
   TempInstall inst = TempInstall::Create();
   ASSERT_EQ(PosixFileSystem()->MakeDirectory(inst.driveC() + "/NORVA"), 0);
-  TermSession s(Norvaprg(inst));
+  TermSession s(NorvaprgOptions(inst));
   OpenNewDataDisk(s);
   ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
   EXPECT_EQ(s.Row(25).find("NORVA INVENTORY SYSTEM v3.89") != std::string::npos, true);
@@ -118,7 +111,7 @@ TEST(MenuE2eTest, MissingMasterCreatorFileWarnsAndGoesOn) {
   TempInstall inst = TempInstall::Create();
   ASSERT_EQ(PosixFileSystem()->Remove(inst.programDir() + "/MST_AUTH.NRV"), 0);
   ASSERT_EQ(PosixFileSystem()->MakeDirectory(inst.driveC() + "/NORVA"), 0);
-  TermSession s(Norvaprg(inst));
+  TermSession s(NorvaprgOptions(inst));
   OpenNewDataDisk(s);
   ASSERT_TRUE(s.WaitForText("Master Creators Missing")) << s.Dump();
   s.Key(key::kEsc);
@@ -133,7 +126,7 @@ TEST(MenuE2eTest, NewCreatorReachesAuthorsFileAndStatisticsCountTheIssue) {
   TempInstall inst = TempInstall::Create();
   const std::string data = inst.driveC() + "/NORVA";
   ASSERT_EQ(PosixFileSystem()->MakeDirectory(data), 0);
-  TermSession s(Norvaprg(inst));
+  TermSession s(NorvaprgOptions(inst));
   OpenNewDataDisk(s);
   ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
   s.Type("a");

@@ -1,0 +1,116 @@
+// The real norvaprg in a pseudo-terminal on a temporary installation: a data
+// directory C:\DATA that the configuration's recent paths name, titles
+// written with the store's own writers, start-up to the main menu and quit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "startup/config_file.h"
+#include "startup/text_file.h"
+#include "store/dos_path.h"
+#include "store/fs.h"
+#include "store/issue_list.h"
+#include "store/records.h"
+#include "store/title_directory.h"
+#include "tests/support/e2e.h"
+
+namespace norva::test {
+
+inline IssueEntry Entry(std::string_view type, uint16_t issue, double cost, double value,
+                        uint8_t cond, uint8_t qty, std::string_view comment = {}) {
+  IssueEntry e;
+  e.type.Assign(type);
+  e.issueNumber = issue;
+  e.cost = Real48::FromDouble(cost);
+  e.value = Real48::FromDouble(value);
+  e.condition = cond;
+  e.quantity = qty;
+  e.comment.Assign(comment);
+  return e;
+}
+
+// norvaprg started in the installation's program directory.
+inline SessionOptions NorvaprgOptions(const TempInstall& inst) {
+  SessionOptions options;
+  options.program = "norvaprg";
+  options.cwd = inst.programDir();
+  options.env = inst.Env();
+  return options;
+}
+
+class NorvaprgE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    inst_.emplace(TempInstall::Create());
+    dataDir_ = inst_->driveC() + "/DATA";
+    ASSERT_EQ(fs_.MakeDirectory(dataDir_), 0);
+    paths_ = std::make_unique<DosPaths>(fs_, DriveMap{}, dataDir_);
+    files_ = std::make_unique<DataFiles>(*paths_, dataDir_);
+    ConfigFile config;
+    config.recentPaths = {"C:\\DATA", "C:\\DATA", "C:\\DATA"};
+    ReplaceWholeFile(fs_, inst_->programDir() + "/CONFIG.nrv",
+                     FormatConfig(config, ConfigLayout::kCurrent, TodayDateNumber()), "CONFIG");
+  }
+
+  // A title and its entries in TITLE1.NRV's directory in memory and in the
+  // entry files; the directory itself is written by the caller.
+  void AddTitle(uint16_t number, std::string_view name, const std::vector<IssueEntry>& entries) {
+    TitleRecord t;
+    t.titleNumber = number;
+    t.name.Assign(name);
+    t.firstShort = -1;
+    t.firstFull = -1;
+    inv_.directory.InsertTitle(t);
+    FreeIssueList(inv_.issues);
+    for (IssueEntry e : entries) {
+      e.titleNumber = number;
+      InsertIssue(inv_.issues, e, false, false);
+    }
+    inv_.current = CurrentTitle{};
+    inv_.current.number = number;
+    WriteTitleIssues(*files_, inv_);
+  }
+
+  // Starts norvaprg and brings it to the main menu; with a password set,
+  // types it into the start-up's box.
+  std::unique_ptr<TermSession> StartSession(const SessionOptions& options,
+                                            const std::string& password = {}) {
+    auto s = std::make_unique<TermSession>(options);
+    EXPECT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+    s->Send("Enter");
+    if (!password.empty()) {
+      EXPECT_TRUE(s->WaitForText("Enter Password")) << s->Dump();
+      s->Type(password);
+      s->Send("Enter");
+    }
+    EXPECT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
+    return s;
+  }
+
+  void Quit(TermSession& s) {
+    ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
+    s.Type("q");
+    ASSERT_TRUE(s.WaitForText("Are you sure you want to quit?")) << s.Dump();
+    s.Type("y");
+    s.Send("Enter");
+    int code = -1;
+    ASSERT_TRUE(s.WaitForExit(&code)) << s.Dump();
+    EXPECT_EQ(code, 0);
+  }
+
+  FileSystem& fs_ = *PosixFileSystem();
+  std::optional<TempInstall> inst_;
+  std::string dataDir_;
+  std::unique_ptr<DosPaths> paths_;
+  std::unique_ptr<DataFiles> files_;
+  Inventory inv_;
+};
+
+}  // namespace norva::test
