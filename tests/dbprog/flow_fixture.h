@@ -6,7 +6,6 @@
 // any key of the script.
 #pragma once
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,12 +14,12 @@
 
 #include "dbprog/program.h"
 #include "help/help.h"
-#include "help/help_source.h"
 #include "screen/keys.h"
 #include "startup/pointer_file.h"
 #include "startup/printer.h"
 #include "store/fault_fs.h"
 #include "tests/dbprog/inventory_fixture.h"
+#include "tests/dbprog/program_fixture.h"
 #include "tests/support/headless.h"
 
 namespace norva::test {
@@ -66,22 +65,7 @@ struct FlowFixture {
         printer(*mem.fs, "/prog", [](const std::string&) { return std::string(); }),
         help(h.screen(), *mem.fs, "/prog"),
         prog(h.screen(), help, faultPaths, printer) {
-    mem.fs->MakeDirectory("/prog");
-    std::string text;
-    for (int t : kFlowTopics) {
-      text += "@topic " + std::to_string(t) + " Topic " + std::to_string(t) + "\n@compact\n";
-      text += "Text of topic " + std::to_string(t) + ".\n@end\n";
-    }
-    HelpSource source;
-    std::vector<std::string> errors;
-    ParseHelpSource(text, "fixture", &source, &errors);
-    WriteHelpFiles(*mem.fs, "/prog/norvaprg", source);
-    help.HelpStartup();
-    help.HelpTopic = kTopicNone;
-    prog.dataPath = "/data";
-    prog.args = {"norvaprg"};
-    prog.freeMemory = [] { return uint64_t{1} << 30; };
-    prog.pointer = DefaultPointerSettings();
+    SetUpFixtureProgram(*mem.fs, help, prog, kFlowTopics);
     h.script().OnRead([this](Screen& screen, int) {
       ScreenImage image = screen.Image();
       screens.push_back(image);
@@ -91,13 +75,7 @@ struct FlowFixture {
 
   // A title in memory and on disk (TITLE1.NRV rewritten), heads -1.
   void AddTitle(uint16_t number, std::string_view name) {
-    TitleRecord r;
-    r.titleNumber = number;
-    r.name.Assign(name);
-    r.firstShort = -1;
-    r.firstFull = -1;
-    r.firstLine = -1;
-    prog.directory().InsertTitle(r);
+    prog.directory().InsertTitle(TitleWithoutEntries(number, name));
     if (number > prog.directory().highestTitleNumber) prog.directory().highestTitleNumber = number;
     RewriteDirectory(prog.files(), prog.inv);
     LoadDirectory(prog.files(), prog.inv);
@@ -169,13 +147,7 @@ struct FlowFixture {
 
  private:
   void NoteTopic(const ScreenImage& image) {
-    static constexpr std::string_view kMark = "Text of topic ";
-    int shown = 0;
-    for (int row = 1; row <= image.rows && shown == 0; ++row) {
-      std::string text = image.RowText(row);
-      size_t at = text.find(kMark);
-      if (at != std::string::npos) shown = std::atoi(text.c_str() + at + kMark.size());
-    }
+    const int shown = ShownTopic(image);
     if (shown != 0 && shown != lastShown) topics.push_back(shown);
     lastShown = shown;
   }

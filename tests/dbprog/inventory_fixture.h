@@ -31,6 +31,17 @@ inline IssueEntry MakeEntry(std::string_view type, uint16_t issue, uint8_t condi
   return e;
 }
 
+// A title record with no entries and no description (heads -1).
+inline TitleRecord TitleWithoutEntries(uint16_t number, std::string_view name) {
+  TitleRecord r;
+  r.titleNumber = number;
+  r.name.Assign(name);
+  r.firstShort = -1;
+  r.firstFull = -1;
+  r.firstLine = -1;
+  return r;
+}
+
 struct MemInventory {
   std::unique_ptr<FileSystem> fs = NewMemFileSystem();
   DosPaths paths{*fs, DriveMap{}, "/"};
@@ -52,13 +63,7 @@ struct MemInventory {
 
   // A title in the directory (memory only), heads -1.
   void AddTitle(uint16_t number, std::string_view name) {
-    TitleRecord r;
-    r.titleNumber = number;
-    r.name.Assign(name);
-    r.firstShort = -1;
-    r.firstFull = -1;
-    r.firstLine = -1;
-    inv.directory.InsertTitle(r);
+    inv.directory.InsertTitle(TitleWithoutEntries(number, name));
     if (number > inv.directory.highestTitleNumber) inv.directory.highestTitleNumber = number;
     ++inv.directory.titleCount;
   }

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,13 +33,41 @@ namespace norva::test {
 // Topics a test may see: each a one-line warning window.
 inline constexpr int kFixtureTopics[] = {1, 3, 11, 13, 25, 26, 27, 28, 31, 34, 35, 41, 42, 52, 59};
 
-inline std::string FixtureHelpSource() {
+inline std::string FixtureHelpSource(std::span<const int> topics = kFixtureTopics) {
   std::string text;
-  for (int t : kFixtureTopics) {
+  for (int t : topics) {
     text += "@topic " + std::to_string(t) + " Topic " + std::to_string(t) + "\n@compact\n";
     text += "Text of topic " + std::to_string(t) + ".\n@end\n";
   }
   return text;
+}
+
+// The topic whose fixture text is on the screen, 0 for none.
+inline int ShownTopic(const ScreenImage& image) {
+  static constexpr std::string_view kMark = "Text of topic ";
+  for (int row = 1; row <= image.rows; ++row) {
+    std::string text = image.RowText(row);
+    size_t at = text.find(kMark);
+    if (at != std::string::npos) return std::atoi(text.c_str() + at + kMark.size());
+  }
+  return 0;
+}
+
+// The help files of the topics in /prog, and the program's state as the
+// start-up leaves it for a data directory /data.
+inline void SetUpFixtureProgram(FileSystem& fs, Help& help, DbProgram& prog,
+                                std::span<const int> topics) {
+  fs.MakeDirectory("/prog");
+  HelpSource source;
+  std::vector<std::string> errors;
+  ParseHelpSource(FixtureHelpSource(topics), "fixture", &source, &errors);
+  WriteHelpFiles(fs, "/prog/norvaprg", source);
+  help.HelpStartup();
+  help.HelpTopic = kTopicNone;
+  prog.dataPath = "/data";
+  prog.args = {"norvaprg"};
+  prog.freeMemory = [] { return uint64_t{1} << 30; };
+  prog.pointer = DefaultPointerSettings();
 }
 
 struct ProgramFixture {
@@ -47,17 +76,7 @@ struct ProgramFixture {
         printer(*mem.fs, "/prog", [](const std::string&) { return std::string(); }),
         help(h.screen(), *mem.fs, "/prog"),
         prog(h.screen(), help, mem.paths, printer) {
-    mem.fs->MakeDirectory("/prog");
-    HelpSource source;
-    std::vector<std::string> errors;
-    ParseHelpSource(FixtureHelpSource(), "fixture", &source, &errors);
-    WriteHelpFiles(*mem.fs, "/prog/norvaprg", source);
-    help.HelpStartup();
-    help.HelpTopic = kTopicNone;
-    prog.dataPath = "/data";
-    prog.args = {"norvaprg"};
-    prog.freeMemory = [] { return uint64_t{1} << 30; };
-    prog.pointer = DefaultPointerSettings();
+    SetUpFixtureProgram(*mem.fs, help, prog, kFixtureTopics);
     h.script().OnRead([this](Screen& screen, int) { NoteShownTopic(screen); });
   }
 
@@ -66,13 +85,7 @@ struct ProgramFixture {
     for (std::string_view n : names) AddTitle(n);
   }
   void AddTitle(std::string_view name) {
-    TitleRecord r;
-    r.titleNumber = ++lastTitleNumber;
-    r.name.Assign(name);
-    r.firstShort = -1;
-    r.firstFull = -1;
-    r.firstLine = -1;
-    prog.directory().InsertTitle(r);
+    prog.directory().InsertTitle(TitleWithoutEntries(++lastTitleNumber, name));
     prog.directory().highestTitleNumber = lastTitleNumber;
     ++prog.directory().titleCount;
   }
@@ -99,14 +112,7 @@ struct ProgramFixture {
 
   // Notes the topic whose text is on the screen, once per showing.
   void NoteShownTopic(Screen& screen) {
-    static constexpr std::string_view kMark = "Text of topic ";
-    ScreenImage image = screen.Image();
-    int shown = 0;
-    for (int row = 1; row <= image.rows && shown == 0; ++row) {
-      std::string text = image.RowText(row);
-      size_t at = text.find(kMark);
-      if (at != std::string::npos) shown = std::atoi(text.c_str() + at + kMark.size());
-    }
+    const int shown = ShownTopic(screen.Image());
     if (shown != 0 && shown != lastShown) shownTopics.push_back(shown);
     lastShown = shown;
   }
