@@ -235,6 +235,7 @@ int HelpWindow::TopicList() {
     menu.indent = 1;
     menu.itemWidth = 30;
     menu.escToLast = true;
+    menu.ruleBelow = true;  // the list is framed above and below
     menu.colours.heading = LegendAttr();
     menu.colours.body = TextAttr();
     menu.colours.highlight = SelectAttr();

@@ -120,6 +120,7 @@ int RunFramedMenu(Screen& screen, const FramedMenu& menu) {
                                menu.headings[static_cast<size_t>(h)], mc.heading);
   }
   if (heads > 0) screen.WriteRepeated(col, row + 1 + heads, 196, width, mc.frame);
+  if (menu.ruleBelow) screen.WriteRepeated(col, row + height - 1, 196, width, mc.frame);
 
   int ox, oy;
   WINDOW* host = screen.impl().TopAt(col - 1, row - 1, &ox, &oy);

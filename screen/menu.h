@@ -45,6 +45,7 @@ struct FramedMenu {
   int start = 1;                  // item highlighted first (1-based)
   bool escToLast = true;          // Esc highlights the last item
   bool escReturns = false;        // Esc returns 0 instead
+  bool ruleBelow = false;         // a rule of character 196 on the window's last row
   // 0 = centred; otherwise the window's top-left corner.
   int col = 0;
   int row = 0;

@@ -224,6 +224,25 @@ TEST_F(ViewerTest, TopicListPagesAndChoice) {
            EXPECT_EQ(h_.AttrAt(40, frameRow + 2).fg, FrameAttr().fg);  // and below the heading
            const int itemRow = h_.FindRow("Short Topic");
            ASSERT_NE(itemRow, 0);
+           // Framed below too: a rule of 196 under the last row of cells, as
+           // wide as the bar above, and no side borders.
+           const int lastCells = h_.FindRow("MORE TOPICS");
+           ASSERT_NE(lastCells, 0);
+           int left = 40, right = 40;
+           while (left > 1 && h_.At(left - 1, frameRow).ch == 223) --left;
+           while (right < 80 && h_.At(right + 1, frameRow).ch == 223) ++right;
+           for (int col = left; col <= right; ++col) {
+             EXPECT_EQ(h_.At(col, lastCells + 1).ch, 196) << "col " << col << "\n" << h_.Dump();
+             EXPECT_EQ(h_.AttrAt(col, lastCells + 1).fg, FrameAttr().fg) << "col " << col;
+           }
+           EXPECT_NE(h_.At(left - 1, lastCells + 1).ch, 196);
+           EXPECT_NE(h_.At(right + 1, lastCells + 1).ch, 196);
+           for (int row = frameRow + 1; row <= lastCells; ++row) {
+             if (row == frameRow + 2) continue;  // the rule under the title
+             EXPECT_EQ(h_.AttrAt(left, row).bg, TextAttr().bg) << "row " << row;
+             EXPECT_EQ(h_.At(left, row).ch, ' ') << "row " << row;
+             EXPECT_EQ(h_.At(right, row).ch, ' ') << "row " << row;
+           }
            EXPECT_EQ(h_.AttrAt(60, itemRow), TextAttr());  // a cell that is not highlighted
            EXPECT_TRUE(h_.Contains("  *---     MORE TOPICS     ---*"));
            EXPECT_TRUE(h_.Contains("  Filler 29 "));
