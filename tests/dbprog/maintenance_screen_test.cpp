@@ -17,20 +17,15 @@
 #include "startup/text_file.h"
 #include "store/dos_path.h"
 #include "store/fs.h"
+#include "tests/dbprog/data_disk_screen_fixture.h"
+#include "tests/dbprog/inventory_fixture.h"
 #include "tests/support/headless.h"
 
 namespace norva {
 namespace {
 
-class MaintenanceScreenTest : public ::testing::Test {
+class MaintenanceScreenTest : public test::DataDiskScreenTest {
  protected:
-  MaintenanceScreenTest() {
-    fs_->MakeDirectory("/prog");
-    fs_->MakeDirectory("/data");
-    prog_.dataPath = "/data";
-    prog_.pointer = PrepareDataDisk(prog_.files()).settings;
-  }
-
   void SetPassword(std::string_view typed) {
     prog_.pointer.password = PasswordLineFor(typed);
     WritePointerFile(prog_.files(), &prog_.pointer);
@@ -49,20 +44,8 @@ class MaintenanceScreenTest : public ::testing::Test {
   }
 
   void AddTitle(uint16_t number, std::string_view name) {
-    TitleRecord t;
-    t.titleNumber = number;
-    t.name.Assign(name);
-    t.firstShort = -1;
-    t.firstFull = -1;
-    prog_.directory().InsertTitle(t);
+    prog_.directory().InsertTitle(test::TitleWithoutEntries(number, name));
   }
-
-  test::HeadlessScreen h_;
-  std::unique_ptr<FileSystem> fs_ = NewMemFileSystem();
-  DosPaths paths_{*fs_, DriveMap{}, "/prog"};
-  Help help_{h_.screen(), *fs_, "/prog"};
-  PrinterPorts printer_{*fs_, "/prog", [](const std::string&) { return std::string(); }};
-  DbProgram prog_{h_.screen(), help_, paths_, printer_};
 };
 
 // A wrong old password is refused in the password box, prompt and frame

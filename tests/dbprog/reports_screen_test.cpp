@@ -15,39 +15,26 @@
 #include "store/dos_path.h"
 #include "store/fs.h"
 #include "store/issue_list.h"
+#include "tests/dbprog/data_disk_screen_fixture.h"
+#include "tests/dbprog/inventory_fixture.h"
 #include "tests/support/headless.h"
 
 namespace norva {
 namespace {
 
-class ReportScreenTest : public ::testing::Test {
+class ReportScreenTest : public test::DataDiskScreenTest {
  protected:
-  ReportScreenTest() {
-    fs_->MakeDirectory("/prog");
-    fs_->MakeDirectory("/data");
-    fs_->MakeDirectory("/out");
-    prog_.dataPath = "/data";
-    prog_.pointer = PrepareDataDisk(prog_.files()).settings;
-  }
+  ReportScreenTest() { fs_->MakeDirectory("/out"); }
 
   // Titles T01, T02, ... each holding one copy at cost 1 and value n.
   void AddTitles(int n) {
     Inventory& inv = prog_.inv;
     for (int i = 1; i <= n; ++i) {
-      TitleRecord t;
-      t.titleNumber = static_cast<uint16_t>(i);
-      t.name.Assign((i < 10 ? "T0" : "T") + std::to_string(i));
-      t.firstShort = -1;
-      t.firstFull = -1;
+      const TitleRecord t = test::TitleWithoutEntries(static_cast<uint16_t>(i),
+                                                      (i < 10 ? "T0" : "T") + std::to_string(i));
       inv.directory.InsertTitle(t);
-      IssueEntry e;
+      IssueEntry e = test::MakeEntry("A", 1, 2, 1, 1.0, i);
       e.titleNumber = t.titleNumber;
-      e.type.Assign("A");
-      e.issueNumber = 1;
-      e.cost = Real48::FromDouble(1);
-      e.value = Real48::FromDouble(i);
-      e.condition = 2;
-      e.quantity = 1;
       FreeIssueList(inv.issues);
       InsertIssue(inv.issues, e, false, false);
       inv.current = CurrentTitle{};
@@ -56,13 +43,6 @@ class ReportScreenTest : public ::testing::Test {
     }
     RewriteDirectory(prog_.files(), inv);
   }
-
-  test::HeadlessScreen h_;
-  std::unique_ptr<FileSystem> fs_ = NewMemFileSystem();
-  DosPaths paths_{*fs_, DriveMap{}, "/prog"};
-  Help help_{h_.screen(), *fs_, "/prog"};
-  PrinterPorts printer_{*fs_, "/prog", [](const std::string&) { return std::string(); }};
-  DbProgram prog_{h_.screen(), help_, paths_, printer_};
 };
 
 TEST_F(ReportScreenTest, ViewerPagesThroughTheReport) {
