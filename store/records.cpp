@@ -179,6 +179,14 @@ IssueFullRecord IssueFullRecord::DecodeFrom(const uint8_t* in) {
   return r;
 }
 
+IssueFullRecord IssueFullRecord::FromShort(const IssueShortRecord& r) {
+  IssueFullRecord f;
+  f.titleNumber = r.titleNumber;
+  CopyIssueFields(r, f);
+  f.next = r.next;
+  return f;
+}
+
 bool IssueEntry::IsShort() const {
   if (!comment.empty()) return false;
   for (uint16_t c : creators)

@@ -183,6 +183,8 @@ struct IssueFullRecord {
   void EncodeTo(uint8_t* out) const;
   static IssueFullRecord DecodeFrom(const uint8_t* in);
   static IssueFullRecord Blank() { return IssueFullRecord{}; }
+  // A short record as it would stand in MAIN_2.NRV, every byte as it is.
+  static IssueFullRecord FromShort(const IssueShortRecord& r);
 };
 
 // The in-memory form of one issue entry: an IssueFullRecord without `next`.

@@ -63,15 +63,7 @@ void GenerateInventory(FileSystem& fs, const std::string& dir, const InventorySh
         if (full) {
           Put(main[1], at, r);
         } else {
-          IssueShortRecord sr;
-          sr.titleNumber = r.titleNumber;
-          sr.issueNumber = r.issueNumber;
-          sr.cost = r.cost;
-          sr.value = r.value;
-          sr.condition = r.condition;
-          sr.quantity = r.quantity;
-          sr.next = -1;
-          Put(main[0], at, sr);
+          Put(main[0], at, IssueEntry::FromFull(r).ToShort(r.titleNumber));
         }
         s.copies += r.quantity;
         s.cond += uint64_t{r.condition} * r.quantity;

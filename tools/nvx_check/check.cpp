@@ -100,21 +100,9 @@ struct Reporter {
   void Error(std::string s) { errors.push_back(std::move(s)); }
 };
 
-IssueFullRecord Widen(const IssueShortRecord& s) {
-  IssueFullRecord f;
-  f.titleNumber = s.titleNumber;
-  f.type = s.type;
-  f.issueNumber = s.issueNumber;
-  f.cost = s.cost;
-  f.value = s.value;
-  f.condition = s.condition;
-  f.quantity = s.quantity;
-  f.next = s.next;
-  return f;
-}
-
 IssueFullRecord RecordAt(const RawFile& f, uint64_t n) {
-  if (f.recordSize == IssueShortRecord::kSize) return Widen(IssueShortRecord::DecodeFrom(f.At(n)));
+  if (f.recordSize == IssueShortRecord::kSize)
+    return IssueFullRecord::FromShort(IssueShortRecord::DecodeFrom(f.At(n)));
   return IssueFullRecord::DecodeFrom(f.At(n));
 }
 
@@ -187,10 +175,10 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
     size_t size;
   };
   const FileKind kinds[] = {{kTitle1File, "TITLE1.NRV", TitleRecord::kSize},
-                        {kTitle2File, "TITLE2.NRV", TitleTotalsRecord::kSize},
-                        {kTitle3File, "TITLE3.NRV", TitleDescriptionLine::kSize},
-                        {kMain1File, "MAIN_1.NRV", IssueShortRecord::kSize},
-                        {kMain2File, "MAIN_2.NRV", IssueFullRecord::kSize}};
+                            {kTitle2File, "TITLE2.NRV", TitleTotalsRecord::kSize},
+                            {kTitle3File, "TITLE3.NRV", TitleDescriptionLine::kSize},
+                            {kMain1File, "MAIN_1.NRV", IssueShortRecord::kSize},
+                            {kMain2File, "MAIN_2.NRV", IssueFullRecord::kSize}};
   RawFile raw[5];
   for (int i = 0; i < 5; ++i) {
     raw[i] = ReadRaw(files, kinds[i].leaf, kinds[i].size);
