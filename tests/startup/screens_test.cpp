@@ -2,6 +2,8 @@
 // installation: program directory /prog, drive C: at /c, drive D: at /d.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "help/help.h"
 #include "screen/program.h"
 #include "startup/condition_grades.h"
@@ -17,6 +19,18 @@ namespace {
 using test::HeadlessScreen;
 using test::MemInstall;
 namespace k = key;
+
+// run() ends the program with the exit code and the output.
+template <typename Run>
+void ExpectProgramExit(Run run, int code, const std::string& output) {
+  try {
+    run();
+    ADD_FAILURE() << "no exit";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code(), code);
+    EXPECT_EQ(e.output(), output);
+  }
+}
 
 class StartupScreens : public ::testing::Test {
  protected:
@@ -193,13 +207,7 @@ TEST_F(StartupScreens, SkipSwitchIsTheSecondArgumentInCapitals) {
 
 TEST_F(StartupScreens, EscInTheListCancelsWithExitCode4) {
   h_.Keys({k::kDown, k::kEsc});
-  try {
-    Select();
-    ADD_FAILURE() << "no exit";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code(), 4);
-    EXPECT_EQ(e.output(), "NORVA INVENTORY SYSTEM cancelled...\a\n");
-  }
+  ExpectProgramExit([&] { Select(); }, 4, "NORVA INVENTORY SYSTEM cancelled...\a\n");
 }
 
 TEST_F(StartupScreens, PrepareQuestionTakesOnlyYesOrNo) {
@@ -280,13 +288,8 @@ TEST_F(PasswordBox, FourthWrongEndsTheProgram) {
     h_.script().OnRead(
         [&](Screen&, int) { boxShown = boxShown || (!c.box.empty() && h_.Contains(c.box)); });
     if (!c.box.empty()) h_.Key(' ');
-    try {
-      CheckPassword(h_.screen(), nullptr, line_, c.mode);
-      ADD_FAILURE() << "no exit";
-    } catch (const ProgramExit& e) {
-      EXPECT_EQ(e.code(), c.code);
-      EXPECT_EQ(e.output(), c.output);
-    }
+    ExpectProgramExit([&] { CheckPassword(h_.screen(), nullptr, line_, c.mode); }, c.code,
+                      c.output);
     EXPECT_EQ(boxShown, !c.box.empty());
     EXPECT_EQ(h_.script().Left(), 0u);
   }
@@ -455,13 +458,7 @@ TEST_F(StartupScreens, ConverterOnAClockSetBackShowsTheTextsAndWaitsForSpace) {
   });
   h_.TypeAhead({'x', ' '});
   StartupContext ctx = Context();
-  try {
-    RunConverterStartup(ctx);
-    ADD_FAILURE() << "no exit";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code(), 0);
-    EXPECT_EQ(e.output(), "");
-  }
+  ExpectProgramExit([&] { RunConverterStartup(ctx); }, 0, "");
   EXPECT_EQ(h_.script().Left(), 0u);
   EXPECT_TRUE(boxShown);
   EXPECT_EQ(rows, (std::vector<std::string>{
@@ -482,14 +479,8 @@ TEST_F(StartupScreens, ConverterTypedPathTakesItsDefaultAndCountsTheWrite) {
   });
   h_.Keys({k::kEsc, k::kUp, k::kEnter, k::kEnter});
   StartupContext ctx = Context();
-  try {
-    RunConverterStartup(ctx);
-    ADD_FAILURE() << "no exit";
-  } catch (const ProgramExit& e) {
-    // C:\ holds norva/ without a pointer file: one is made at version 3.0.
-    EXPECT_EQ(e.code(), 0);
-    EXPECT_EQ(e.output(), "Files already in correct format\n");
-  }
+  // C:\ holds norva/ without a pointer file: one is made at version 3.0.
+  ExpectProgramExit([&] { RunConverterStartup(ctx); }, 0, "Files already in correct format\n");
   EXPECT_EQ(h_.script().Left(), 0u);
   ASSERT_EQ(banner.size(), 4u);
   EXPECT_EQ(banner[0], "NORVA INVENTORY SYSTEM File Converter to v3.19");
