@@ -42,6 +42,22 @@ inline TitleRecord TitleWithoutEntries(uint16_t number, std::string_view name) {
   return r;
 }
 
+// A new title with its entries, written as the store writes a title's
+// entries (the directory itself is left to the caller).
+inline void StoreNewTitle(const DataFiles& files, Inventory& inv, uint16_t number,
+                          std::string_view name, const std::vector<IssueEntry>& entries,
+                          bool keepApart = false) {
+  inv.directory.InsertTitle(TitleWithoutEntries(number, name));
+  FreeIssueList(inv.issues);
+  for (IssueEntry e : entries) {
+    e.titleNumber = number;
+    InsertIssue(inv.issues, e, false, keepApart);
+  }
+  inv.current = CurrentTitle{};
+  inv.current.number = number;
+  WriteTitleIssues(files, inv);
+}
+
 struct MemInventory {
   std::unique_ptr<FileSystem> fs = NewMemFileSystem();
   DosPaths paths{*fs, DriveMap{}, "/"};

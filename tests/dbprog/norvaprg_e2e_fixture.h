@@ -19,6 +19,7 @@
 #include "store/issue_list.h"
 #include "store/records.h"
 #include "store/title_directory.h"
+#include "tests/dbprog/inventory_fixture.h"
 #include "tests/support/e2e.h"
 
 namespace norva::test {
@@ -62,20 +63,7 @@ class NorvaprgE2eTest : public ::testing::Test {
   // A title and its entries in TITLE1.NRV's directory in memory and in the
   // entry files; the directory itself is written by the caller.
   void AddTitle(uint16_t number, std::string_view name, const std::vector<IssueEntry>& entries) {
-    TitleRecord t;
-    t.titleNumber = number;
-    t.name.Assign(name);
-    t.firstShort = -1;
-    t.firstFull = -1;
-    inv_.directory.InsertTitle(t);
-    FreeIssueList(inv_.issues);
-    for (IssueEntry e : entries) {
-      e.titleNumber = number;
-      InsertIssue(inv_.issues, e, false, false);
-    }
-    inv_.current = CurrentTitle{};
-    inv_.current.number = number;
-    WriteTitleIssues(*files_, inv_);
+    StoreNewTitle(*files_, inv_, number, name, entries);
   }
 
   // Starts norvaprg and brings it to the main menu; with a password set,

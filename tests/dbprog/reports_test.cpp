@@ -11,6 +11,7 @@
 #include "store/record_file.h"
 #include "store/runtime_error.h"
 #include "store/title_directory.h"
+#include "tests/dbprog/inventory_fixture.h"
 
 namespace norva {
 namespace {
@@ -303,20 +304,7 @@ class StoreReportTest : public ::testing::Test {
 
   void AddTitle(uint16_t number, std::string_view name, const std::vector<IssueEntry>& entries,
                 bool keepApart = false) {
-    TitleRecord t;
-    t.titleNumber = number;
-    t.name = CountedString<40>(name);
-    t.firstShort = -1;
-    t.firstFull = -1;
-    inv_.directory.InsertTitle(t);
-    FreeIssueList(inv_.issues);
-    for (IssueEntry e : entries) {
-      e.titleNumber = number;
-      InsertIssue(inv_.issues, e, false, keepApart);
-    }
-    inv_.current = CurrentTitle{};
-    inv_.current.number = number;
-    WriteTitleIssues(files_, inv_);
+    test::StoreNewTitle(files_, inv_, number, name, entries, keepApart);
   }
 
   std::string FileText(const std::string& path) {
