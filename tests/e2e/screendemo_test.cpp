@@ -292,6 +292,22 @@ TEST(ScreenDemo, SignalsGiveTheTerminalBack) {
   }
 }
 
+// An interactive bash without start-up files, prompt "$ ".
+SessionOptions InteractiveShell() {
+  SessionOptions o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "$ "}, {"NORVA_FAST_DELAYS", "1"}};
+  return o;
+}
+
+// Types the demo's command at the shell's prompt and waits for its menu.
+void StartDemoFromShell(TermSession& s) {
+  ASSERT_TRUE(s.WaitForText("$"));
+  s.Type(ReadyProgramDir() + "/nvx_screendemo\n");
+  ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
+}
+
 // The demo's process id, when a shell in the pane started it.
 int ChildOf(int pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
@@ -301,14 +317,8 @@ int ChildOf(int pid) {
 }
 
 TEST(ScreenDemo, StopAndContinueUnderAShell) {
-  SessionOptions o;
-  o.program = "/bin/bash";
-  o.args = {"--norc", "--noprofile", "-i"};
-  o.env = {{"PS1", "$ "}, {"NORVA_FAST_DELAYS", "1"}};
-  TermSession s(o);
-  ASSERT_TRUE(s.WaitForText("$"));
-  s.Type(ReadyProgramDir() + "/nvx_screendemo\n");
-  ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
+  TermSession s(InteractiveShell());
+  ASSERT_NO_FATAL_FAILURE(StartDemoFromShell(s));
   int demo = ChildOf(s.Pid());
   ASSERT_GT(demo, 0);
   kill(demo, SIGTSTP);
@@ -353,14 +363,8 @@ TEST(ScreenDemo, CommandRunsOutsideTheScreenAndTheScreenComesBack) {
 }
 
 TEST(ScreenDemo, StopWhileACommandRunsOutsideLeavesTheTerminalToIt) {
-  SessionOptions o;
-  o.program = "/bin/bash";
-  o.args = {"--norc", "--noprofile", "-i"};
-  o.env = {{"PS1", "$ "}, {"NORVA_FAST_DELAYS", "1"}};
-  TermSession s(o);
-  ASSERT_TRUE(s.WaitForText("$"));
-  s.Type(ReadyProgramDir() + "/nvx_screendemo\n");
-  ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
+  TermSession s(InteractiveShell());
+  ASSERT_NO_FATAL_FAILURE(StartDemoFromShell(s));
   s.Type("s");
   ASSERT_TRUE(s.WaitForText("Outside the screen.")) << s.Dump();
   s.Send("C-z");
