@@ -55,6 +55,18 @@ std::string FindProgram(const std::string& name) {
   return {};
 }
 
+// Starts argv (its first word looked up on PATH) with the file actions,
+// which it then destroys. Returns posix_spawnp's error code.
+int SpawnFromPath(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions,
+                  pid_t* pid) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const int rc = ::posix_spawnp(pid, args[0], actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(actions);
+  return rc;
+}
+
 // Runs argv with stdin from /dev/null and collects its standard output.
 // Returns the exit status, or -1 when it could not be started.
 int RunCapture(const std::vector<std::string>& argv, std::string* output) {
@@ -66,12 +78,8 @@ int RunCapture(const std::vector<std::string>& argv, std::string* output) {
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const int rc = SpawnFromPath(argv, &actions, &pid);
   ::close(fds[1]);
   if (rc != 0) {
     ::close(fds[0]);
@@ -242,12 +250,8 @@ class CommandOutput : public BufferedOutput {
     posix_spawn_file_actions_addclose(&actions, fds[1]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv_) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = SpawnFromPath(argv_, &actions, &pid);
     ::close(fds[0]);
     if (rc != 0) {
       ::close(fds[1]);
