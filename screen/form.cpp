@@ -393,6 +393,16 @@ int Form::Run(int start) {
     I.errorShown = true;
     s.WarningBeep();
   };
+  // Ends the form with the key once the current field passes its check.
+  auto endIfValid = [&](int withKey) {
+    sync();
+    std::string msg;
+    if (Check(I.current, &msg)) {
+      I.endKey = withKey;
+    } else {
+      refuse(msg);
+    }
+  };
   // Leaves the current field for `to`, checking it first; false if refused.
   auto leave = [&](int to) {
     sync();
@@ -459,25 +469,11 @@ int Form::Run(int start) {
           s.ShortBeep();
           continue;
         }
-        {
-          sync();
-          std::string msg;
-          if (Check(I.current, &msg)) {
-            I.endKey = key::kF10;
-          } else {
-            refuse(msg);
-          }
-        }
+        endIfValid(key::kF10);
         continue;
       case key::kEnter:
         if (I.enterEnds && I.current == last) {
-          sync();
-          std::string msg;
-          if (Check(I.current, &msg)) {
-            I.endKey = key::kEnter;
-          } else {
-            refuse(msg);
-          }
+          endIfValid(key::kEnter);
           continue;
         }
         leave(I.current == last ? 0 : I.current + 1);
