@@ -339,7 +339,7 @@ TEST_F(AddEditE2eTest, SavedEditAndDeletedEntry) {
   Answer(*s, "Save new changes back to disk? ", true);
   ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();  // saving ends the routine
   // Another title's entries now take the freed records.
-  s->Type("a");
+  ASSERT_TRUE(MenuChoice(*s, "a", "TITLE NAME INPUT")) << s->Dump();
   Title(*s, "BETA");
   AddEntry(*s, "REG", "2", "4", "2", "1", "1");
   Answer(*s, kCorrect, true);
@@ -488,16 +488,15 @@ TEST_F(AddEditE2eTest, NoConfirmModeAsksNoConfirmation) {
   s->Type("y");  // skip every confirmation
   s->Send("F10");
   ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
-  s->Type("a");
+  ASSERT_TRUE(MenuChoice(*s, "a", "TITLE NAME INPUT")) << s->Dump();
   Title(*s, "ALPHA");
   AddEntry(*s, "REG", "2", "", "2", "1", "1");
   ASSERT_TRUE(s->WaitForText(kMore)) << s->Dump();
   s->Type("n");
   s->Send("Enter");
   ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
-  s->Type("q");  // no question either
   int code = -1;
-  ASSERT_TRUE(s->WaitForExit(&code)) << s->Dump();
+  ASSERT_TRUE(MenuChoiceEnds(*s, "q", &code)) << s->Dump();  // no question either
   CheckResult r = CheckClean();
   EXPECT_EQ(r.Entries(1), (std::vector<std::string>{Short("REG", 1, 2, 1, "1.00", "2.00"),
                                                     Short("REG", 2, 2, 1, "1.00", "2.00")}));

@@ -183,8 +183,7 @@ TEST_F(MaintenanceE2eTest, DescriptionOfSixLinesIsStoredAndShownAgain) {
   s->Send("F10");
   ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
 
-  s->Type("u");
-  ASSERT_TRUE(s->WaitForText("TITLE:")) << s->Dump();
+  ASSERT_TRUE(MenuChoice(*s, "u", "TITLE:")) << s->Dump();
   s->Type("MIDDLE");
   s->Send("Enter");
   for (const std::string& line : lines) EXPECT_TRUE(s->WaitForText(line)) << s->Dump();

@@ -91,8 +91,7 @@ TEST(MenuE2eTest, EmptyDatabaseMenuQuitQuestionAndExit) {
   EXPECT_EQ(s.Row(25).find("NORVA INVENTORY SYSTEM v3.89") != std::string::npos, true);
   // No copies yet: Edit is ignored, so "q" reaches the menu itself.
   s.Type("e");
-  s.Type("q");
-  ASSERT_TRUE(s.WaitForText("Are you sure you want to quit? N")) << s.Dump();
+  ASSERT_TRUE(MenuChoice(s, "q", "Are you sure you want to quit? N")) << s.Dump();
   s.Key(key::kEnter);
   ASSERT_TRUE(s.WaitForNoText("Are you sure you want to quit?")) << s.Dump();
   int row = s.FindRow("Add new issues");
@@ -172,7 +171,7 @@ TEST(MenuE2eTest, NewCreatorReachesAuthorsFileAndStatisticsCountTheIssue) {
   EXPECT_NE(s.FindRow("Free memory available = "), 0);
   s.Type("x");
   ASSERT_TRUE(s.WaitForNoText("DATABASE STATISTICS")) << s.Dump();
-  s.Type("q");
+  ASSERT_TRUE(MenuChoice(s, "q", "Are you sure you want to quit?")) << s.Dump();
   s.Type("y");
   s.Key(key::kEnter);
   EXPECT_EQ(ExitCode(s), 0) << s.Dump();

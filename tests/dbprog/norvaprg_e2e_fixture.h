@@ -24,6 +24,28 @@
 
 namespace norva::test {
 
+// The main menu empties type-ahead at the start of every pass, and a window
+// that closes puts the old menu back on screen just before that: a key sent
+// as soon as "MAIN MENU" shows may be dropped. Send it again until what it
+// opens shows; a key that was taken is never sent twice, since each wait is
+// far longer than the menu takes to answer.
+inline bool MenuChoice(TermSession& s, std::string_view key, std::string_view shows) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    s.Type(key);
+    if (s.WaitForText(shows, 5000)) return true;
+  }
+  return false;
+}
+
+// The same for a key that ends the program.
+inline bool MenuChoiceEnds(TermSession& s, std::string_view key, int* code) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    s.Type(key);
+    if (s.WaitForExit(code, 5000)) return true;
+  }
+  return false;
+}
+
 inline IssueEntry Entry(std::string_view type, uint16_t issue, double cost, double value,
                         uint8_t cond, uint8_t qty, std::string_view comment = {}) {
   IssueEntry e;
@@ -84,8 +106,7 @@ class NorvaprgE2eTest : public ::testing::Test {
 
   void Quit(TermSession& s) {
     ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
-    s.Type("q");
-    ASSERT_TRUE(s.WaitForText("Are you sure you want to quit?")) << s.Dump();
+    ASSERT_TRUE(MenuChoice(s, "q", "Are you sure you want to quit?")) << s.Dump();
     s.Type("y");
     s.Send("Enter");
     int code = -1;
