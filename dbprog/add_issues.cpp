@@ -70,16 +70,8 @@ void StoreNewIssues(const DataFiles& files, Inventory& inv, const NewIssueList& 
       LoadTitleIssues(files, inv);
     }
     if (onTitle) onTitle(e.titleNumber);
-    IssueEntry n;
+    IssueEntry n = e;
     n.titleNumber = inv.current.number;
-    n.type = e.type;
-    n.issueNumber = e.issueNumber;
-    n.cost = e.cost;
-    n.value = e.value;
-    n.condition = e.condition;
-    n.quantity = e.quantity;
-    n.comment = e.comment;
-    n.creators = e.creators;
     InsertIssue(inv.issues, n, false, inv.keepEqualEntriesApart);
   }
   if (inv.current.number != 0) WriteTitleIssues(files, inv);

@@ -394,14 +394,9 @@ Form::KeyResult EntryForm::OnKey(int k) {
       if (!handled) break;
       const IssueEntry& from = k == key::kF2 ? s.editedEntry : s.lastEntry;
       IssueEntry& e = s.workEntry;
-      e.type = from.type;
-      e.issueNumber = from.issueNumber;
-      e.cost = from.cost;
-      e.value = from.value;
-      e.condition = from.condition;
-      e.quantity = from.quantity;
-      e.comment = from.comment;
-      e.creators = from.creators;
+      const uint16_t title = e.titleNumber;  // the copy brings every field but this
+      e = from;
+      e.titleNumber = title;
       s.nearMintValue = 0;
       RebuildCreatorDisplay();
       RedrawFields();
