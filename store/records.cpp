@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "store/issue_head.h"
+
 namespace norva {
 namespace {
 
@@ -10,29 +12,6 @@ constexpr uint64_t kFractionBits = 39;
 constexpr uint64_t kHidden = uint64_t{1} << kFractionBits;
 constexpr uint64_t kFractionMask = kHidden - 1;
 constexpr int kBias = 129;
-
-// The first 26 bytes, alike in MAIN_1.NRV and MAIN_2.NRV.
-template <class R>
-void EncodeIssueHead(const R& r, uint8_t* out) {
-  PutU16(out, r.titleNumber);
-  r.type.EncodeTo(out + 2);
-  PutU16(out + 10, r.issueNumber);
-  r.cost.EncodeTo(out + 12);
-  r.value.EncodeTo(out + 18);
-  out[24] = r.condition;
-  out[25] = r.quantity;
-}
-
-template <class R>
-void DecodeIssueHead(const uint8_t* in, R& r) {
-  r.titleNumber = GetU16(in);
-  r.type = CountedString<7>::DecodeFrom(in + 2);
-  r.issueNumber = GetU16(in + 10);
-  r.cost = Real48::DecodeFrom(in + 12);
-  r.value = Real48::DecodeFrom(in + 18);
-  r.condition = in[24];
-  r.quantity = in[25];
-}
 
 // The fields an entry shares with both record layouts, title number aside.
 template <class To, class From>
