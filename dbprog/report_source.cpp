@@ -1,6 +1,5 @@
 #include "dbprog/report_source.h"
 
-#include "store/record_file.h"
 #include "store/records.h"
 
 namespace norva {
@@ -31,29 +30,22 @@ StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirector
 }
 
 std::vector<ReportTitle> StoreReportSource::Titles() {
+  std::vector<uint16_t> numbers;
+  numbers.reserve(titles_.size());
+  for (const TitleRecord& t : titles_) numbers.push_back(t.titleNumber);
+  const std::vector<TitleTotalsRecord> totals = ReadTitleTotals(files_, numbers);
   std::vector<ReportTitle> titles;
-  // One buffered pass over TITLE2.NRV instead of an open per title.
-  RecordFile totals(files_.fs(), files_.HostPath(kTitle2File), files_.DosName(kTitle2File),
-                    TitleTotalsRecord::kSize);
-  TitleTotalsRecord blank;
-  std::vector<uint8_t> raw(TitleTotalsRecord::kSize);
-  blank.EncodeTo(raw.data());
-  totals.OpenOrCreate(raw.data(), 1);
-  for (const TitleRecord& t : titles_) {
+  titles.reserve(titles_.size());
+  for (size_t i = 0; i < titles_.size(); ++i) {
     ReportTitle r;
-    r.number = t.titleNumber;
-    r.name = t.name.str();
-    // A title whose totals were never written holds nothing yet.
-    if (t.titleNumber < totals.count()) {
-      totals.Read(t.titleNumber, raw.data());
-      const TitleTotalsRecord rec = TitleTotalsRecord::DecodeFrom(raw.data());
-      r.copies = rec.copies;
-      r.totalCost = rec.totalCost.ToDouble();
-      r.totalValue = rec.totalValue.ToDouble();
-    }
+    r.number = titles_[i].titleNumber;
+    r.name = titles_[i].name.str();
+    // A title whose totals were never written reads as blank: it holds nothing yet.
+    r.copies = totals[i].copies;
+    r.totalCost = totals[i].totalCost.ToDouble();
+    r.totalValue = totals[i].totalValue.ToDouble();
     titles.push_back(std::move(r));
   }
-  totals.Close();
   return titles;
 }
 

@@ -11,7 +11,7 @@ void RemoveTitleDescription(const DataFiles& files, uint16_t t) {
 
 void DeleteTitleExtras(DbProgram& prog, uint16_t titleNumber) {
   RemoveTitleDescription(prog.files(), titleNumber);
-  SetFirstLine(prog.directory(), titleNumber, -1);
+  StoreFirstLine(prog.directory(), prog.current(), titleNumber, -1);
 }
 
 }  // namespace norva

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "store/description.h"
 #include "store/dos_path.h"
 #include "store/title_directory.h"
 
@@ -14,22 +15,6 @@ struct DbProgram;
 // Modes of the description entry.
 inline constexpr int kDescriptionNew = 0;     // a title just created: starts empty
 inline constexpr int kDescriptionUpdate = 1;  // an existing title: starts with its lines
-
-// The description could not be placed: firstLine (16 bits) reaches no free
-// record.
-inline constexpr int32_t kDescriptionNoRoom = -2;
-
-// Stores `lines` as title t's description in TITLE3.NRV (created with one
-// blank record when missing). Lines up to the last non-empty one are kept,
-// in file order, in the title's own records and blank records from the front
-// of the file, extending it only for what does not fit; every other record of
-// the title becomes blank. Returns the new firstLine: -1 when every line is
-// empty, kDescriptionNoRoom (nothing written) when the first line would lie
-// beyond record 32767.
-int32_t WriteDescription(const DataFiles& files, uint16_t t, const DescriptionLines& lines);
-
-// Sets firstLine of every directory node numbered t.
-void SetFirstLine(TitleDirectory& dir, uint16_t t, int16_t firstLine);
 
 // Shows a small form of six 60-character lines for the title and stores what
 // the user accepts (F10) in TITLE3.NRV; Esc stores nothing, and so does an

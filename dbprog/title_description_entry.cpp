@@ -76,11 +76,8 @@ bool EnterTitleDescription(DbProgram& prog, uint16_t titleNumber, int mode) {
     screen.ReadKey();
     return false;
   }
-  SetFirstLine(prog.directory(), titleNumber, static_cast<int16_t>(first));
-  if (prog.current().number == titleNumber) {
-    prog.current().firstLine = static_cast<int16_t>(first);
-    prog.inv.description = typed;
-  }
+  StoreFirstLine(prog.directory(), prog.current(), titleNumber, static_cast<int16_t>(first));
+  if (prog.current().number == titleNumber) prog.inv.description = typed;
   if (mode != kDescriptionNew) RewriteDirectory(prog.files(), prog.inv);
   return true;
 }

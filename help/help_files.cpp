@@ -2,21 +2,12 @@
 
 #include <algorithm>
 
+#include "store/le_fields.h"
 #include "store/runtime_error.h"
 
 namespace norva {
 
 namespace {
-
-void PutInt16(uint8_t* p, int16_t v) {
-  const auto u = static_cast<uint16_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-}
-
-int16_t GetInt16(const uint8_t* p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
 
 constexpr int kRelatedOffset = 1 + kHelpTitleCapacity;
 constexpr int kLinesOffset = kRelatedOffset + 2 * kHelpRelatedCount;
@@ -30,8 +21,8 @@ void HelpTopicRecord::Encode(uint8_t out[kHelpTopicRecordSize]) const {
   out[0] = static_cast<uint8_t>(length);
   for (size_t i = 0; i < length; ++i) out[1 + i] = static_cast<uint8_t>(topicTitle[i]);
   if (compact && length > 0) out[1] = static_cast<uint8_t>(out[1] + 128);
-  for (int i = 0; i < kHelpRelatedCount; ++i) PutInt16(&out[kRelatedOffset + 2 * i], related[i]);
-  for (int i = 0; i < kHelpLineCount; ++i) PutInt16(&out[kLinesOffset + 2 * i], lines[i]);
+  for (int i = 0; i < kHelpRelatedCount; ++i) PutI16(&out[kRelatedOffset + 2 * i], related[i]);
+  for (int i = 0; i < kHelpLineCount; ++i) PutI16(&out[kLinesOffset + 2 * i], lines[i]);
 }
 
 HelpTopicRecord HelpTopicRecord::Decode(const uint8_t in[kHelpTopicRecordSize]) {
@@ -42,8 +33,8 @@ HelpTopicRecord HelpTopicRecord::Decode(const uint8_t in[kHelpTopicRecordSize]) 
     r.compact = true;
     r.topicTitle[0] = static_cast<char>(in[1] - 128);
   }
-  for (int i = 0; i < kHelpRelatedCount; ++i) r.related[i] = GetInt16(&in[kRelatedOffset + 2 * i]);
-  for (int i = 0; i < kHelpLineCount; ++i) r.lines[i] = GetInt16(&in[kLinesOffset + 2 * i]);
+  for (int i = 0; i < kHelpRelatedCount; ++i) r.related[i] = GetI16(&in[kRelatedOffset + 2 * i]);
+  for (int i = 0; i < kHelpLineCount; ++i) r.lines[i] = GetI16(&in[kLinesOffset + 2 * i]);
   return r;
 }
 
@@ -81,7 +72,7 @@ std::vector<int16_t> ReadTopicList(FileSystem& fs, const std::string& path) {
   }
   if (got != buf.size()) throw RuntimeError(kErrReadPastEnd, "help topic list " + path);
   std::vector<int16_t> list(buf.size() / 2);
-  for (size_t i = 0; i < list.size(); ++i) list[i] = GetInt16(&buf[2 * i]);
+  for (size_t i = 0; i < list.size(); ++i) list[i] = GetI16(&buf[2 * i]);
   return list;
 }
 

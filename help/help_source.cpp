@@ -5,6 +5,7 @@
 
 #include "help/help.h"
 #include "help/qrfe.h"
+#include "store/le_fields.h"
 #include "store/runtime_error.h"
 
 namespace norva {
@@ -181,11 +182,8 @@ void WriteHelpFiles(FileSystem& fs, const std::string& stemPath, const HelpSourc
   WriteWhole(fs, stemPath + ".ndx", topicFile);
 
   std::vector<uint8_t> list(2 * (source.list.size() + 1), 0);
-  for (size_t i = 0; i < source.list.size(); ++i) {
-    const auto u = static_cast<uint16_t>(source.list[i]);
-    list[2 * (i + 1)] = static_cast<uint8_t>(u);
-    list[2 * (i + 1) + 1] = static_cast<uint8_t>(u >> 8);
-  }
+  for (size_t i = 0; i < source.list.size(); ++i)
+    PutU16(&list[2 * (i + 1)], static_cast<uint16_t>(source.list[i]));
   WriteWhole(fs, stemPath + ".XDX", list);
 }
 

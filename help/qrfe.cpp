@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "store/le_fields.h"
 #include "store/runtime_error.h"
 
 namespace norva {
@@ -21,20 +22,6 @@ constexpr int kEntryRecord = 4;
 constexpr int kFreeRecord = 5;
 // The header is stored and read with this maximum, whatever the set's.
 constexpr uint8_t kHeaderMaxLen = 56;
-
-void PutInt32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
-
-int32_t GetInt32(const uint8_t* p) {
-  const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  return static_cast<int32_t>(u);
-}
 
 [[noreturn]] void Fail(IoCode code, const std::string& what, const std::string& name) {
   throw RuntimeError(code, "QRFE " + what + " " + name);
@@ -149,10 +136,10 @@ void QrfeEngine::CreateSet() {
   const std::vector<uint8_t> zeros(maxLen_ + kQrfeBlockSize, 0);
   files->data.Write(0, zeros.data(), zeros.size());
   uint8_t entry[kEntryRecord];
-  PutInt32(entry, -1);
+  PutI32(entry, -1);
   files->entry.Write(0, entry, sizeof entry);
   std::vector<uint8_t> table(kQrfeTableSize * kFreeRecord);
-  for (int i = 0; i < kQrfeTableSize; ++i) PutInt32(&table[i * kFreeRecord], -1);
+  for (int i = 0; i < kQrfeTableSize; ++i) PutI32(&table[i * kFreeRecord], -1);
   files->free.Write(0, table.data(), table.size());
   files_ = std::move(files);
 }
@@ -263,7 +250,7 @@ std::string QrfeEngine::ReadEntry(int32_t entry, QrfeStatus* status) {
   } else {
     files_->entry.Read(at, rec, sizeof rec);
   }
-  currentPosition_ = GetInt32(rec);
+  currentPosition_ = GetI32(rec);
   if (currentPosition_ == -1) {
     *status = QrfeStatus::kFreeEntry;
     return {};
@@ -308,7 +295,7 @@ void QrfeEngine::LoadFreeTable() {
   uint8_t buf[kQrfeTableSize * kFreeRecord];
   files_->free.Read(kFreeRecord, buf, sizeof buf);
   for (int i = 0; i < kQrfeTableSize; ++i) {
-    table_[i].position = GetInt32(&buf[i * kFreeRecord]);
+    table_[i].position = GetI32(&buf[i * kFreeRecord]);
     table_[i].length = buf[i * kFreeRecord + 4];
   }
 }
@@ -316,7 +303,7 @@ void QrfeEngine::LoadFreeTable() {
 void QrfeEngine::QrfeWriteFreeTable() {
   uint8_t buf[kQrfeTableSize * kFreeRecord];
   for (int i = 0; i < kQrfeTableSize; ++i) {
-    PutInt32(&buf[i * kFreeRecord], table_[i].position);
+    PutI32(&buf[i * kFreeRecord], table_[i].position);
     buf[i * kFreeRecord + 4] = table_[i].length;
   }
   files_->free.Write(kFreeRecord, buf, sizeof buf);
@@ -357,7 +344,7 @@ int32_t QrfeEngine::QrfeSetEntry(int32_t entry, int32_t position) {
       files_->entry.Read(static_cast<uint64_t>(entryHint_) * kEntryRecord, recs.data(),
                          recs.size());
       for (size_t i = 0; i < n; ++i) {
-        if (GetInt32(&recs[i * kEntryRecord]) == -1) {
+        if (GetI32(&recs[i * kEntryRecord]) == -1) {
           entry = entryHint_ + static_cast<int32_t>(i);
           break;
         }
@@ -365,7 +352,7 @@ int32_t QrfeEngine::QrfeSetEntry(int32_t entry, int32_t position) {
     }
   }
   uint8_t rec[kEntryRecord];
-  PutInt32(rec, position);
+  PutI32(rec, position);
   files_->entry.Write(static_cast<uint64_t>(entry) * kEntryRecord, rec, sizeof rec);
   entryHint_ = entry;
   return entry;

@@ -12,8 +12,7 @@ namespace {
 
 template <typename Record>
 std::string BlankRecords(int count) {
-  std::vector<uint8_t> one(Record::kSize);
-  Record::Blank().EncodeTo(one.data());
+  const auto one = BlankImage<Record>();
   std::string bytes;
   bytes.reserve(one.size() * static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) bytes.append(one.begin(), one.end());

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "store/runtime_error.h"
+
 namespace norva {
 namespace {
 
@@ -85,7 +87,11 @@ std::string DosPaths::Resolve(std::string_view name) const {
       continue;
     }
     std::string exact = Join(cur, comp);
-    if (!existing || fs_->Exists(exact)) {
+    const bool lastComponent = rest.find_first_not_of("\\/", i) == std::string_view::npos;
+    // The file itself is always looked up in the listing: two files that
+    // differ only in case are one file to the programs, and using either
+    // would silently hide the other.
+    if (!existing || (!lastComponent && fs_->Exists(exact))) {
       cur = std::move(exact);
       continue;
     }
@@ -95,10 +101,10 @@ std::string DosPaths::Resolve(std::string_view name) const {
       std::sort(entries.begin(), entries.end(),
                 [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
       for (const DirEntry& e : entries) {
-        if (SameIgnoringCase(e.name, comp)) {
-          found = e.name;
-          break;
-        }
+        if (!SameIgnoringCase(e.name, comp)) continue;
+        if (!found.empty())
+          throw RuntimeError(kErrAccessDenied, found + " and " + e.name + " in " + cur);
+        found = e.name;
       }
     }
     if (found.empty()) {

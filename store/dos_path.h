@@ -11,9 +11,12 @@
 //    starts at the root of drive C:; any other name is relative to the current
 //    directory;
 //  - every component is matched case-insensitively (ASCII) against the
-//    directory listing, an exact match preferred, so a MAIN_1.NRV copied from
-//    a DOS disk and a main_1.nrv made here are both found; a component that
-//    does not exist keeps the program's spelling, so new files get it.
+//    directory listing (a directory spelt exactly is taken as it is), so a
+//    MAIN_1.NRV copied from a DOS disk and a main_1.nrv made here are both
+//    found; a component that does not exist keeps the program's spelling, so
+//    new files get it;
+//  - a file whose name is held twice in its directory, in two spellings that
+//    differ only in case, is refused: Resolve throws RuntimeError naming both.
 #pragma once
 
 #include <map>
@@ -38,6 +41,7 @@ class DosPaths {
   DosPaths(FileSystem& fs, DriveMap drives, std::string currentDirectory);
 
   // The host path that the DOS-style name reaches; see the file comment.
+  // Throws RuntimeError for a name held twice in two spellings.
   std::string Resolve(std::string_view dosName) const;
 
   FileSystem& fs() const { return *fs_; }

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "store/record_file.h"
+#include "store/data_record_file.h"
 #include "store/runtime_error.h"
 
 namespace norva {
@@ -36,10 +36,6 @@ struct Sums {
   }
 };
 
-RecordFile MainFile(const DataFiles& files, std::string_view leaf, size_t size) {
-  return RecordFile(files.fs(), files.HostPath(leaf), files.DosName(leaf), size);
-}
-
 // Walks one chain from `head`, handing each record that belongs to title t
 // (and is not deleted) to take(recordNumber, entry).
 template <typename Record, typename Take>
@@ -60,11 +56,10 @@ void WalkChain(RecordFile& f, int32_t head, uint16_t t, Take take) {
 template <typename Record>
 void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
                const std::vector<const IssueEntry*>& entries, Sums& sums, int32_t& head) {
-  RecordFile f = MainFile(files, leaf, Record::kSize);
+  RecordFile f = DataRecordFile<Record>(files, leaf);
   if (!f.Open(OpenMode::kReadWrite))
     throw RuntimeError(kErrFileNotFound, "open " + f.displayName());
-  std::vector<uint8_t> blank(Record::kSize);
-  Record::Blank().EncodeTo(blank.data());
+  const auto blank = BlankImage<Record>();
   std::vector<uint8_t> buf(Record::kSize);
 
   // The slot search needs a free last record; an empty file or one whose last
@@ -189,7 +184,7 @@ void LoadTitleIssues(const DataFiles& files, Inventory& inv) {
   ReadDescription(files, inv.directory, t, cur, inv.description);
 
   {
-    RecordFile f = MainFile(files, kMain1File, IssueShortRecord::kSize);
+    RecordFile f = DataRecordFile<IssueShortRecord>(files, kMain1File);
     f.OpenOrCreate(nullptr, 0, OpenMode::kRead);
     f.SetBlockRecords(kChainBlockBytes / IssueShortRecord::kSize);
     bool headSet = cur.firstShort != 0;
@@ -217,7 +212,7 @@ void LoadTitleIssues(const DataFiles& files, Inventory& inv) {
     f.Close();
   }
   {
-    RecordFile f = MainFile(files, kMain2File, IssueFullRecord::kSize);
+    RecordFile f = DataRecordFile<IssueFullRecord>(files, kMain2File);
     f.OpenOrCreate(nullptr, 0, OpenMode::kRead);
     f.SetBlockRecords(kChainBlockBytes / IssueFullRecord::kSize);
     bool headSet = cur.firstFull != 0;

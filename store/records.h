@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/le_fields.h"
+
 namespace norva {
 
 // The 6-byte floating-point format of every money value and condition
@@ -227,22 +229,13 @@ struct CreatorRecord {
   static CreatorRecord DecodeFrom(const uint8_t* in);
 };
 
-// Little-endian field helpers, shared by every layout of the system.
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+// The bytes of a layout's blank record, written wherever a file is created,
+// extended or a record cleared.
+template <class R>
+std::array<uint8_t, R::kSize> BlankImage() {
+  std::array<uint8_t, R::kSize> bytes{};
+  R::Blank().EncodeTo(bytes.data());
+  return bytes;
 }
-inline int16_t GetI16(const uint8_t* p) { return static_cast<int16_t>(GetU16(p)); }
-inline int32_t GetI32(const uint8_t* p) { return static_cast<int32_t>(GetU32(p)); }
-inline void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void PutI16(uint8_t* p, int16_t v) { PutU16(p, static_cast<uint16_t>(v)); }
-inline void PutI32(uint8_t* p, int32_t v) { PutU32(p, static_cast<uint32_t>(v)); }
 
 }  // namespace norva

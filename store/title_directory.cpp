@@ -2,22 +2,11 @@
 
 #include <vector>
 
-#include "store/record_file.h"
+#include "store/data_record_file.h"
 #include "store/runtime_error.h"
 
 namespace norva {
 namespace {
-
-template <typename R>
-std::vector<uint8_t> BlankBytes() {
-  std::vector<uint8_t> b(R::kSize);
-  R::Blank().EncodeTo(b.data());
-  return b;
-}
-
-RecordFile TitleFile(const DataFiles& files, std::string_view leaf, size_t size) {
-  return RecordFile(files.fs(), files.HostPath(leaf), files.DosName(leaf), size);
-}
 
 // TITLE2.NRV record n, or blank totals when n lies beyond the end.
 TitleTotalsRecord ReadTotalsAt(RecordFile& f, uint64_t n) {
@@ -88,8 +77,8 @@ uint16_t TitleDirectory::SmallestFreeTitleNumber() const {
 void LoadDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotals& totals) {
   dir.Clear();
   {
-    RecordFile f = TitleFile(files, kTitle1File, TitleRecord::kSize);
-    f.OpenOrCreate(BlankBytes<TitleRecord>().data(), 1, OpenMode::kRead);
+    RecordFile f = DataRecordFile<TitleRecord>(files, kTitle1File);
+    f.OpenOrCreate(BlankImage<TitleRecord>().data(), 1, OpenMode::kRead);
     // Every record is read, beyond what a 16-bit counter covers: no title is
     // ever left out of the directory.
     uint8_t buf[TitleRecord::kSize];
@@ -109,8 +98,8 @@ void LoadDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotals& 
       dir.titles().sort([](const TitleRecord& a, const TitleRecord& b) { return a.name < b.name; });
   }
 
-  RecordFile f = TitleFile(files, kTitle2File, TitleTotalsRecord::kSize);
-  f.OpenOrCreate(BlankBytes<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
+  RecordFile f = DataRecordFile<TitleTotalsRecord>(files, kTitle2File);
+  f.OpenOrCreate(BlankImage<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
   TitleTotalsRecord r0 = ReadTotalsAt(f, 0);
   totals.titleCount = dir.titleCount;
   totals.totalValue = r0.totalValue;
@@ -137,25 +126,51 @@ void FetchChainHeads(const TitleDirectory& dir, uint16_t n, CurrentTitle& cur) {
   }
 }
 
-void StoreChainHeads(TitleDirectory& dir, const CurrentTitle& cur) {
+namespace {
+
+// The one place where the heads of a title's nodes change.
+void SetHeads(TitleDirectory& dir, uint16_t n, const int32_t* firstShort, const int32_t* firstFull,
+              int16_t firstLine) {
   for (TitleRecord& t : dir) {
-    if (t.titleNumber != cur.number) continue;
-    t.firstShort = cur.firstShort;
-    t.firstFull = cur.firstFull;
-    t.firstLine = cur.firstLine;
+    if (t.titleNumber != n) continue;
+    if (firstShort) t.firstShort = *firstShort;
+    if (firstFull) t.firstFull = *firstFull;
+    t.firstLine = firstLine;
   }
 }
 
+}  // namespace
+
+void StoreChainHeads(TitleDirectory& dir, const CurrentTitle& cur) {
+  SetHeads(dir, cur.number, &cur.firstShort, &cur.firstFull, cur.firstLine);
+}
+
+void StoreFirstLine(TitleDirectory& dir, CurrentTitle& cur, uint16_t t, int16_t firstLine) {
+  SetHeads(dir, t, nullptr, nullptr, firstLine);
+  if (cur.number == t) cur.firstLine = firstLine;
+}
+
 void ReadTitleTotals(const DataFiles& files, uint16_t n, CurrentTitle& cur) {
-  RecordFile f = TitleFile(files, kTitle2File, TitleTotalsRecord::kSize);
-  f.OpenOrCreate(BlankBytes<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
+  RecordFile f = DataRecordFile<TitleTotalsRecord>(files, kTitle2File);
+  f.OpenOrCreate(BlankImage<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
   SetTotals(cur, ReadTotalsAt(f, n));
   f.Close();
 }
 
+std::vector<TitleTotalsRecord> ReadTitleTotals(const DataFiles& files,
+                                               const std::vector<uint16_t>& numbers) {
+  RecordFile f = DataRecordFile<TitleTotalsRecord>(files, kTitle2File);
+  f.OpenOrCreate(BlankImage<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
+  std::vector<TitleTotalsRecord> out;
+  out.reserve(numbers.size());
+  for (uint16_t n : numbers) out.push_back(ReadTotalsAt(f, n));
+  f.Close();
+  return out;
+}
+
 void WriteTitleTotals(const DataFiles& files, uint16_t n, const CurrentTitle& cur) {
-  RecordFile f = TitleFile(files, kTitle2File, TitleTotalsRecord::kSize);
-  std::vector<uint8_t> blank = BlankBytes<TitleTotalsRecord>();
+  RecordFile f = DataRecordFile<TitleTotalsRecord>(files, kTitle2File);
+  const auto blank = BlankImage<TitleTotalsRecord>();
   f.OpenOrCreate(blank.data(), 1);
   // The record behind record n always exists afterwards.
   while (f.count() < uint64_t{n} + 2) f.Append(blank.data());
@@ -181,8 +196,8 @@ void RewriteDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotal
   uint32_t written = 0;
   std::vector<uint8_t> title1;
   {
-    RecordFile t2 = TitleFile(files, kTitle2File, TitleTotalsRecord::kSize);
-    t2.OpenOrCreate(BlankBytes<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
+    RecordFile t2 = DataRecordFile<TitleTotalsRecord>(files, kTitle2File);
+    t2.OpenOrCreate(BlankImage<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
     for (const TitleRecord& t : dir) {
       if (t.name.empty()) continue;
       TitleTotalsRecord r = ReadTotalsAt(t2, t.titleNumber);
@@ -223,8 +238,8 @@ void ReadDescription(const DataFiles& files, const TitleDirectory& dir, uint16_t
   FetchChainHeads(dir, t, cur);
   for (auto& l : lines) l = CountedString<60>();
   if (cur.firstLine < 0) return;  // -1: no description
-  RecordFile f = TitleFile(files, kTitle3File, TitleDescriptionLine::kSize);
-  f.OpenOrCreate(BlankBytes<TitleDescriptionLine>().data(), 1, OpenMode::kRead);
+  RecordFile f = DataRecordFile<TitleDescriptionLine>(files, kTitle3File);
+  f.OpenOrCreate(BlankImage<TitleDescriptionLine>().data(), 1, OpenMode::kRead);
   size_t taken = 0;
   uint8_t buf[TitleDescriptionLine::kSize];
   for (uint64_t i = static_cast<uint64_t>(cur.firstLine); i < f.count() && taken < lines.size();

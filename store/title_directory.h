@@ -8,6 +8,7 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/dos_path.h"
 #include "store/records.h"
@@ -97,10 +98,18 @@ void LoadDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotals& 
 void FetchChainHeads(const TitleDirectory& dir, uint16_t n, CurrentTitle& cur);
 // Copies cur's heads into every node numbered cur.number.
 void StoreChainHeads(TitleDirectory& dir, const CurrentTitle& cur);
+// A description written on its own: firstLine of every node numbered t,
+// and cur's when cur is title t.
+void StoreFirstLine(TitleDirectory& dir, CurrentTitle& cur, uint16_t t, int16_t firstLine);
 
 // TITLE2.NRV record n into cur's totals (created with one blank record when
 // missing); a record beyond the end reads as blank totals.
 void ReadTitleTotals(const DataFiles& files, uint16_t n, CurrentTitle& cur);
+// The TITLE2.NRV records of the given titles, in their order, in one pass
+// over the file without writing it (beyond the end: blank totals); a
+// missing file is created with one blank record, as for one title.
+std::vector<TitleTotalsRecord> ReadTitleTotals(const DataFiles& files,
+                                               const std::vector<uint16_t>& numbers);
 // cur's totals as TITLE2.NRV record n, growing the file so that record n + 1
 // exists afterwards.
 void WriteTitleTotals(const DataFiles& files, uint16_t n, const CurrentTitle& cur);

@@ -321,7 +321,8 @@ TEST(EditRoutineFlowTest, DeletedTitleLeavesItsNamesakeAndNoRecords) {
   f.Store(2, Regular(2));
   DescriptionLines d{};
   d[0].Assign("about title 1");
-  SetFirstLine(f.prog.directory(), 1, static_cast<int16_t>(WriteDescription(f.prog.files(), 1, d)));
+  StoreFirstLine(f.prog.directory(), f.prog.current(), 1,
+                 static_cast<int16_t>(WriteDescription(f.prog.files(), 1, d)));
   RewriteDirectory(f.prog.files(), f.prog.inv);
   f.prog.lastTitleName.Assign("X");
   f.h.Type("X").Key(key::kEnter);

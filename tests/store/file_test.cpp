@@ -276,10 +276,21 @@ TEST_F(DosPathsTest, ResolvesWhateverTheCase) {
   for (auto [dos, host] : cases) EXPECT_EQ(paths_.Resolve(dos), host) << dos;
 }
 
-TEST_F(DosPathsTest, ExactSpellingWinsOverOtherCases) {
-  testing::WriteAll(*fs_, "/home/u/NORVA/Main_1.nrv", {});
-  EXPECT_EQ(paths_.Resolve("C:\\NORVA\\Main_1.nrv"), "/home/u/NORVA/Main_1.nrv");
-  EXPECT_EQ(paths_.Resolve("C:\\NORVA\\MAIN_1.NRV"), "/home/u/NORVA/MAIN_1.NRV");
+// Whatever the spelling asked for, even an exact one, a file held in two
+// spellings is refused, naming both.
+TEST_F(DosPathsTest, FileHeldInTwoSpellingsIsRefused) {
+  testing::WriteAll(*fs_, "/home/u/NORVA/main_1.nrv", {});
+  for (const char* dos :
+       {"C:\\NORVA\\main_1.nrv", "C:\\NORVA\\MAIN_1.NRV", "C:\\NORVA\\Main_1.Nrv"}) {
+    try {
+      paths_.Resolve(dos);
+      ADD_FAILURE() << dos << " was resolved";
+    } catch (const RuntimeError& e) {
+      EXPECT_STREQ(e.what(), "Runtime error 5 at MAIN_1.NRV and main_1.nrv in /home/u/NORVA")
+          << dos;
+    }
+  }
+  EXPECT_EQ(paths_.Resolve("C:\\NORVA\\MAIN_2.NRV"), "/home/u/NORVA/main_2.nrv");
 }
 
 TEST(DriveMap, FromEnvironment) {

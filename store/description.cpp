@@ -1,10 +1,10 @@
-#include "dbprog/title_description.h"
+#include "store/description.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "store/record_file.h"
+#include "store/data_record_file.h"
 
 namespace norva {
 
@@ -13,11 +13,9 @@ int32_t WriteDescription(const DataFiles& files, uint16_t t, const DescriptionLi
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!lines[i].empty()) used = i + 1;
   }
-  uint8_t blank[TitleDescriptionLine::kSize];
-  TitleDescriptionLine::Blank().EncodeTo(blank);
-  RecordFile file(files.fs(), files.HostPath(kTitle3File), files.DosName(kTitle3File),
-                  TitleDescriptionLine::kSize);
-  file.OpenOrCreate(blank, 1);
+  const auto blank = BlankImage<TitleDescriptionLine>();
+  RecordFile file = DataRecordFile<TitleDescriptionLine>(files, kTitle3File);
+  file.OpenOrCreate(blank.data(), 1);
 
   // One sweep: the title's own records and the blank ones are the slots.
   std::vector<uint64_t> own;
@@ -45,16 +43,10 @@ int32_t WriteDescription(const DataFiles& files, uint16_t t, const DescriptionLi
     file.Write(slots[i], buf);  // appended slots follow each other from count()
   }
   for (uint64_t n : own) {
-    if (std::find(slots.begin(), slots.end(), n) == slots.end()) file.Write(n, blank);
+    if (std::find(slots.begin(), slots.end(), n) == slots.end()) file.Write(n, blank.data());
   }
   file.Close();
   return used == 0 ? -1 : static_cast<int32_t>(slots.front());
-}
-
-void SetFirstLine(TitleDirectory& dir, uint16_t t, int16_t firstLine) {
-  for (TitleRecord& r : dir) {
-    if (r.titleNumber == t) r.firstLine = firstLine;
-  }
 }
 
 }  // namespace norva

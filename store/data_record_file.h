@@ -1,0 +1,22 @@
+// The record file of one file of a data directory: where its bytes are and
+// the name the program spells it with, shown in errors.
+#pragma once
+
+#include <string_view>
+
+#include "store/dos_path.h"
+#include "store/record_file.h"
+
+namespace norva {
+
+// leaf: a backslash-led name such as kMain1File.
+inline RecordFile DataRecordFile(const DataFiles& files, std::string_view leaf, size_t recordSize) {
+  return RecordFile(files.fs(), files.HostPath(leaf), files.DosName(leaf), recordSize);
+}
+
+template <class R>
+RecordFile DataRecordFile(const DataFiles& files, std::string_view leaf) {
+  return DataRecordFile(files, leaf, R::kSize);
+}
+
+}  // namespace norva
