@@ -5,6 +5,8 @@
 // field is checked first). Enter, Tab and Down go to the next field, Up and
 // Shift-Tab to the previous one, wrapping; a field may name other neighbours.
 // In-field keys: Left, Right, Home, End, Backspace, Del, Ins (insert/overtype).
+// Backspace with nothing before the cursor does nothing: only the keys above
+// move between fields, so the field keys go to is always the current one.
 // Number fields are checked when the cursor leaves them; a wrong value is
 // refused with a message on the message row and the beep, and the cursor
 // stays. A key that a field cannot take is refused with the short beep.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dbprog/issue_form.h"
 #include "screen/keys.h"
 #include "startup/config_file.h"
 #include "startup/data_disk.h"
@@ -500,6 +501,136 @@ TEST_F(AddEditE2eTest, NoConfirmModeAsksNoConfirmation) {
   CheckResult r = CheckClean();
   EXPECT_EQ(r.Entries(1), (std::vector<std::string>{Short("REG", 1, 2, 1, "1.00", "2.00"),
                                                     Short("REG", 2, 2, 1, "1.00", "2.00")}));
+}
+
+// Backspace with nothing before the cursor stays in its field in every
+// form: the screen, the checks and the files agree afterwards.
+TEST_F(AddEditE2eTest, BackspaceAtAFieldStartStaysInTheField) {
+  AddTitle(1, "ALPHA", {Entry("REG", 1, 1, 2, 2, 1)});
+  AddTitle(2, "BETA", {Entry("REG", 1, 1, 2, 2, 1)});
+  auto s = Start();
+  s->Type("a");
+  Title(*s, "GAMMA");
+  // ISSUE 5, Tab, Tab, Home, Backspace, 9: the 9 goes before CONDITION's 2.
+  ASSERT_TRUE(s->WaitForText("F9=Copy Last")) << s->Dump();
+  s->Type("REG");
+  s->Send("Tab");
+  s->Type("5");
+  s->Send("Tab");
+  s->Send("Tab");
+  s->Key(key::kHome);
+  s->Key(key::kBackspace);
+  s->Type("9");
+  ASSERT_TRUE(s->WaitForText("CONDITION: 92")) << s->Dump();
+  EXPECT_EQ(s->Row(14).find("TO: 9"), std::string::npos) << s->Dump();
+  s->Send("Tab");  // the form checks the field the 9 went into
+  ASSERT_TRUE(s->WaitForText("Out of range. Enter a whole number from 1 to 14")) << s->Dump();
+  s->Key(key::kBackspace);
+  s->Key(key::kShiftTab);
+  s->Type("9");
+  for (std::string_view field : {"", "", "3", "1", "1", ""}) {
+    s->Send("Tab");
+    s->Type(field);
+  }
+  s->Send("F10");
+  Answer(*s, kCorrect, true);
+  // A new title's description: Backspace in an empty line and at a line's
+  // start leaves the line above alone.
+  ASSERT_TRUE(s->WaitForText("TITLE DESCRIPTION")) << s->Dump();
+  s->Type("First line");
+  s->Send("Down");
+  s->Key(key::kBackspace);
+  s->Type("Second");
+  s->Key(key::kHome);
+  s->Key(key::kBackspace);
+  s->Type("A ");
+  ASSERT_TRUE(s->WaitForText("2: A Second")) << s->Dump();
+  EXPECT_NE(s->FindRow("1: First line"), 0) << s->Dump();
+  s->Send("F10");
+  Answer(*s, kMore, true);
+
+  // QUANTITY 2, Tab to COMMENTS, Backspace, End, Backspace, 0.
+  Title(*s, "ALPHA");
+  ASSERT_TRUE(s->WaitForText("F9=Copy Last")) << s->Dump();
+  s->Type("ANN");
+  for (std::string_view field : {"3", "", "", "", "4", "1", "2", ""}) {
+    s->Send("Tab");
+    s->Type(field);
+  }
+  s->Key(key::kBackspace);
+  s->Key(key::kEnd);
+  s->Key(key::kBackspace);
+  s->Type("0");
+  ASSERT_TRUE(s->WaitForText("COMMENTS: 0")) << s->Dump();
+  EXPECT_NE(s->FindRow("QUANTITY: 2 "), 0) << s->Dump();
+  s->Send("F10");
+  Answer(*s, kCorrect, true);
+  Answer(*s, kMore, true);
+
+  // CONDITION "2", End, Backspace, Backspace: an empty CONDITION, then 5.
+  Title(*s, "ALPHA");
+  ASSERT_TRUE(s->WaitForText("F9=Copy Last")) << s->Dump();
+  s->Type("XTRA");
+  s->Send("Tab");
+  s->Type("4");
+  s->Send("Tab");
+  s->Send("Tab");
+  s->Key(key::kEnd);
+  s->Key(key::kBackspace);
+  s->Key(key::kBackspace);
+  s->Type("5");
+  for (std::string_view field : {"", "4", "1", "1", ""}) {
+    s->Send("Tab");
+    s->Type(field);
+  }
+  ASSERT_TRUE(s->WaitForText("QUANTITY: 1 ")) << s->Dump();
+  EXPECT_EQ(s->FindRow("Enter a whole number"), 0) << s->Dump();
+  s->Send("F10");
+  Answer(*s, kCorrect, true);
+  Answer(*s, kMore, false);
+
+  // The edit routine: N/MINT typed after a Backspace sets VALUE.
+  ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
+  s->Type("e");
+  ASSERT_TRUE(s->WaitForText("EDIT ROUTINE")) << s->Dump();
+  s->Type("BETA");
+  s->Send("Enter");
+  ASSERT_TRUE(s->WaitForText("POSITION:")) << s->Dump();
+  s->Send("Enter");
+  ASSERT_TRUE(s->WaitForText("F3=Delete")) << s->Dump();
+  for (int i = 0; i < 3; ++i) s->Send("Tab");
+  s->Key(key::kBackspace);
+  s->Type("10");
+  s->Send("Tab");
+  const double value = NearMintValueFor(pointer_.conditionFactors, 2, 10.0);
+  ASSERT_TRUE(s->WaitForText("VALUE: " + FormatFormMoney(value) + " ")) << s->Dump();
+  s->Send("F10");
+  Answer(*s, kCorrect, true);
+  s->Type("s");
+  Answer(*s, "Save new changes back to disk? ", true);
+  Quit(*s);
+
+  CheckResult r = CheckClean();
+  std::vector<std::string> gamma;
+  for (int issue = 5; issue <= 9; ++issue)
+    gamma.push_back(Short("REG", issue, 2, 1, "1.00", "3.00"));
+  EXPECT_EQ(r.Entries(3), gamma);
+  EXPECT_EQ(r.Entries(1), (std::vector<std::string>{
+                              Short("REG", 1, 2, 1, "1.00", "2.00"),
+                              Short("XTRA", 4, 5, 1, "1.00", "4.00"),
+                              Full("ANN", 3, 2, 2, "1.00", "4.00", "0"),
+                          }));
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%.2f", value);
+  EXPECT_EQ(r.Entries(2), (std::vector<std::string>{Short("REG", 1, 2, 1, "1.00", shown)}));
+  Inventory stored;
+  LoadDirectory(*files_, stored);
+  CurrentTitle scratch;
+  DescriptionLines lines{};
+  ReadDescription(*files_, stored.directory, 3, scratch, lines);
+  EXPECT_EQ(lines[0].str(), "First line");
+  EXPECT_EQ(lines[1].str(), "A Second");
+  for (size_t i = 2; i < kDescriptionLines; ++i) EXPECT_EQ(lines[i].str(), "") << i;
 }
 
 TEST_F(AddEditE2eTest, TallScreenInATallTerminal) {

@@ -57,6 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         TypingCase{
             "BackspaceEmptiesFullField", "##", {'1', '2', k::kBackspace, k::kBackspace}, "", 0},
+        TypingCase{"BackspaceTakesWhatIsBeforeTheCursorInAFullField",
+                   "##",
+                   {'2', k::kHome, '9', k::kBackspace},
+                   "2",
+                   0},
+        TypingCase{"EndOfAFullFieldThenBackspace",
+                   "###",
+                   {'1', '2', '3', k::kHome, k::kEnd, k::kBackspace, '4'},
+                   "124",
+                   0},
         TypingCase{"EditingKeys",
                    "!!!!!!",
                    {'a', 'c', k::kLeft, 'b', k::kHome, 'x', k::kDel, k::kEnd, 'd'},
@@ -280,6 +290,73 @@ TEST(Form, FieldMessageShowsWhileInTheField) {
   EXPECT_EQ(row25[0].find("F4 = Pop-Up"), std::string::npos);
   EXPECT_NE(row25[3].find("<<   F4 = Pop-Up Condition List    >>"), std::string::npos);
   EXPECT_EQ(row25[4].find("F4 = Pop-Up"), std::string::npos);
+}
+
+// Backspace with nothing before the cursor stays in the field: the field the
+// keys go to is always the one the form checks and reports as current.
+struct BackspaceCase {
+  const char* name;
+  std::vector<int> keys;  // from TYPE, then F10
+  const char *typeText, *issueText, *toText, *conditionText, *quantityText;
+  std::vector<int> entered;  // fields entered, in order
+};
+
+TEST(Form, BackspaceWithNothingBeforeTheCursorStaysInTheField) {
+  const BackspaceCase cases[] = {
+      {"HomeInCondition",
+       {k::kTab, '5', k::kTab, k::kTab, k::kHome, k::kBackspace, '1'},
+       "",
+       "5",
+       "",
+       "12",
+       "1",
+       {0, 1, 2, 3}},
+      {"EmptyField",
+       {k::kBackspace, 'a', k::kTab, k::kBackspace, k::kBackspace, '7'},
+       "A",
+       "7",
+       "",
+       "2",
+       "1",
+       {0, 1}},
+      {"EmptiedThenMore",
+       {k::kTab, k::kTab, k::kTab, k::kEnd, k::kBackspace, k::kBackspace, k::kBackspace, '3'},
+       "",
+       "",
+       "",
+       "3",
+       "1",
+       {0, 1, 2, 3}},
+      {"ThenTabGoesOn",
+       {k::kShiftTab, k::kHome, k::kBackspace, '2', k::kTab, k::kTab, '4'},
+       "",
+       "4",
+       "",
+       "2",
+       "21",
+       {0, 5, 0, 1}},
+  };
+  for (const BackspaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntryForm e;
+    std::vector<int> entered;
+    e.f.SetEnterHook([&](Form&, int field) { entered.push_back(field); });
+    for (int key : c.keys) e.h.Key(key);
+    e.h.Key(k::kF10);
+    EXPECT_EQ(e.f.Run(0), k::kF10);
+    EXPECT_EQ(entered, c.entered);
+    EXPECT_EQ(e.f.Text(e.type), c.typeText);
+    EXPECT_EQ(e.f.Text(e.issue), c.issueText);
+    EXPECT_EQ(e.f.Text(e.to), c.toText);
+    EXPECT_EQ(e.f.Text(e.condition), c.conditionText);
+    EXPECT_EQ(e.f.Text(e.quantity), c.quantityText);
+    // What the screen shows is what the form holds.
+    EXPECT_EQ(e.h.Text(28, 14, 4), (std::string(c.issueText) + "    ").substr(0, 4));
+    EXPECT_EQ(e.h.Text(38, 14, 4), (std::string(c.toText) + "    ").substr(0, 4));
+    EXPECT_EQ(e.h.Text(14, 16, 2), (std::string(c.conditionText) + "  ").substr(0, 2));
+    EXPECT_EQ(e.h.Text(31, 20, 3), (std::string(c.quantityText) + "   ").substr(0, 3));
+    EXPECT_EQ(e.h.screen().WarningBeeps(), 0);
+  }
 }
 
 TEST(Form, TextsStayShownAfterTheFormEnds) {
