@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "screen/cp437.h"
+#include "screen/key_wait.h"
 #include "screen/screen_impl.h"
 #include "screen/window.h"
 
@@ -447,6 +448,7 @@ bool Screen::Impl::CheckTerminal() {
     curs_set(1);
     curs_set(shape == CursorShape::kHidden ? 0 : shape == CursorShape::kBlock ? 2 : 1);
     clearok(curscr, TRUE);
+    retaken = true;
   }
   g_sig.winch = 0;
   int c, r;
@@ -542,9 +544,16 @@ int Screen::Impl::RawKey(Screen& s, int timeoutMs) {
     return options.keys->Read(s);
   }
   long deadline = timeoutMs >= 0 ? NowMs() + s.ScaledDelay(timeoutMs) : 0;
+  // A test harness is told once per wait, when nothing is typed ahead and
+  // the screen is out: a first look that does not block finds out which.
+  bool told = !keyWait.Active() || timeoutMs >= 0;
   for (;;) {
     s.Refresh();
-    int wait = 100;
+    if (retaken) {
+      retaken = false;
+      told = !keyWait.Active() || timeoutMs >= 0;
+    }
+    int wait = told || tooSmall ? 100 : 0;
     if (timeoutMs >= 0) {
       long left = deadline - NowMs();
       if (left <= 0) return key::kNone;
@@ -562,7 +571,16 @@ int Screen::Impl::RawKey(Screen& s, int timeoutMs) {
       r = b == ERR ? ERR : b >= KEY_MIN ? KEY_CODE_YES : OK;
       wc = static_cast<wint_t>(b);
     }
-    if (r == ERR) continue;
+    if (r == ERR) {
+      if (!told && !tooSmall && !closed) {
+        fflush(out);
+        keyWait.Waiting(fileno(out));
+        told = true;
+      }
+      continue;
+    }
+    // Input taken without a key for the caller: the wait starts anew.
+    told = !keyWait.Active() || timeoutMs >= 0;
     if (tooSmall) continue;  // nothing is shown: keys would act blindly
     int k = Translate(r, wc);
     if (k != key::kNone) return k;
@@ -604,6 +622,7 @@ Screen::Screen(const ScreenOptions& options) : impl_(std::make_unique<Impl>()) {
   I.fast = options.fastDelays.value_or(EnvIs("NORVA_FAST_DELAYS", "1"));
   I.in = options.in != nullptr ? options.in : stdin;
   I.out = options.out != nullptr ? options.out : stdout;
+  if (options.keys == nullptr) I.keyWait = KeyWaitSignal::FromEnvironment();
 
   if (options.handleSignals) {
     g_sig.fd = isatty(fileno(I.in)) ? fileno(I.in) : fileno(I.out);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "screen/key_wait.h"
 #include "screen/screen.h"
 
 namespace norva {
@@ -48,6 +49,10 @@ struct Screen::Impl {
   int lastMouseY = -1;
   int lastCols = -1;  // real terminal size at the last look
   int lastRows = -1;
+  KeyWaitSignal keyWait;
+  // The terminal was taken back after a stop or a program run outside: a
+  // wait in progress is told to the harness again.
+  bool retaken = false;
 
   // ncurses rendition of an attribute (colour pair, bold, blink, reverse).
   attr_t CursesAttr(Attr a, short* pair);

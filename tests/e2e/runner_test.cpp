@@ -134,6 +134,58 @@ TEST(TermSession, ColoursAndAttributesOfCells) {
   EXPECT_EQ(s.CellAt(3, 2).glyph, "\u2510");
 }
 
+// Each key goes to the demo once it reads one, and each answer is on the
+// pane as soon as the demo reads the next: the same key twice in a row
+// shows only in the history row, which no wait on text could tell apart.
+TEST(TermSession, KeyWaitTellsEveryReadOfAKey) {
+  SessionOptions o;
+  o.program = "nvx_screendemo";
+  o.env = {{"NORVA_FAST_DELAYS", "1"}};
+  o.keyWait = true;
+  TermSession s(o);
+  ASSERT_TRUE(s.AtKeyRead("Quit demo")) << s.Dump();
+  EXPECT_TRUE(s.WaitForKeyRead());  // nothing sent since: at once
+  s.Type("k");
+  ASSERT_TRUE(s.AtKeyRead("Esc twice")) << s.Dump();
+  const struct {
+    const char* tmuxKey;
+    int code;
+  } keys[] = {{"F1", 187}, {"a", 97}, {"a", 97}, {"Up", 200}, {"Up", 200}, {"Enter", 13}};
+  std::string codes = "Codes:";
+  for (const auto& k : keys) {
+    s.Send(k.tmuxKey);
+    codes += " " + std::to_string(k.code);
+    ASSERT_TRUE(s.WaitForKeyRead()) << k.tmuxKey;
+    std::string row = s.Row(s.FindRow("Codes:"));
+    size_t at = row.find("Codes:");
+    EXPECT_EQ(row.substr(at, row.find("  ", at) - at), codes) << s.Dump();
+  }
+  s.Type("xyz");  // one character per read
+  ASSERT_TRUE(s.AtKeyRead("Codes: 187 97 97 200 200 13 120 121 122")) << s.Dump();
+  s.Send("Escape");
+  s.Send("Escape");
+  s.Type("q");
+  ASSERT_TRUE(s.AtKeyRead("Quit the demo? N")) << s.Dump();
+  s.Type("y");
+  s.Send("Enter");
+  EXPECT_FALSE(s.WaitForKeyRead());  // it ended instead
+  int code = -1;
+  ASSERT_TRUE(s.WaitForExit(&code));
+  EXPECT_EQ(code, 0);
+  EXPECT_THROW(s.Type("x"), std::runtime_error);
+}
+
+TEST(TermSession, KeyWaitOnlyFromAProgramThatReadsAKey) {
+  SessionOptions o = Shell("echo waiting; exec sleep 30");
+  o.keyWait = true;
+  TermSession s(o);
+  ASSERT_TRUE(s.WaitForText("waiting"));
+  EXPECT_FALSE(s.WaitForKeyRead(300));
+  EXPECT_FALSE(s.Exited());
+  TermSession plain(Shell("exit 0"));
+  EXPECT_THROW(plain.WaitForKeyRead(), std::logic_error);
+}
+
 TEST(TempInstall, ProgramsLinkedFilesCopiedAllRemoved) {
   std::string fixture = (fs::temp_directory_path() / "norva-ready-XXXXXX").string();
   ASSERT_NE(mkdtemp(fixture.data()), nullptr);

@@ -1,7 +1,10 @@
 #include "tests/support/e2e.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "screen/key_wait.h"
 #include "screen/keys.h"
 
 extern char** environ;
@@ -99,6 +103,9 @@ long Deadline(int timeoutMs) {
 // The pane title that the shell around a program sets once the program has
 // ended, followed by its exit status.
 constexpr char kExitTitle[] = "norva-exited:";
+
+// The descriptor number the program gets its key-wait pipe on.
+constexpr int kKeyWaitFd = 9;
 
 // tmux reads an argument that ends in ';' as the end of a command; "\;"
 // at the end stands for the character itself.
@@ -319,6 +326,18 @@ TermSession::TermSession(const SessionOptions& options) {
     args.push_back(std::string("TMUX_TMPDIR=") + tmp);
   }
   for (const auto& [k, v] : options.env) args.push_back(k + "=" + v);
+  // The program's key waits come through a pipe that only the program (and
+  // what it starts) holds open, so that its end shows as the pipe's end.
+  std::string keyWaitRedirect;
+  if (options.keyWait) {
+    std::string fifo = dir + "/keywait";
+    if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed for " + fifo);
+    // Open before the program opens its end, which would wait for a reader.
+    keyWaitFd_ = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (keyWaitFd_ < 0) throw std::runtime_error("cannot open " + fifo);
+    args.push_back(std::string("NORVA_TEST_KEYWAIT_FD=") + std::to_string(kKeyWaitFd));
+    keyWaitRedirect = " " + std::to_string(kKeyWaitFd) + ">'" + fifo + "'";
+  }
   // A shell around the program tells its end and exit status (128+N for a
   // signal) through the pane title: tmux reads the pane's output in order,
   // so once the title has changed, everything the program wrote before it
@@ -328,7 +347,8 @@ TermSession::TermSession(const SessionOptions& options) {
   // session ends; a server that nobody ended (a crashed test) ends itself.
   args.push_back("/bin/sh");
   args.push_back("-c");
-  args.push_back(std::string("\"$0\" \"$@\"; printf '\\030\\033\\\\\\033]2;") + kExitTitle +
+  args.push_back(std::string("\"$0\" \"$@\"") + keyWaitRedirect +
+                 "; printf '\\030\\033\\\\\\033]2;" + kExitTitle +
                  "%d\\033\\\\' $?; sleep 900; exec tmux -L " + socket_ + " kill-server");
   args.push_back(program);
   for (const std::string& a : options.args) args.push_back(a);
@@ -372,6 +392,8 @@ void TermSession::Stop() {
     if (!socketPath_.empty()) unlink(socketPath_.c_str());
     started_ = false;
   }
+  if (keyWaitFd_ >= 0) close(keyWaitFd_);
+  keyWaitFd_ = -1;
   std::error_code ec;
   if (!tempCwd_.empty()) fs::remove_all(tempCwd_, ec);
   tempCwd_.clear();
@@ -379,12 +401,88 @@ void TermSession::Stop() {
 
 TermSession::~TermSession() { Stop(); }
 
-void TermSession::Type(std::string_view text) {
+void TermSession::TypeAsIs(std::string_view text) {
   Tmux({"send-keys", "-t", "t", "-l", "--", TmuxArg(std::string(text))});
 }
 
-void TermSession::Send(const std::string& keyName) {
+void TermSession::SendAsIs(const std::string& keyName) {
   Tmux({"send-keys", "-t", "t", TmuxArg(keyName)});
+}
+
+void TermSession::AwaitReader() {
+  if (!WaitForKeyRead()) {
+    throw std::runtime_error("the program reads no key (" +
+                             std::string(Exited() ? "it ended" : "time ran out") + "):\n" + Dump());
+  }
+  reading_ = false;
+  shown_ = false;
+}
+
+void TermSession::Type(std::string_view text) {
+  if (keyWaitFd_ < 0) {
+    TypeAsIs(text);
+    return;
+  }
+  // One character (UTF-8 sequence) per key read.
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t len = std::min(Utf8Len(static_cast<unsigned char>(text[i])), text.size() - i);
+    AwaitReader();
+    TypeAsIs(text.substr(i, len));
+    i += len;
+  }
+}
+
+void TermSession::Send(const std::string& keyName) {
+  if (keyWaitFd_ >= 0) AwaitReader();
+  SendAsIs(keyName);
+}
+
+bool TermSession::WaitForKeyRead(int timeoutMs) {
+  if (keyWaitFd_ < 0) throw std::logic_error("WaitForKeyRead needs a session with keyWait");
+  long end = Deadline(timeoutMs);
+  while (!reading_) {
+    long left = end - NowMs();
+    if (left <= 0) return false;
+    // Before the program opens the pipe poll waits; once everything that
+    // held it has closed it, it reports the end at once.
+    pollfd p{keyWaitFd_, POLLIN, 0};
+    int r = poll(&p, 1, static_cast<int>(std::min<long>(left, 500)));
+    if (r > 0 && (p.revents & POLLIN) != 0) {
+      char buf[512];
+      ssize_t n = read(keyWaitFd_, buf, sizeof buf);
+      if (n > 0) {
+        keyWaitBuf_.append(buf, static_cast<size_t>(n));
+        // Only the last whole line counts: the waits before it are over.
+        size_t last = keyWaitBuf_.rfind('\n');
+        if (last != std::string::npos) {
+          size_t start = last == 0 ? std::string::npos : keyWaitBuf_.rfind('\n', last - 1);
+          start = start == std::string::npos ? 0 : start + 1;
+          keyWaitToken_ = keyWaitBuf_.substr(start, last - start);
+          keyWaitBuf_.erase(0, last + 1);
+          reading_ = true;
+        }
+        continue;
+      }
+    }
+    if (r < 0 && errno != EINTR) return false;
+    if (Exited()) return false;
+    // The pipe's end comes a moment before the shell's exit title.
+    if (r > 0) SleepMs(10);
+  }
+  // The title came through the terminal after the screen, so once the pane
+  // has it the pane shows everything drawn before the wait.
+  const std::string title = kKeyWaitTitle + keyWaitToken_;
+  while (!shown_) {
+    std::string now = Format("#{pane_title}");
+    if (now == title) {
+      shown_ = true;
+      break;
+    }
+    if (now.rfind(kExitTitle, 0) == 0 || NowMs() > end) return false;
+    SleepMs(2);
+  }
+  return true;
 }
 
 std::string TmuxKeyName(int code) {
@@ -429,6 +527,10 @@ std::string TmuxKeyName(int code) {
   if (code >= 1 && code <= 26) return std::string("C-") + static_cast<char>('a' + code - 1);
   if (code > 32 && code < 127) return std::string(1, static_cast<char>(code));
   return "";
+}
+
+bool TermSession::AtKeyRead(std::string_view text, int timeoutMs) {
+  return WaitForKeyRead(timeoutMs) && FindRow(text) != 0;
 }
 
 void TermSession::Key(int code) {

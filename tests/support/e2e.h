@@ -10,6 +10,24 @@
 //   auto cell = s.CellAt(1, 1);        // glyph and colours
 //   int code; ASSERT_TRUE(s.WaitForExit(&code));
 //
+// Started with keyWait, a session knows when the program waits for a key
+// (the screen layer says so through NORVA_TEST_KEYWAIT_FD), and no step has
+// to wait on time:
+//
+//   norva::test::TermSession s({.program = "norvaprg", .cwd = ..., .env = ...,
+//                               .keyWait = true});
+//   ASSERT_TRUE(s.WaitForKeyRead());  // drawn, nothing unread, reading a key
+//   EXPECT_NE(s.FindRow("MAIN MENU"), 0);
+//   s.Type("q");                      // taken the first time, never dropped
+//   ASSERT_TRUE(s.AtKeyRead("Are you sure"));  // the same in one step
+//
+// Keys sent there (Type, Send, Key) first wait until the program reads a
+// key, so a series of keys reaches it one by one, each once it has dealt
+// with the one before; Type sends its text a character at a time. Keys for
+// something that reads no key through the screen layer (a shell in the
+// pane, a command run outside the screen, a stopped program) go with
+// TypeAsIs and SendAsIs.
+//
 // Every session runs its own tmux server (-L with a unique socket name), so
 // tests run in parallel; the destructor kills it. Failing calls throw
 // std::runtime_error with the tmux output.
@@ -74,6 +92,8 @@ struct SessionOptions {
   std::map<std::string, std::string> env;
   bool utf8 = true;                    // LANG=C.UTF-8; false: LANG=C
   std::string term = "tmux-256color";  // TERM inside the pane
+  // The program tells each wait for a key (see above).
+  bool keyWait = false;
 };
 
 class TermSession {
@@ -83,13 +103,29 @@ class TermSession {
   TermSession(const TermSession&) = delete;
   TermSession& operator=(const TermSession&) = delete;
 
-  // --- Keys, one call per step
-  // Literal text (UTF-8), typed as is.
+  // --- Keys, one call per step. With keyWait each first waits until the
+  // program reads a key (WaitForKeyRead) and throws std::runtime_error with
+  // the screen when it does not.
+  // Literal text (UTF-8); with keyWait one character at a time.
   void Type(std::string_view text);
   // tmux key names: "F1", "Up", "Escape", "Enter", "BTab", "C-b", "M-1", "Space".
   void Send(const std::string& keyName);
   // A key code of the system (keys.h): F-keys, arrows, Ctrl-letters, ...
   void Key(int code);
+  // The same at once, whatever the program does: keys for a shell or a
+  // command in the pane.
+  void TypeAsIs(std::string_view text);
+  void SendAsIs(const std::string& keyName);
+
+  // --- Waiting for the program (keyWait sessions only; throws
+  // std::logic_error otherwise). True once the program waits for a key with
+  // every key sent so far taken and everything it drew on the pane; at once
+  // when nothing was sent since the last such wait. False when the program
+  // ended or the time ran out (stretched as below).
+  bool WaitForKeyRead(int timeoutMs = 30000);
+  // WaitForKeyRead, then whether the screen shows text: what a key was to
+  // bring is checked once the program has dealt with it, with no polling.
+  bool AtKeyRead(std::string_view text, int timeoutMs = 30000);
 
   // --- Waiting (timeouts in ms, stretched under sanitizers and by
   // NORVA_E2E_TIMEOUT_SCALE; false when the time ran out). Each returns as
@@ -132,6 +168,17 @@ class TermSession {
   std::string conf_;
   std::string tempCwd_;
   bool started_ = false;
+  // keyWait: the read end of the program's pipe, what came through it and
+  // not yet a whole line, the last token, and whether the program has
+  // waited since the last key sent (reading_) with the pane showing it
+  // (shown_).
+  int keyWaitFd_ = -1;
+  std::string keyWaitBuf_;
+  std::string keyWaitToken_;
+  bool reading_ = false;
+  bool shown_ = false;
+  // Before a key is sent in a keyWait session.
+  void AwaitReader();
 };
 
 // The tmux key name of a system key code (keys.h); empty if there is none.
