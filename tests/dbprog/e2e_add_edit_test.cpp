@@ -69,7 +69,7 @@ struct CheckResult {
 
 // Title name input: the name, then Enter.
 void Title(TermSession& s, std::string_view name) {
-  ASSERT_TRUE(s.WaitForText("TITLE:")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("TITLE:")) << s.Dump();
   s.Type(name);
   s.Send("Enter");
 }
@@ -77,7 +77,7 @@ void Title(TermSession& s, std::string_view name) {
 // VALUE, COST, QUANTITY, then F10.
 void AddEntry(TermSession& s, std::string_view type, std::string_view issue, std::string_view to,
               std::string_view value, std::string_view cost, std::string_view quantity) {
-  ASSERT_TRUE(s.WaitForText("F9=Copy Last")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("F9=Copy Last")) << s.Dump();
   s.Type(type);
   for (std::string_view field :
        {issue, to, std::string_view(), std::string_view(), value, cost, quantity}) {
@@ -88,7 +88,7 @@ void AddEntry(TermSession& s, std::string_view type, std::string_view issue, std
   s.Send("F10");
 }
 void Answer(TermSession& s, std::string_view question, bool yes) {
-  ASSERT_TRUE(s.WaitForText(question)) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead(question)) << s.Dump();
   s.Type(yes ? "y" : "n");
   s.Send("Enter");
 }
@@ -175,9 +175,9 @@ TEST_F(AddEditE2eTest, EscapeAtTheFirstTitleWritesNothing) {
                              main1 = Bytes(kMain1File);
   auto s = Start();
   s->Type("a");
-  ASSERT_TRUE(s->WaitForText("TITLE NAME INPUT")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("TITLE NAME INPUT")) << s->Dump();
   s->Send("Escape");
-  ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("MAIN MENU")) << s->Dump();
   EXPECT_EQ(s->FindRow(kMore), 0);
   Quit(*s);
   EXPECT_EQ(Bytes(kTitle1File), title1);
@@ -206,14 +206,14 @@ TEST_F(AddEditE2eTest, RangesTitlesInNumberOrderAndNewNumbers) {
   Title(*s, "GAMMA");
   AddEntry(*s, "REG", "1", "", "5", "4", "1");
   Answer(*s, kCorrect, true);
-  ASSERT_TRUE(s->WaitForText("TITLE DESCRIPTION")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("TITLE DESCRIPTION")) << s->Dump();
   s->Type("First issues only.");
   s->Send("F10");
   Answer(*s, kMore, true);
   Title(*s, "EPSILON");
   AddEntry(*s, "REG", "2", "2", "5", "4", "1");
   Answer(*s, kCorrect, true);
-  ASSERT_TRUE(s->WaitForText("TITLE DESCRIPTION")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("TITLE DESCRIPTION")) << s->Dump();
   s->Send("Escape");
   Answer(*s, kMore, false);
   Quit(*s);
@@ -268,10 +268,10 @@ TEST_F(AddEditE2eTest, EqualEntriesMergeUnlessKeptApart) {
 // The edit routine opened on a title.
 void OpenEdit(TermSession& s, std::string_view title) {
   s.Type("e");
-  ASSERT_TRUE(s.WaitForText("EDIT ROUTINE")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("EDIT ROUTINE")) << s.Dump();
   s.Type(title);
   s.Send("Enter");
-  ASSERT_TRUE(s.WaitForText("POSITION:")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("POSITION:")) << s.Dump();
 }
 
 TEST_F(AddEditE2eTest, BrowsingAndLeavingWithoutSaving) {
@@ -282,32 +282,32 @@ TEST_F(AddEditE2eTest, BrowsingAndLeavingWithoutSaving) {
   const std::vector<uint8_t> main1 = Bytes(kMain1File);
   auto s = Start();
   OpenEdit(*s, "ALPHA");
-  ASSERT_TRUE(s->WaitForText("1/12")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("1/12")) << s->Dump();
   for (int row = 2; row <= 11; ++row) EXPECT_EQ(s->Row(row), "") << row << s->Dump();
   EXPECT_EQ(s->Row(12), "    REG     1     $1.00/    $2.00  NM") << s->Dump();
   for (int i = 0; i < 4; ++i) s->Send("Down");
-  ASSERT_TRUE(s->WaitForText("5/12")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("5/12")) << s->Dump();
   s->Send("PageDown");
-  ASSERT_TRUE(s->WaitForText("12/12")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("12/12")) << s->Dump();
   s->Send("PageUp");
-  ASSERT_TRUE(s->WaitForText("1/12")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("1/12")) << s->Dump();
 
   s->Type("s");  // nothing changed yet
-  ASSERT_TRUE(s->WaitForText(" No changes have been made ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(" No changes have been made ")) << s->Dump();
   s->Send("Space");
   // Edit the first entry's cost, then leave: the question, both answers.
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("F3=Delete")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("F3=Delete")) << s->Dump();
   for (int i = 0; i < 5; ++i) s->Send("Tab");
   s->Key(key::kDel);
   s->Type("7");
   s->Send("Tab");
   s->Send("F10");
   Answer(*s, kCorrect, true);
-  ASSERT_TRUE(s->WaitForText("$7.00/")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("$7.00/")) << s->Dump();
   s->Type("x");
   Answer(*s, "Changes have been made, exit anyway? ", false);
-  ASSERT_TRUE(s->WaitForText("$7.00/")) << s->Dump();  // still in the list
+  ASSERT_TRUE(s->AtKeyRead("$7.00/")) << s->Dump();  // still in the list
   s->Type("x");
   Answer(*s, "Changes have been made, exit anyway? ", true);
   Quit(*s);
@@ -324,21 +324,21 @@ TEST_F(AddEditE2eTest, SavedEditAndDeletedEntry) {
   OpenEdit(*s, "ALPHA");
   // Entry 1: a comment (it moves to MAIN_2.NRV); entry 2: deleted with F3.
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("F3=Delete")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("F3=Delete")) << s->Dump();
   for (int i = 0; i < 7; ++i) s->Send("Tab");
   s->Type("Signed");
   s->Send("F10");
   Answer(*s, kCorrect, true);
   s->Send("Down");
-  ASSERT_TRUE(s->WaitForText("2/5")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("2/5")) << s->Dump();
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("F3=Delete")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("F3=Delete")) << s->Dump();
   s->Send("F3");
   s->Send("F10");
   Answer(*s, kCorrect, true);
   s->Type("s");
   Answer(*s, "Save new changes back to disk? ", true);
-  ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();  // saving ends the routine
+  ASSERT_TRUE(s->AtKeyRead("MAIN MENU")) << s->Dump();  // saving ends the routine
   // Another title's entries now take the freed records.
   ASSERT_TRUE(MenuChoice(*s, "a", "TITLE NAME INPUT")) << s->Dump();
   Title(*s, "BETA");
@@ -362,7 +362,7 @@ TEST_F(AddEditE2eTest, NegativeCostIsStoredAsZero) {
   auto s = Start();
   OpenEdit(*s, "ALPHA");
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("F3=Delete")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("F3=Delete")) << s->Dump();
   s->Send("F10");
   Answer(*s, kCorrect, true);
   s->Type("s");
@@ -380,13 +380,13 @@ TEST_F(AddEditE2eTest, DeletingATitle) {
   OpenEdit(*s, "ALPHA");
   s->Type("d");
   Answer(*s, "Delete the entire title from your database? ", true);
-  ASSERT_TRUE(s->WaitForText("Positive you want to delete title/issue info?")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Positive you want to delete title/issue info?")) << s->Dump();
   s->Type("yes");  // small letters do not count
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForNoText("Positive you want")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyReadWithout("Positive you want")) << s->Dump();
   s->Type("d");
   Answer(*s, "Delete the entire title from your database? ", true);
-  ASSERT_TRUE(s->WaitForText("Positive you want to delete title/issue info?")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Positive you want to delete title/issue info?")) << s->Dump();
   s->Type("YES");
   s->Send("Enter");
   Quit(*s);
@@ -406,18 +406,18 @@ TEST_F(AddEditE2eTest, DeletingATitle) {
 void StartUpdate(TermSession& s, int kind, std::string_view start, std::string_view end,
                  std::string_view value, bool automatic) {
   s.Type("u");
-  ASSERT_TRUE(s.WaitForText("UPDATE")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("UPDATE")) << s.Dump();
   for (int i = 0; i < kind; ++i) s.Send("Down");
   s.Send("Enter");
-  ASSERT_TRUE(s.WaitForText("Start: ")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Start: ")) << s.Dump();
   s.Key(key::kDel);
   s.Type(start);
   s.Send("Enter");
-  ASSERT_TRUE(s.WaitForText("End: ")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("End: ")) << s.Dump();
   s.Key(key::kDel);
   s.Type(end);
   s.Send("Enter");
-  ASSERT_TRUE(s.WaitForText(kind == 0 ? "New N/MINT value: " : "New Comments: ")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead(kind == 0 ? "New N/MINT value: " : "New Comments: ")) << s.Dump();
   s.Type(value);
   s.Send("Enter");
   Answer(s, "Automatic Update? ", automatic);
@@ -433,9 +433,9 @@ TEST_F(AddEditE2eTest, BulkValuesAutomaticThenAsked) {
   // 1 to 10: ANN 1, 5, 10 without a question, then each REG is asked.
   StartUpdate(*s, 0, "1", "10", "10", true);
   Answer(*s, "Update? ", true);  // REG 2
-  ASSERT_TRUE(s->WaitForText("ISSUE:     5")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("ISSUE:     5")) << s->Dump();
   Answer(*s, "Update? ", false);  // REG 5
-  ASSERT_TRUE(s->WaitForText(" Finished ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(" Finished ")) << s->Dump();
   s->Send("Space");
   s->Type("s");
   Answer(*s, "Save new changes back to disk? ", false);  // stays in the list
@@ -460,13 +460,13 @@ TEST_F(AddEditE2eTest, BulkCommentsAppendAndEqual) {
   auto s = Start();
   OpenEdit(*s, "ALPHA");
   StartUpdate(*s, 1, "5", "5", "XYZ", true);
-  ASSERT_TRUE(s->WaitForText(" * Comment Update * ")) << s->Dump();
-  ASSERT_TRUE(s->WaitForText("OLD: ABC")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(" * Comment Update * ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("OLD: ABC")) << s->Dump();
   s->Type("a");
-  ASSERT_TRUE(s->WaitForText("OLD: " + c58)) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("OLD: " + c58)) << s->Dump();
   s->Type("a");
   // XTRA 5 holds XYZ already: no window, straight to the end.
-  ASSERT_TRUE(s->WaitForText(" Finished ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(" Finished ")) << s->Dump();
   s->Send("Space");
   s->Type("s");
   Answer(*s, "Save new changes back to disk? ", true);
@@ -483,19 +483,19 @@ TEST_F(AddEditE2eTest, NoConfirmModeAsksNoConfirmation) {
   AddTitle(1, "ALPHA", {Entry("REG", 1, 1, 2, 2, 1)});
   auto s = Start();
   s->Type("p");
-  ASSERT_TRUE(s->WaitForText(" Select Printer ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(" Select Printer ")) << s->Dump();
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("PRINTER / OPTIONS SETUP")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("PRINTER / OPTIONS SETUP")) << s->Dump();
   s->Type("y");  // skip every confirmation
   s->Send("F10");
-  ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("MAIN MENU")) << s->Dump();
   ASSERT_TRUE(MenuChoice(*s, "a", "TITLE NAME INPUT")) << s->Dump();
   Title(*s, "ALPHA");
   AddEntry(*s, "REG", "2", "", "2", "1", "1");
-  ASSERT_TRUE(s->WaitForText(kMore)) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(kMore)) << s->Dump();
   s->Type("n");
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("MAIN MENU")) << s->Dump();
   int code = -1;
   ASSERT_TRUE(MenuChoiceEnds(*s, "q", &code)) << s->Dump();  // no question either
   CheckResult r = CheckClean();
@@ -639,7 +639,7 @@ TEST_F(AddEditE2eTest, TallScreenInATallTerminal) {
   AddTitle(1, "ALPHA", {Entry("REG", 1, 1, 2, 2, 1), Entry("REG", 2, 1, 2, 2, 1)});
   auto s = Start(50);
   OpenEdit(*s, "ALPHA");
-  ASSERT_TRUE(s->WaitForText("1/2")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("1/2")) << s->Dump();
   EXPECT_EQ(s->Row(25), "    REG     1     $1.00/    $2.00  NM") << s->Dump();  // row d + 2
   EXPECT_EQ(s->Row(26), "    REG     2     $1.00/    $2.00  NM") << s->Dump();
   EXPECT_NE(s->Row(50).find("(E)dit"), std::string::npos) << s->Dump();

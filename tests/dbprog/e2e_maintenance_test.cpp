@@ -132,14 +132,14 @@ TEST_F(MaintenanceE2eTest, RespelledTitleMovesInTitle1AndKeepsItsEntries) {
   ASSERT_EQ(before.size(), 3u);
   auto s = Start();
   s->Type("r");
-  ASSERT_TRUE(s->WaitForText("RESPELL TITLE NAME")) << s->Dump();
-  ASSERT_TRUE(s->WaitForText("TITLE:")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("RESPELL TITLE NAME")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("TITLE:")) << s->Dump();
   s->Type("ALPHA");
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("New name:")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("New name:")) << s->Dump();
   Retype(*s, "ZULU", 40);
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("Change the title name (y/n)?")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Change the title name (y/n)?")) << s->Dump();
   s->Type("y");
   s->Send("Enter");
   Quit(*s);
@@ -173,7 +173,7 @@ TEST_F(MaintenanceE2eTest, DescriptionOfSixLinesIsStoredAndShownAgain) {
                                           "Line four", "Line five", "Line six"};
   auto s = Start();
   s->Type("u");
-  ASSERT_TRUE(s->WaitForText("TITLE:")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("TITLE:")) << s->Dump();
   s->Type("MIDDLE");
   s->Send("Enter");
   for (const std::string& line : lines) {
@@ -181,12 +181,12 @@ TEST_F(MaintenanceE2eTest, DescriptionOfSixLinesIsStoredAndShownAgain) {
     s->Send("Enter");
   }
   s->Send("F10");
-  ASSERT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("MAIN MENU")) << s->Dump();
 
   ASSERT_TRUE(MenuChoice(*s, "u", "TITLE:")) << s->Dump();
   s->Type("MIDDLE");
   s->Send("Enter");
-  for (const std::string& line : lines) EXPECT_TRUE(s->WaitForText(line)) << s->Dump();
+  for (const std::string& line : lines) EXPECT_TRUE(s->AtKeyRead(line)) << s->Dump();
   s->Send("Escape");
   Quit(*s);
 
@@ -209,13 +209,13 @@ TEST_F(MaintenanceE2eTest, PasswordIsSetRequiredAtTheNextStartAndSwitchedOff) {
   {
     auto s = Start();
     s->Type("c");
-    ASSERT_TRUE(s->WaitForText("New Password")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("New Password")) << s->Dump();
     s->Type("Comic5");
     s->Send("Enter");
-    ASSERT_TRUE(s->WaitForText("Repeat New Password")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Repeat New Password")) << s->Dump();
     s->Type("Comic5");
     s->Send("Enter");
-    ASSERT_TRUE(s->WaitForText("Password changed")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Password changed")) << s->Dump();
     s->Send("Space");
     Quit(*s);
   }
@@ -230,14 +230,14 @@ TEST_F(MaintenanceE2eTest, PasswordIsSetRequiredAtTheNextStartAndSwitchedOff) {
   {
     auto s = Start("Comic5");
     s->Type("c");
-    ASSERT_TRUE(s->WaitForText("Enter Password")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Enter Password")) << s->Dump();
     s->Type("Comic5");
     s->Send("Enter");
-    ASSERT_TRUE(s->WaitForText("New Password")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("New Password")) << s->Dump();
     s->Send("Enter");
-    ASSERT_TRUE(s->WaitForText("Repeat New Password")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Repeat New Password")) << s->Dump();
     s->Send("Enter");
-    ASSERT_TRUE(s->WaitForText("Password switched off")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Password switched off")) << s->Dump();
     s->Send("Space");
     Quit(*s);
   }
@@ -250,13 +250,13 @@ TEST_F(MaintenanceE2eTest, DifferingRepeatChangesNothing) {
   {
     auto s = Start();
     s->Type("c");
-    ASSERT_TRUE(s->WaitForText("New Password")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("New Password")) << s->Dump();
     s->Type("abc");
     s->Send("Enter");
-    ASSERT_TRUE(s->WaitForText("Repeat New Password")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Repeat New Password")) << s->Dump();
     s->Type("abd");
     s->Send("Enter");
-    ASSERT_TRUE(s->WaitForText("password not changed")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("password not changed")) << s->Dump();
     s->Send("Space");
     Quit(*s);
   }
@@ -269,10 +269,10 @@ TEST_F(MaintenanceE2eTest, OptionsAndFactorsAreWrittenAndReadBack) {
   {
     auto s = Start();
     s->Type("p");
-    ASSERT_TRUE(s->WaitForText("Select Printer")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Select Printer")) << s->Dump();
     s->Send("Down");
     s->Send("Enter");
-    ASSERT_TRUE(s->WaitForText("PRINTER / OPTIONS SETUP")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("PRINTER / OPTIONS SETUP")) << s->Dump();
     EXPECT_GT(s->FindRow("Printer port:  LPT2"), 0) << s->Dump();
     s->Send("Enter");  // confirmations stay asked
     Retype(*s, "S", 1);
@@ -293,11 +293,11 @@ TEST_F(MaintenanceE2eTest, OptionsAndFactorsAreWrittenAndReadBack) {
 
   auto s = Start();
   s->Type("p");
-  ASSERT_TRUE(s->WaitForText("Select Printer")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Select Printer")) << s->Dump();
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("PRINTER / OPTIONS SETUP")) << s->Dump();
-  EXPECT_TRUE(s->WaitForText("1.100")) << s->Dump();
-  EXPECT_TRUE(s->WaitForText("0.010")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("PRINTER / OPTIONS SETUP")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("1.100")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("0.010")) << s->Dump();
   EXPECT_EQ(s->CellAt(62, 9).glyph, "S") << s->Dump();
   s->Send("Escape");
   Quit(*s);
@@ -308,13 +308,13 @@ TEST_F(MaintenanceE2eTest, MintFactorZeroIsRefused) {
   const std::vector<std::string> before = PointerLines();
   auto s = Start();
   s->Type("p");
-  ASSERT_TRUE(s->WaitForText("Select Printer")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Select Printer")) << s->Dump();
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("PRINTER / OPTIONS SETUP")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("PRINTER / OPTIONS SETUP")) << s->Dump();
   for (int i = 0; i < 3; ++i) s->Send("Enter");
   Retype(*s, "0", 5);
   s->Send("F10");
-  ASSERT_TRUE(s->WaitForText("for Mint")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("for Mint")) << s->Dump();
   s->Send("Space");
   s->Send("Escape");
   Quit(*s);
@@ -325,24 +325,24 @@ TEST_F(MaintenanceE2eTest, MintFactorZeroIsRefused) {
 // downs: the moves from the target the list starts on (the one chosen last)
 // to the text file.
 void ReportToFile(TermSession& s, const std::string& item, const std::string& dosName, int downs) {
-  ASSERT_TRUE(s.WaitForText("REPORT MENU")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("REPORT MENU")) << s.Dump();
   s.Type(item);
   if (item == "o") {
-    ASSERT_TRUE(s.WaitForText("TITLE:")) << s.Dump();
+    ASSERT_TRUE(s.AtKeyRead("TITLE:")) << s.Dump();
     s.Type("OMEGA");
     s.Send("Enter");
   } else if (item == "c") {
-    ASSERT_TRUE(s.WaitForText("pick the creator")) << s.Dump();
+    ASSERT_TRUE(s.AtKeyRead("pick the creator")) << s.Dump();
     s.Type("Zyx");
     s.Send("Enter");
   }
-  ASSERT_TRUE(s.WaitForText("Report to")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Report to")) << s.Dump();
   for (int i = 0; i < downs; ++i) s.Send("Down");
   s.Send("Enter");
-  ASSERT_TRUE(s.WaitForText("Write the report to the text file:")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Write the report to the text file:")) << s.Dump();
   s.Type(dosName);
   s.Send("Enter");
-  ASSERT_TRUE(s.WaitForText("Report written")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Report written")) << s.Dump();
   s.Send("Space");
 }
 
@@ -362,14 +362,14 @@ TEST_F(MaintenanceE2eTest, EveryReportIsWrittenToAFile) {
   ReportToFile(*s, "c", "C:\\CREATOR.TXT", 0);
 
   // The same list on the screen.
-  ASSERT_TRUE(s->WaitForText("REPORT MENU")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("REPORT MENU")) << s->Dump();
   s->Type("t");
-  ASSERT_TRUE(s->WaitForText("Report to")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Report to")) << s->Dump();
   s->Send("Down");  // from the file target, wrapping round to the screen
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("COLLECTION TOTALS, 3 TITLES")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("COLLECTION TOTALS, 3 TITLES")) << s->Dump();
   s->Send("Escape");
-  ASSERT_TRUE(s->WaitForText("REPORT MENU")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("REPORT MENU")) << s->Dump();
   s->Type("r");
   Quit(*s);
 
@@ -433,14 +433,14 @@ TEST_F(MaintenanceE2eTest, ReportGoesToThePrinterPort) {
   const std::string port = inst_->root() + "/lpt1.out";
   auto s = Start({}, {{"NORVA_LPT1", port}});
   s->Type("g");
-  ASSERT_TRUE(s->WaitForText("REPORT MENU")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("REPORT MENU")) << s->Dump();
   s->Type("m");
-  ASSERT_TRUE(s->WaitForText("Report to")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Report to")) << s->Dump();
   s->Send("Down");
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("Report printed")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Report printed")) << s->Dump();
   s->Send("Space");
-  ASSERT_TRUE(s->WaitForText("REPORT MENU")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("REPORT MENU")) << s->Dump();
   s->Type("r");
   Quit(*s);
   EXPECT_EQ(FileText(port), Dos({"MISSING ISSUES", "", "ALPHA", "  1ST PRT 3-4", "  ANNUAL  2", "",
@@ -453,22 +453,22 @@ TEST_F(MaintenanceE2eTest, ExistingReportFileIsReplacedOnlyWhenConfirmed) {
   ReplaceWholeFile(fs_, inst_->driveC() + "/OUT/KEEP.TXT", "mine\r\n", "KEEP");
   auto s = Start();
   s->Type("g");
-  ASSERT_TRUE(s->WaitForText("REPORT MENU")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("REPORT MENU")) << s->Dump();
   s->Type("m");
-  ASSERT_TRUE(s->WaitForText("Report to")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Report to")) << s->Dump();
   s->Send("Up");  // wraps to the text file
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("Write the report to the text file:")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Write the report to the text file:")) << s->Dump();
   s->Type("C:\\NOWHERE\\X.TXT");
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("No such directory")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("No such directory")) << s->Dump();
   s->Send("Space");
   Retype(*s, "C:\\OUT\\KEEP.TXT", 30);
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("The file exists. Replace it (y/n)?")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("The file exists. Replace it (y/n)?")) << s->Dump();
   s->Send("Enter");  // no
   s->Send("Escape");
-  ASSERT_TRUE(s->WaitForText("REPORT MENU")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("REPORT MENU")) << s->Dump();
   s->Type("r");
   Quit(*s);
   EXPECT_EQ(FileText(inst_->driveC() + "/OUT/KEEP.TXT"), "mine\r\n");

@@ -68,16 +68,16 @@ std::vector<CreatorRecord> ReadCreators(const std::string& path) {
 
 // Starts on a fresh C:\NORVA and answers the new-disk question.
 void OpenNewDataDisk(TermSession& s) {
-  ASSERT_TRUE(s.WaitForText(kDataList)) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead(kDataList)) << s.Dump();
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForText("Prepare disk for data use(y/n)?")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Prepare disk for data use(y/n)?")) << s.Dump();
   s.Type("y");
 }
 
 TEST(MenuE2eTest, NewcomerReachesTheDataDirectoryListAndEscEnds) {
   TempInstall inst = TempInstall::Create();
   TermSession s(NorvaprgOptions(inst));
-  ASSERT_TRUE(s.WaitForText(kDataList)) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead(kDataList)) << s.Dump();
   s.Key(key::kEsc);
   EXPECT_EQ(ExitCode(s), 4) << s.Dump();
 }
@@ -87,19 +87,22 @@ TEST(MenuE2eTest, EmptyDatabaseMenuQuitQuestionAndExit) {
   ASSERT_EQ(PosixFileSystem()->MakeDirectory(inst.driveC() + "/NORVA"), 0);
   TermSession s(NorvaprgOptions(inst));
   OpenNewDataDisk(s);
-  ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("MAIN MENU")) << s.Dump();
   EXPECT_EQ(s.Row(25).find("NORVA INVENTORY SYSTEM v3.89") != std::string::npos, true);
-  // No copies yet: Edit is ignored, so "q" reaches the menu itself.
+  // No copies yet: Edit is ignored, so "q" reaches the menu itself, and a
+  // key typed while the menu reads keys is taken the first time.
   s.Type("e");
-  ASSERT_TRUE(MenuChoice(s, "q", "Are you sure you want to quit? N")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("MAIN MENU")) << s.Dump();
+  s.Type("q");
+  ASSERT_TRUE(s.AtKeyRead("Are you sure you want to quit? N")) << s.Dump();
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForNoText("Are you sure you want to quit?")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyReadWithout("Are you sure you want to quit?")) << s.Dump();
   int row = s.FindRow("Add new issues");
   ASSERT_NE(row, 0);
   EXPECT_NE(s.Row(row).find("\u25BA  Add new issues"), std::string::npos) << s.Dump();
   s.Key(key::kEsc);  // highlight to Quit program
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForText("Are you sure you want to quit? N")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Are you sure you want to quit? N")) << s.Dump();
   s.Type("y");
   s.Key(key::kEnter);
   EXPECT_EQ(ExitCode(s), 0) << s.Dump();
@@ -112,9 +115,9 @@ TEST(MenuE2eTest, MissingMasterCreatorFileWarnsAndGoesOn) {
   ASSERT_EQ(PosixFileSystem()->MakeDirectory(inst.driveC() + "/NORVA"), 0);
   TermSession s(NorvaprgOptions(inst));
   OpenNewDataDisk(s);
-  ASSERT_TRUE(s.WaitForText("Master Creators Missing")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Master Creators Missing")) << s.Dump();
   s.Key(key::kEsc);
-  ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("MAIN MENU")) << s.Dump();
   s.Type("q");
   s.Type("y");
   s.Key(key::kEnter);
@@ -127,36 +130,36 @@ TEST(MenuE2eTest, NewCreatorReachesAuthorsFileAndStatisticsCountTheIssue) {
   ASSERT_EQ(PosixFileSystem()->MakeDirectory(data), 0);
   TermSession s(NorvaprgOptions(inst));
   OpenNewDataDisk(s);
-  ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("MAIN MENU")) << s.Dump();
   s.Type("a");
-  ASSERT_TRUE(s.WaitForText("TITLE NAME INPUT")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("TITLE NAME INPUT")) << s.Dump();
   s.Type("spawn");
-  ASSERT_TRUE(s.WaitForText("TITLE: SPAWN")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("TITLE: SPAWN")) << s.Dump();
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForText("\"SPAWN\"")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("\"SPAWN\"")) << s.Dump();
   s.Type("REG");
   for (int i = 0; i < 7; ++i) s.Key(key::kEnter);  // TYPE to QUANTITY
   s.Type("3");
   s.Key(key::kEnter);
   s.Key(key::kEnter);  // COMMENTS to WRITER
-  ASSERT_TRUE(s.WaitForText("F4 = List of writers/authors")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("F4 = List of writers/authors")) << s.Dump();
   s.Key(key::kF4);
-  ASSERT_TRUE(s.WaitForText("<<< NEW NAME (")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("<<< NEW NAME (")) << s.Dump();
   s.Key(key::kEnter);
   s.Type("Ramos, Humberto");
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForText("Verify New Name")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Verify New Name")) << s.Dump();
   s.Key(key::kEnter);  // Correct? Y
-  ASSERT_TRUE(s.WaitForText("Humberto Ramos")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Humberto Ramos")) << s.Dump();
   s.Key(key::kF10);
-  ASSERT_TRUE(s.WaitForText("Data above correct (y/n)?")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Data above correct (y/n)?")) << s.Dump();
   s.Type("y");
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForText("TITLE DESCRIPTION")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("TITLE DESCRIPTION")) << s.Dump();
   s.Key(key::kEsc);
-  ASSERT_TRUE(s.WaitForText("Enter more information (y/n)?")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Enter more information (y/n)?")) << s.Dump();
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("MAIN MENU")) << s.Dump();
 
   bool credited = false;
   for (const CreatorRecord& r : ReadCreators(FileIn(data, "authors.nrv"))) {
@@ -165,12 +168,12 @@ TEST(MenuE2eTest, NewCreatorReachesAuthorsFileAndStatisticsCountTheIssue) {
   EXPECT_TRUE(credited);
 
   s.Type("d");
-  ASSERT_TRUE(s.WaitForText("DATABASE STATISTICS")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("DATABASE STATISTICS")) << s.Dump();
   EXPECT_NE(s.FindRow("Total number of titles = 1"), 0) << s.Dump();
   EXPECT_NE(s.FindRow("Total number of issues = 3"), 0) << s.Dump();
   EXPECT_NE(s.FindRow("Free memory available = "), 0);
   s.Type("x");
-  ASSERT_TRUE(s.WaitForNoText("DATABASE STATISTICS")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyReadWithout("DATABASE STATISTICS")) << s.Dump();
   ASSERT_TRUE(MenuChoice(s, "q", "Are you sure you want to quit?")) << s.Dump();
   s.Type("y");
   s.Key(key::kEnter);

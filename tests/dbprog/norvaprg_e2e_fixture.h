@@ -24,26 +24,17 @@
 
 namespace norva::test {
 
-// The main menu empties type-ahead at the start of every pass, and a window
-// that closes puts the old menu back on screen just before that: a key sent
-// as soon as "MAIN MENU" shows may be dropped. Send it again until what it
-// opens shows; a key that was taken is never sent twice, since each wait is
-// far longer than the menu takes to answer.
+// A menu key sent once the menu reads keys is taken: what it opens shows by
+// the next key read.
 inline bool MenuChoice(TermSession& s, std::string_view key, std::string_view shows) {
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    s.Type(key);
-    if (s.WaitForText(shows, 5000)) return true;
-  }
-  return false;
+  s.Type(key);
+  return s.AtKeyRead(shows);
 }
 
 // The same for a key that ends the program.
 inline bool MenuChoiceEnds(TermSession& s, std::string_view key, int* code) {
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    s.Type(key);
-    if (s.WaitForExit(code, 5000)) return true;
-  }
-  return false;
+  s.Type(key);
+  return s.WaitForExit(code);
 }
 
 inline IssueEntry Entry(std::string_view type, uint16_t issue, double cost, double value,
@@ -65,6 +56,7 @@ inline SessionOptions NorvaprgOptions(const TempInstall& inst) {
   options.program = "norvaprg";
   options.cwd = inst.programDir();
   options.env = inst.Env();
+  options.keyWait = true;
   return options;
 }
 
@@ -93,19 +85,19 @@ class NorvaprgE2eTest : public ::testing::Test {
   std::unique_ptr<TermSession> StartSession(const SessionOptions& options,
                                             const std::string& password = {}) {
     auto s = std::make_unique<TermSession>(options);
-    EXPECT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+    EXPECT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
     s->Send("Enter");
     if (!password.empty()) {
-      EXPECT_TRUE(s->WaitForText("Enter Password")) << s->Dump();
+      EXPECT_TRUE(s->AtKeyRead("Enter Password")) << s->Dump();
       s->Type(password);
       s->Send("Enter");
     }
-    EXPECT_TRUE(s->WaitForText("MAIN MENU")) << s->Dump();
+    EXPECT_TRUE(s->AtKeyRead("MAIN MENU")) << s->Dump();
     return s;
   }
 
   void Quit(TermSession& s) {
-    ASSERT_TRUE(s.WaitForText("MAIN MENU")) << s.Dump();
+    ASSERT_TRUE(s.AtKeyRead("MAIN MENU")) << s.Dump();
     ASSERT_TRUE(MenuChoice(s, "q", "Are you sure you want to quit?")) << s.Dump();
     s.Type("y");
     s.Send("Enter");

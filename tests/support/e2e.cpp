@@ -533,6 +533,10 @@ bool TermSession::AtKeyRead(std::string_view text, int timeoutMs) {
   return WaitForKeyRead(timeoutMs) && FindRow(text) != 0;
 }
 
+bool TermSession::AtKeyReadWithout(std::string_view text, int timeoutMs) {
+  return WaitForKeyRead(timeoutMs) && FindRow(text) == 0;
+}
+
 void TermSession::Key(int code) {
   std::string name = TmuxKeyName(code);
   if (name.empty()) throw std::invalid_argument("no terminal key for code " + std::to_string(code));

@@ -126,6 +126,8 @@ class TermSession {
   // WaitForKeyRead, then whether the screen shows text: what a key was to
   // bring is checked once the program has dealt with it, with no polling.
   bool AtKeyRead(std::string_view text, int timeoutMs = 30000);
+  // WaitForKeyRead, then whether text is gone from the screen.
+  bool AtKeyReadWithout(std::string_view text, int timeoutMs = 30000);
 
   // --- Waiting (timeouts in ms, stretched under sanitizers and by
   // NORVA_E2E_TIMEOUT_SCALE; false when the time ran out). Each returns as
