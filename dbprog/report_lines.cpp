@@ -14,6 +14,7 @@ namespace {
 
 constexpr size_t kLineWidth = 80;  // where gap lists wrap
 constexpr size_t kNameWidth = 40;
+constexpr size_t kCommentColumn = 44;  // where the summary line's comment begins
 
 // Amounts are summed in whole cents so that a column of rounded figures
 // adds up to the rounded total shown beneath it.
@@ -81,7 +82,7 @@ std::string SummaryHeading() {
 }
 
 // A title's block: heading, description, entries, the title's figures.
-void TitleBlock(const ReportTitle& title, const LineSink& out) {
+void TitleBlock(const ReportTitle& title, ReportLayout layout, const LineSink& out) {
   Emit(out, "TITLE: " + title.name);
   for (const std::string& line : title.description) {
     if (!line.empty()) Emit(out, "  " + line);
@@ -96,7 +97,7 @@ void TitleBlock(const ReportTitle& title, const LineSink& out) {
   int64_t cost = 0;
   int64_t value = 0;
   for (const ReportEntry& e : title.entries) {
-    Emit(out, EntrySummaryLine(e));
+    Emit(out, EntryReportLine(e, layout));
     copies += e.quantity;
     cost += Cents(e.quantity * e.cost);
     value += Cents(e.quantity * e.value);
@@ -158,6 +159,16 @@ std::string EntrySummaryLine(const ReportEntry& e) {
   return SummaryLine(&stored);
 }
 
+std::string EntryReportLine(const ReportEntry& e, ReportLayout layout) {
+  std::string line = EntrySummaryLine(e);
+  if (layout == ReportLayout::kWhole) {
+    // The summary's columns up to the comment, then the comment whole.
+    line.resize(kCommentColumn);
+    line += e.comment;
+  }
+  return line;
+}
+
 std::string CreatorRoles(const ReportEntry& e, uint16_t creator) {
   static constexpr std::array<std::string_view, 7> kRoles{
       "Writer", "Cover artist", "Cover artist", "Penciller", "Penciller", "Inker", "Inker"};
@@ -202,15 +213,17 @@ void TitleListReport(ReportSource& source, const LineSink& out) {
   TotalsLine(t, out);
 }
 
-void TitleEntriesReport(const ReportTitle& title, const LineSink& out) { TitleBlock(title, out); }
+void TitleEntriesReport(const ReportTitle& title, const LineSink& out, ReportLayout layout) {
+  TitleBlock(title, layout, out);
+}
 
-void InventoryReport(ReportSource& source, const LineSink& out) {
+void InventoryReport(ReportSource& source, const LineSink& out, ReportLayout layout) {
   Emit(out, "INVENTORY");
   Emit(out, "");
   Totals t;
   for (ReportTitle& title : source.Titles()) {
     source.LoadEntries(title);
-    TitleBlock(title, out);
+    TitleBlock(title, layout, out);
     Emit(out, "");
     ++t.titles;
     for (const ReportEntry& e : title.entries) {
@@ -241,7 +254,8 @@ void MissingIssuesReport(ReportSource& source, const LineSink& out) {
       if (pieces.empty()) continue;
       if (!named) Emit(out, title.name);
       named = any = true;
-      WrapPieces("  " + Left(Cut(type, 7), 7) + " ", std::string(10, ' '), pieces, out);
+      const std::string label = type.empty() ? std::string(kNoTypeLabel) : Cut(type, 7);
+      WrapPieces("  " + Left(label, 7) + " ", std::string(10, ' '), pieces, out);
     }
     if (named) Emit(out, "");
     title.entries.clear();

@@ -57,6 +57,12 @@ std::string FormatMoney(double amount);
 // The edit routine's one-line summary of an entry, exactly 80 characters.
 std::string EntrySummaryLine(const ReportEntry& entry);
 
+// How wide entry lines are: kScreen fits the 80 columns of the viewer (the
+// summary line, long comments cut); kWhole, for files and the printer,
+// shows every field whole, the comment running past column 80.
+enum class ReportLayout { kScreen, kWhole };
+std::string EntryReportLine(const ReportEntry& entry, ReportLayout layout);
+
 // The roles an entry gives a creator, e.g. "Writer, Penciller"; empty when
 // it does not credit the creator.
 std::string CreatorRoles(const ReportEntry& entry, uint16_t creator);
@@ -70,12 +76,16 @@ std::string MissingIssueRanges(std::vector<uint16_t> held);
 void TitleListReport(ReportSource& source, const LineSink& out);
 
 // One title's entries in summary-line form, with its description.
-void TitleEntriesReport(const ReportTitle& title, const LineSink& out);
+void TitleEntriesReport(const ReportTitle& title, const LineSink& out,
+                        ReportLayout layout = ReportLayout::kScreen);
 
 // Every title with its entries, then the collection totals.
-void InventoryReport(ReportSource& source, const LineSink& out);
+void InventoryReport(ReportSource& source, const LineSink& out,
+                     ReportLayout layout = ReportLayout::kScreen);
 
-// For each title, the gaps in its issue numbers per type.
+// For each title, the gaps in its issue numbers per type; issues without a
+// type are listed under kNoTypeLabel.
+inline constexpr std::string_view kNoTypeLabel = "(none)";
 void MissingIssuesReport(ReportSource& source, const LineSink& out);
 
 // Every entry that credits the creator, title by title, with the role.

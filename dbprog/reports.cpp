@@ -22,7 +22,7 @@
 namespace norva {
 namespace {
 
-using Generator = std::function<void(const LineSink&)>;
+using Generator = std::function<void(const LineSink&, ReportLayout)>;
 
 // The report mode holds the target chosen last: 'S' screen, 'P' printer,
 // 'F' file. The edit routine sets 'S'.
@@ -94,9 +94,9 @@ std::optional<ReportFileTarget> AskFile(DbProgram& prog) {
   }
 }
 
-std::vector<std::string> CollectLines(const Generator& generate) {
+std::vector<std::string> CollectLines(const Generator& generate, ReportLayout layout) {
   std::vector<std::string> lines;
-  generate([&](std::string_view line) { lines.emplace_back(line); });
+  generate([&](std::string_view line) { lines.emplace_back(line); }, layout);
   return lines;
 }
 
@@ -117,7 +117,7 @@ void Deliver(DbProgram& prog, HelpTopicNumber topicNumber, std::string_view head
     if (!file) return;
     Working(screen);
     ReportFileWriter writer(prog.fs, file->hostPath, file->hostPath);
-    generate(writer.Sink());
+    generate(writer.Sink(), ReportLayout::kWhole);
     writer.Close();
     std::string where = file->hostPath;
     if (where.size() > 50) where = "..." + where.substr(where.size() - 47);
@@ -125,7 +125,9 @@ void Deliver(DbProgram& prog, HelpTopicNumber topicNumber, std::string_view head
     return;
   }
   Working(screen);
-  const std::vector<std::string> lines = CollectLines(generate);
+  // The viewer has 80 columns; paper and files take every field whole.
+  const std::vector<std::string> lines =
+      CollectLines(generate, *target == 'S' ? ReportLayout::kScreen : ReportLayout::kWhole);
   if (*target == 'S') {
     ViewReport(screen, heading, lines);
   } else if (PrintReport(screen, prog.help, prog.printer, lines)) {
@@ -199,7 +201,7 @@ void ReportMenu(DbProgram& prog) {
     switch (item) {
       case 1:
         Deliver(prog, kTopicReportTitleList, "TITLE LIST",
-                [&](const LineSink& out) { TitleListReport(source, out); });
+                [&](const LineSink& out, ReportLayout) { TitleListReport(source, out); });
         break;
       case 2: {
         HelpTopicScope topic(prog.help, kTopicReportTitleEntries);
@@ -211,24 +213,29 @@ void ReportMenu(DbProgram& prog) {
         }
         source.LoadEntries(title);
         Deliver(prog, kTopicReportTitleEntries, "TITLE ENTRIES",
-                [&](const LineSink& out) { TitleEntriesReport(title, out); });
+                [&](const LineSink& out, ReportLayout layout) {
+                  TitleEntriesReport(title, out, layout);
+                });
         break;
       }
       case 3:
         Deliver(prog, kTopicReportInventory, "INVENTORY",
-                [&](const LineSink& out) { InventoryReport(source, out); });
+                [&](const LineSink& out, ReportLayout layout) {
+                  InventoryReport(source, out, layout);
+                });
         break;
       case 4:
         Deliver(prog, kTopicReportMissingIssues, "MISSING ISSUES",
-                [&](const LineSink& out) { MissingIssuesReport(source, out); });
+                [&](const LineSink& out, ReportLayout) { MissingIssuesReport(source, out); });
         break;
       case 5: {
         HelpTopicScope topic(prog.help, kTopicReportCreator);
         const uint16_t creator = PickReportCreator(prog);
         if (creator == 0) break;
         const std::string name = CreatorDisplayName(prog.creators, creator).str();
-        Deliver(prog, kTopicReportCreator, "CREATOR'S ENTRIES",
-                [&](const LineSink& out) { CreatorReport(source, creator, name, out); });
+        Deliver(
+            prog, kTopicReportCreator, "CREATOR'S ENTRIES",
+            [&](const LineSink& out, ReportLayout) { CreatorReport(source, creator, name, out); });
         break;
       }
       default:

@@ -91,6 +91,45 @@ TEST_F(ReportScreenTest, PrinterGetsTheLinesAndAFormFeed) {
   EXPECT_EQ(prog_.reportMode, 'P');
 }
 
+// Paper and files show a long comment whole; the 80-column viewer cuts it.
+TEST_F(ReportScreenTest, PaperAndFilesShowTheWholeComment) {
+  const std::string comment(60, 'c');
+  Inventory& inv = prog_.inv;
+  const TitleRecord t = test::TitleWithoutEntries(1, "LONG");
+  inv.directory.InsertTitle(t);
+  IssueEntry e = test::MakeEntry("A", 1, 2, 1, 1.0, 1);
+  e.titleNumber = t.titleNumber;
+  e.comment.Assign(comment);
+  InsertIssue(inv.issues, e, false, false);
+  inv.current.number = t.titleNumber;
+  WriteTitleIssues(prog_.files(), inv);
+  RewriteDirectory(prog_.files(), inv);
+  printer_.SetTarget(1, "/out/lpt1.txt");
+  printer_.SetProbe([](const PrinterTarget&) { return PrinterStatus::kReady; });
+
+  const std::string line = "      A     1     $1.00/    $1.00  NM       " + comment;
+  h_.Keys({'w', key::kDown, key::kEnter, key::kSpace});  // printer
+  h_.Keys({'w', key::kDown, key::kEnter});               // file
+  h_.Type("/out/inv.txt").Keys({key::kEnter, key::kSpace});
+  int viewerRow = 0;
+  h_.script().OnRead([&](Screen& s, int k) {
+    if (k != key::kEsc) return;
+    const ScreenImage img = s.Image();
+    for (int r = 1; r <= img.rows; ++r) {
+      if (img.RowText(r) == line.substr(0, 80)) viewerRow = r;
+    }
+  });
+  h_.Keys({'w', key::kUp, key::kUp, key::kEnter, key::kEsc, 'r'});  // viewer
+  ReportMenu(prog_);
+  EXPECT_EQ(h_.script().Left(), 0u) << h_.Dump();
+  for (const char* path : {"/out/lpt1.txt", "/out/inv.txt"}) {
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(*fs_, path, &text, path));
+    EXPECT_NE(text.find("\r\n" + line + "\r\n"), std::string::npos) << path << "\n" << text;
+  }
+  EXPECT_NE(viewerRow, 0) << h_.Dump();
+}
+
 TEST_F(ReportScreenTest, PrinterFaultPrintsNothing) {
   AddTitles(1);
   printer_.SetTarget(1, "/out/lpt1.txt");

@@ -184,6 +184,28 @@ TEST(ReportLinesTest, TitleEntriesShowDescriptionSummaryLinesAndFigures) {
             "COPIES: 6  COST: 13.00  VALUE: 27.00  GAIN/LOSS: 14.00\n");
 }
 
+TEST(ReportLinesTest, FilesAndPaperShowTheWholeCommentTheViewerCutsIt) {
+  const std::string comment = "Signed by the whole team at the 1990 fair, certificate kept";
+  ASSERT_EQ(comment.size(), 59u);
+  ReportTitle t{3, "LONG", 1, 2, 5, {}, {Entry("REG", 12, 2.0, 5.0, 2, 1, comment)}};
+  const std::string figures = "    REG    12     $2.00/    $5.00  NM       ";
+  struct {
+    ReportLayout layout;
+    std::string line;
+  } cases[] = {{ReportLayout::kScreen, figures + comment.substr(0, 36)},
+               {ReportLayout::kWhole, figures + comment}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(EntryReportLine(t.entries[0], c.layout), c.line);
+    const std::string entries =
+        Collect([&](const LineSink& out) { TitleEntriesReport(t, out, c.layout); });
+    EXPECT_NE(entries.find("\n" + c.line + "\n"), std::string::npos) << entries;
+    FakeSource source({t});
+    const std::string inventory =
+        Collect([&](const LineSink& out) { InventoryReport(source, out, c.layout); });
+    EXPECT_NE(inventory.find("\n" + c.line + "\n"), std::string::npos) << inventory;
+  }
+}
+
 TEST(ReportLinesTest, InventoryGoesTitleByTitleAndEndsWithTotals) {
   std::vector<ReportTitle> titles = Fixture();
   titles[0].entries.resize(1);
@@ -234,6 +256,15 @@ TEST(ReportLinesTest, MissingIssuesListGapsPerTypeAndSkipCompleteTitles) {
   FakeSource scattered({mixed});
   EXPECT_EQ(Collect([&](const LineSink& out) { MissingIssuesReport(scattered, out); }),
             "MISSING ISSUES\n\nMIXED\n  1ST PRT 2\n  ANNUAL  3\n\n");
+
+  // Issues without a type have a label of their own.
+  ReportTitle untyped{1, "UNTYPED", 0, 0, 0, {}, {}};
+  for (auto [type, issue] : {std::pair{"", 1}, {"", 4}, {"REG", 1}, {"REG", 3}}) {
+    untyped.entries.push_back(Entry(type, static_cast<uint16_t>(issue), 0, 0, 1, 1));
+  }
+  FakeSource noType({untyped});
+  EXPECT_EQ(Collect([&](const LineSink& out) { MissingIssuesReport(noType, out); }),
+            "MISSING ISSUES\n\nUNTYPED\n  (none)  2-3\n  REG     2\n\n");
 
   FakeSource complete({ReportTitle{1, "ZERO HOUR", 0, 0, 0, {}, {Entry("A", 1, 0, 0, 1, 1)}}});
   EXPECT_EQ(Collect([&](const LineSink& out) { MissingIssuesReport(complete, out); }),
