@@ -8,6 +8,4 @@ add_library(norva_startup STATIC ${NORVA_STARTUP_SOURCES})
 target_link_libraries(norva_startup PUBLIC norva_printer norva_help norva_screen norva_store
                                             ${NORVA_SODIUM_LIB})
 
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/probe/CMakeLists.txt)
-  add_subdirectory(probe)
-endif()
+add_subdirectory(probe)

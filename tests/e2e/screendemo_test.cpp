@@ -306,7 +306,7 @@ SessionOptions InteractiveShell() {
 // Types the demo's command at the shell's prompt and waits for its menu.
 void StartDemoFromShell(TermSession& s) {
   ASSERT_TRUE(s.WaitForText("$"));
-  s.Type(ReadyProgramDir() + "/nvx_screendemo\n");
+  s.Type(TestProgramDir() + "/nvx_screendemo\n");
   ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
 }
 

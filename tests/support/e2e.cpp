@@ -214,6 +214,8 @@ std::string ReadyProgramDir() {
   return NORVA_PROGRAM_DIR;
 }
 
+std::string TestProgramDir() { return NORVA_TEST_PROGRAM_DIR; }
+
 // ---------------------------------------------------------------- TempInstall
 
 TempInstall TempInstall::Create() {
@@ -296,7 +298,10 @@ TermSession::TermSession(const SessionOptions& options) {
             "set -g history-limit 1000\n";
   }
   std::string program = options.program;
-  if (program.find('/') == std::string::npos) program = ReadyProgramDir() + "/" + program;
+  if (program.find('/') == std::string::npos) {
+    const std::string ready = ReadyProgramDir() + "/" + program;
+    program = fs::exists(ready) ? ready : TestProgramDir() + "/" + program;
+  }
   std::string cwd = options.cwd;
   if (cwd.empty()) {
     cwd = dir + "/cwd";

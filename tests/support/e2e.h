@@ -42,6 +42,8 @@ namespace norva::test {
 
 // The ready program directory of this build (where every program lies).
 std::string ReadyProgramDir();
+// Where the programs built only for the tests lie (nvx_screendemo, ...).
+std::string TestProgramDir();
 
 // A temporary installation: a program directory holding every file of the
 // ready program directory (programs and folders as links, other files as
@@ -81,7 +83,8 @@ struct TermCell {
 };
 
 struct SessionOptions {
-  // A program of the ready program directory (by name) or a path.
+  // A program of the ready or the test program directory (by name) or a
+  // path.
   std::string program;
   std::vector<std::string> args;
   int cols = 80;
