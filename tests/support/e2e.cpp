@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +208,15 @@ std::string LineDrawingGlyph(char c) {
 
 std::atomic<int> g_sessionCounter{0};
 
+// Settings a program writes into its program directory when a user runs it
+// there; an installation under test starts without them.
+bool IsUsersSettingsFile(const fs::path& name) {
+  std::string upper = name.string();
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return upper == "CONFIG.NRV" || upper == "PRINTERS.NRV" || upper == "NVXMENU.NRV" ||
+         upper.ends_with(".$$$");
+}
+
 }  // namespace
 
 std::string ReadyProgramDir() {
@@ -231,6 +241,7 @@ TempInstall TempInstall::Create() {
   // writing a file beside itself never reaches the build's own copy.
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(ReadyProgramDir(), ec)) {
+    if (IsUsersSettingsFile(entry.path().filename())) continue;
     fs::path to = fs::path(t.programDir_) / entry.path().filename();
     bool program = entry.is_regular_file() &&
                    (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
