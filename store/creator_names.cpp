@@ -31,7 +31,11 @@ bool ReadCreatorFile(FileSystem& fs, const std::string& host, const std::string&
 }  // namespace
 
 CreatorListSetup DatabaseCreatorSetup() { return {1700, "", "<<< CLEAR CURRENT >>>", true}; }
-CreatorListSetup ExportCreatorSetup() { return {1500, "<<< NEW ", "<<< CLEAR CURRENT >>>", false}; }
+// Room for both files whole (each holds up to 1700 in the other programs), so
+// that no credit of a creator beyond a fixed share is lost from the export.
+CreatorListSetup ExportCreatorSetup() {
+  return {kExportCreatorCapacity, "<<< NEW ", "<<< CLEAR CURRENT >>>", false};
+}
 CreatorListSetup EditorCreatorSetup() {
   return {1700, "<<< NO ENTRY >>>", "<<< NEW ENTRY >>>", false};
 }

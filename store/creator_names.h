@@ -30,7 +30,8 @@ struct CreatorListSetup {
 // 1700; entry 1 is set before every pick; goes on without the master file,
 // whose creators it never writes.
 CreatorListSetup DatabaseCreatorSetup();
-CreatorListSetup ExportCreatorSetup();  // 1500
+inline constexpr uint16_t kExportCreatorCapacity = 2 * 1700;
+CreatorListSetup ExportCreatorSetup();  // kExportCreatorCapacity
 CreatorListSetup EditorCreatorSetup();  // 1700
 
 enum class CreatorFile { kMaster, kPersonal };

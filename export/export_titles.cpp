@@ -1,0 +1,41 @@
+#include "export/description.h"
+#include "export/export_run.h"
+
+namespace norva {
+
+void ExportTitles(ExportRun& run) {
+  ExportProgram& prog = run.prog;
+  Inventory& inv = prog.inv;
+  const DataFiles files = prog.files();
+  // Every title of the directory, which is in name order: a range test from
+  // the first to the last name could only leave titles out.
+  for (TitleRecord& title : inv.directory) {
+    ReadTitleTotals(files, title.titleNumber, inv.current);
+    inv.current.number = title.titleNumber;
+    LoadTitleIssues(files, inv);
+    ++run.counters.titlesWritten;
+
+    const std::string_view name = title.name.view();
+    const ExportDescription d = PrepareDescription(inv.description);
+    if (d.truncated) {
+      ++run.counters.errorFlagged;
+      std::string line = "TRUNCATED TITLE DESC: ";
+      line += name;
+      run.files.errors.WriteLine(line);
+      for (const std::string& l : d.lines) run.files.errors.WriteLine(l);
+      run.console.WriteLine("---------> Partial truncation of title description");
+      run.console.WriteLine();
+    }
+
+    const uint32_t exported = prog.ExportedTitleNumber(title.titleNumber);
+    run.counters.entriesProcessed += ExportTitleIssues(run, exported, name);
+
+    run.row.clear();
+    AppendTitleRow(run.row, exported, name, d.joined);
+    run.files.titles.WriteLine(run.row);
+
+    if (run.aborted || CheckPause(run)) break;
+  }
+}
+
+}  // namespace norva

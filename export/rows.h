@@ -1,0 +1,62 @@
+// The rows of the five export files and the texts of the error report, built
+// by appending to a string so that a row costs no allocation of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/records.h"
+
+namespace norva {
+
+// The successor's two-letter code of a condition grade; "VF" for a byte
+// that is no grade.
+std::string_view ExportConditionCode(uint8_t grade);
+
+// The printing text of a TYPE field: "" for an empty type, "1st print" ..
+// "5th print" for the five designations (exact, capitals). Any other type
+// is a type error: *known becomes false and the text is empty.
+std::string_view PrintingText(std::string_view type, bool* known);
+
+// Every quotation mark turned into an apostrophe, for texts inside a quoted
+// field.
+std::string QuotesToApostrophes(std::string_view text);
+
+// Two decimals, rounded half away from zero, no padding ("3.50").
+void AppendMoney(std::string& out, double value);
+std::string MoneyText(double value);
+// Right-aligned in `width` characters; a wider value is written in full.
+void AppendMoneyWidth(std::string& out, double value, int width);
+
+void AppendNumber(std::string& out, uint32_t n);
+
+// The four role marks of one creator row.
+struct CreatorMarks {
+  bool writer = false;
+  bool cover = false;
+  bool pencils = false;
+  bool inks = false;
+};
+
+// One issues.txt row without its line end. `comment` has its quotation
+// marks turned already.
+void AppendIssueRow(std::string& out, uint32_t exportedTitle, const IssueEntry& entry,
+                    std::string_view printing, std::string_view conditionCode,
+                    std::string_view comment);
+// One artist.txt row without its line end.
+void AppendArtistRow(std::string& out, uint32_t exportedTitle, uint16_t issueNumber,
+                     std::string_view printing, std::string_view name, const CreatorMarks& marks);
+// One titles.txt row without its line end; `description` is the six lines
+// joined, already turned and cut.
+void AppendTitleRow(std::string& out, uint32_t exportedTitle, std::string_view name,
+                    std::string_view description);
+// One authors.txt row without its line end; the name as loaded.
+void AppendAuthorRow(std::string& out, uint16_t number, std::string_view name);
+
+// The report lines of a held-back entry.
+std::string CheckLine(std::string_view titleName, const IssueEntry& entry);
+std::string MoneyLine(const IssueEntry& entry);
+std::string TypeErrorFileLine(std::string_view titleName, const IssueEntry& entry);
+
+}  // namespace norva

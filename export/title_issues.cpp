@@ -1,0 +1,112 @@
+#include "export/export_run.h"
+
+namespace norva {
+namespace {
+
+constexpr char kSmallDot = static_cast<char>(250);
+
+const char* const kRepeatExplanation[] = {
+    "    ISSUE does not conform to new data format.  Values must be changed to",
+    "    make this issue unique compared to previous issue.  The Comment field",
+    "    is no longer used as a sort/unique field in the new data format.",
+};
+
+void ReportRepeated(ExportRun& run, std::string_view titleName, const IssueEntry& e) {
+  BufferedConsole& c = run.console;
+  const std::string check = CheckLine(titleName, e);
+  const std::string money = MoneyLine(e);
+  c.WriteLine();
+  c.WriteLine(check);
+  c.WriteLine(money);
+  for (const char* line : kRepeatExplanation) c.WriteLine(line);
+  c.WriteLine();
+  ++run.counters.errorFlagged;
+  BufferedFileWriter& errors = run.files.errors;
+  errors.WriteLine(check);
+  errors.WriteLine(money);
+  for (const char* line : kRepeatExplanation) errors.WriteLine(line);
+}
+
+void ReportTypeError(ExportRun& run, std::string_view titleName, const IssueEntry& e) {
+  BufferedConsole& c = run.console;
+  c.WriteLine();
+  c.WriteLine(CheckLine(titleName, e));
+  c.WriteLine("    Data in TYPE field, issue must be changed before it can be.");
+  c.WriteLine("    exported into new database format.");
+  c.WriteLine();
+  ++run.counters.errorFlagged;
+  run.files.errors.WriteLine(TypeErrorFileLine(titleName, e));
+}
+
+}  // namespace
+
+uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_view titleName) {
+  BufferedConsole& c = run.console;
+  ExportCounters& n = run.counters;
+  PreviousEntry& prev = run.previous;
+  c.WriteLine();
+  c.Write("Exporting: ");
+  c.Write(titleName);
+
+  uint32_t processed = 0;
+  for (const IssueEntry& e : run.prog.inv.issues) {
+    const std::string_view code = ExportConditionCode(e.condition);
+    const std::string comment = QuotesToApostrophes(e.comment.view());
+    ++processed;
+    bool knownType = true;
+    const std::string_view printing = PrintingText(e.type.view(), &knownType);
+    const bool typeError = !knownType;
+    if (!printing.empty()) ++n.gimmickConversions;
+
+    CreatorRows rows = BuildCreatorRows(e, run.creators);
+    const double cost = e.cost.ToDouble();
+    const double value = e.value.ToDouble();
+    bool repeated = false;
+    if (exportedTitle == prev.exportedTitle && e.issueNumber == prev.issueNumber) {
+      // Only the first of a run of equal issue numbers carries its creators.
+      for (CreatorRow& r : rows) r.name = {};
+      repeated = e.quantity == prev.quantity && cost == prev.cost && value == prev.value &&
+                 e.type.view() == prev.type && e.condition == prev.condition &&
+                 printing == prev.printing;
+    }
+    c.Put('.');
+
+    if (!repeated && !typeError) {
+      n.copiesWritten += e.quantity;
+      run.row.clear();
+      AppendIssueRow(run.row, exportedTitle, e, printing, code, comment);
+      run.files.issues.WriteLine(run.row);
+      for (const CreatorRow& r : rows) {
+        if (r.name.empty()) continue;
+        c.Put('.');
+        run.row.clear();
+        AppendArtistRow(run.row, exportedTitle, e.issueNumber, printing, r.name, r.marks);
+        run.files.artist.WriteLine(run.row);
+        if (r.marks.writer) c.Put(kSmallDot);
+        if (r.marks.cover) c.Put('.');
+        if (r.marks.pencils) c.Put(kSmallDot);
+        ++n.artistRowsWritten;
+      }
+    }
+    if (repeated) ReportRepeated(run, titleName, e);
+    if (typeError) ReportTypeError(run, titleName, e);
+
+    prev.exportedTitle = exportedTitle;
+    prev.issueNumber = e.issueNumber;
+    prev.condition = e.condition;
+    prev.quantity = e.quantity;
+    prev.cost = cost;
+    prev.value = value;
+    prev.type.assign(e.type.view());
+    prev.printing.assign(printing);
+
+    if (CheckPause(run)) break;
+  }
+  // No entry is ever compared with one of another title.
+  prev.exportedTitle = 0;
+  prev.issueNumber = 0;
+  prev.condition = 0;
+  return processed;
+}
+
+}  // namespace norva

@@ -1,0 +1,84 @@
+#include "screen/buffered_console.h"
+
+#include <algorithm>
+#include <string>
+
+namespace norva {
+
+BufferedConsole::BufferedConsole(Screen& screen, Attr attr)
+    : screen_(screen), attr_(attr), rows_(screen.Rows()) {
+  cells_ = screen.Image().cells;
+  cells_.resize(static_cast<size_t>(rows_) * Screen::kCols, Cell{' ', attr});
+}
+
+void BufferedConsole::GoTo(int col, int row) {
+  col_ = std::clamp(col, 1, Screen::kCols);
+  row_ = std::clamp(row, 1, rows_);
+}
+
+void BufferedConsole::Put(char c) {
+  if (c == '\n') {
+    NewLine();
+    return;
+  }
+  cells_[static_cast<size_t>(row_ - 1) * Screen::kCols + static_cast<size_t>(col_ - 1)] =
+      Cell{static_cast<unsigned char>(c), attr_};
+  changed_ = true;
+  if (++col_ > Screen::kCols) NewLine();
+}
+
+void BufferedConsole::Write(std::string_view text) {
+  for (char c : text) Put(c);
+}
+
+void BufferedConsole::WriteLine(std::string_view text) {
+  Write(text);
+  NewLine();
+}
+
+void BufferedConsole::NewLine() {
+  col_ = 1;
+  if (row_ < rows_) {
+    ++row_;
+    return;
+  }
+  // Past the bottom: everything moves up one row.
+  std::copy(cells_.begin() + Screen::kCols, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - Screen::kCols, cells_.end(), Cell{' ', attr_});
+  changed_ = true;
+}
+
+std::string BufferedConsole::RowText(int row) const {
+  std::string out;
+  if (row < 1 || row > rows_) return out;
+  for (int c = 0; c < Screen::kCols; ++c)
+    out += static_cast<char>(
+        cells_[static_cast<size_t>(row - 1) * Screen::kCols + static_cast<size_t>(c)].ch);
+  return out;
+}
+
+void BufferedConsole::Show() {
+  if (changed_) {
+    // One write per run of cells in the same colours.
+    std::string run;
+    for (int r = 0; r < rows_; ++r) {
+      const Cell* row = &cells_[static_cast<size_t>(r) * Screen::kCols];
+      int start = 0;
+      while (start < Screen::kCols) {
+        int end = start;
+        run.clear();
+        while (end < Screen::kCols && row[end].attr == row[start].attr) {
+          run += static_cast<char>(row[end].ch);
+          ++end;
+        }
+        screen_.Write(start + 1, r + 1, run, row[start].attr);
+        start = end;
+      }
+    }
+    changed_ = false;
+  }
+  screen_.PlaceCursor(col_, row_);
+  screen_.Refresh();
+}
+
+}  // namespace norva

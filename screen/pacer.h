@@ -1,0 +1,31 @@
+// Says when a regular job is due again: at most `perSecond` times a second.
+// A run that draws progress or looks at the keyboard between records asks
+// it, so the terminal never sets the pace of the work.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace norva {
+
+class Pacer {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // clock: steady_clock::now unless a test plays the time.
+  explicit Pacer(int perSecond = 25, Clock clock = {});
+
+  // True at the first call and then once the interval has passed since the
+  // last true.
+  bool Due();
+  // Makes the next Due() true.
+  void Reset() { started_ = false; }
+
+ private:
+  Clock clock_;
+  std::chrono::steady_clock::duration interval_;
+  std::chrono::steady_clock::time_point last_{};
+  bool started_ = false;
+};
+
+}  // namespace norva
