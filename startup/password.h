@@ -59,8 +59,9 @@ void WipePassword(std::string* typed);
 std::string ReadPasswordInBox(Screen& screen);
 
 // "**** Incorrect! ****" over the field of the password box (drawn again
-// when the caller's box is closed) after a beep, until a key; what it
-// covered is restored.
+// when the caller's box is closed) after a beep, until a key pressed while
+// it shows (keys typed ahead before and after are dropped); what it covered
+// is restored.
 void ShowPasswordIncorrect(Screen& screen);
 
 // How the fourth wrong password ends the program.

@@ -58,7 +58,11 @@ void ShowPasswordIncorrect(Screen& screen) {
   // whether or not the caller's box is still open; closing it restores all.
   Window box = OpenPasswordBox(screen);
   screen.Write(kFieldCol, kFieldRow, "**** Incorrect! ****", Attr(kBlack, kWhite));
+  // A password typed again at once must neither dismiss the refusal unseen
+  // nor reach the screen that comes next.
+  screen.FlushTypeAhead();
   screen.ReadKey();
+  screen.FlushTypeAhead();
 }
 
 void CheckPassword(Screen& screen, Help* help, std::string_view line, PasswordFailureMode mode) {

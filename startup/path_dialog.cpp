@@ -82,6 +82,10 @@ std::string ExistingHostPath(const DosPaths& paths, const std::string& path, boo
 }
 
 void ShowPathNotFound(Screen& screen) {
+  // What is waiting to be drawn goes out first: a redraw between the two
+  // tones (at start-up, the whole first screen) would stretch or swallow the
+  // pause that makes them a double tone.
+  screen.Refresh();
   screen.WarningBeep();
   MessageBoxWait(screen, 28, 23, " Drive/path not found ", Attr(kLightGrey, kBlack), 3);
 }

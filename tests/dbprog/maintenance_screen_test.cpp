@@ -61,7 +61,9 @@ TEST_F(MaintenanceScreenTest, WrongOldPasswordIsRefusedInTheFullBox) {
       refusal = h_.AttrAt(38, 22);
     }
   });
-  h_.Type("odl").Key(key::kEnter).Key(' ');
+  // The password typed again before and after the refusal shows is dropped:
+  // only a key pressed while it is shown ends it.
+  h_.Type("odl").Key(key::kEnter).TypeAhead({'o', 'l', 'd'}).Key(' ').TypeAhead({'a'});
   ChangePassword(prog_);
   EXPECT_EQ(h_.script().Left(), 0u);
   ASSERT_EQ(rows.size(), 3u) << "no refusal shown";
