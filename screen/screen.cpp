@@ -464,6 +464,7 @@ bool Screen::Impl::CheckTerminal() {
   }
   if (tooSmall || changed) {
     clearok(curscr, TRUE);
+    retaken = true;  // shown anew: a harness waits for this picture
   }
   tooSmall = false;
   return false;

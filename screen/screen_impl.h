@@ -50,8 +50,8 @@ struct Screen::Impl {
   int lastCols = -1;  // real terminal size at the last look
   int lastRows = -1;
   KeyWaitSignal keyWait;
-  // The terminal was taken back after a stop or a program run outside: a
-  // wait in progress is told to the harness again.
+  // The terminal was taken back after a stop or a program run outside, or
+  // resized: a wait in progress is told to the harness again.
   bool retaken = false;
 
   // ncurses rendition of an attribute (colour pair, bold, blink, reverse).

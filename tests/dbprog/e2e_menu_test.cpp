@@ -23,14 +23,10 @@ using test::TermSession;
 
 constexpr char kDataList[] = "NORVA drive letter/directory path";
 
-// The exit status. The pane can read as dead a moment before tmux has its
-// status, so the status is asked again until it is there.
+// The exit status, -1 when the program does not end.
 int ExitCode(TermSession& s) {
   int code = -1;
-  for (int attempt = 0; attempt < 50 && code == -1; ++attempt) {
-    if (!s.WaitForExit(&code)) return -1;
-  }
-  return code;
+  return s.WaitForExit(&code) ? code : -1;
 }
 
 // The host path of a file of a directory, whatever the case of its name.

@@ -24,12 +24,13 @@ SessionOptions Demo(std::vector<std::string> args = {}) {
   o.program = "nvx_screendemo";
   o.args = std::move(args);
   o.env = {{"NORVA_FAST_DELAYS", "1"}};
+  o.keyWait = true;
   return o;
 }
 
 std::unique_ptr<TermSession> StartAtMenu(SessionOptions o = Demo()) {
   auto s = std::make_unique<TermSession>(o);
-  EXPECT_TRUE(s->WaitForText("Quit demo")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("Quit demo")) << s->Dump();
   return s;
 }
 
@@ -97,7 +98,7 @@ TEST(ScreenDemo, MonochromeDisplayUsesAttributesOnly) {
 TEST(ScreenDemo, ClosingEachWindowRestoresTheScreenBeneath) {
   auto s = StartAtMenu();
   s->Type("w");
-  ASSERT_TRUE(s->WaitForText("Windows open: 0 "));
+  ASSERT_TRUE(s->AtKeyRead("Windows open: 0 "));
   // Rows 1-24; row 25 carries the changing status line.
   auto picture = [&] {
     auto cells = s->Cells();
@@ -119,7 +120,7 @@ TEST(ScreenDemo, ClosingEachWindowRestoresTheScreenBeneath) {
   std::vector<std::vector<std::vector<TermCell>>> open{picture()};
   for (int n = 1; n <= 10; ++n) {
     s->Type("x");
-    ASSERT_TRUE(s->WaitForText("Windows open: " + std::to_string(n) + " ")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Windows open: " + std::to_string(n) + " ")) << s->Dump();
     open.push_back(picture());
   }
   EXPECT_NE(s->FindRow("Style 9"), 0);
@@ -129,7 +130,7 @@ TEST(ScreenDemo, ClosingEachWindowRestoresTheScreenBeneath) {
   EXPECT_EQ(shadow.fg, 8);
   for (int n = 9; n >= 0; --n) {
     s->Type("x");
-    ASSERT_TRUE(s->WaitForText("Windows open: " + std::to_string(n) + " ")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Windows open: " + std::to_string(n) + " ")) << s->Dump();
     EXPECT_TRUE(same(picture(), open[static_cast<size_t>(n)])) << "after closing to " << n << "\n"
                                                                << s->Dump();
   }
@@ -138,7 +139,7 @@ TEST(ScreenDemo, ClosingEachWindowRestoresTheScreenBeneath) {
 TEST(ScreenDemo, KeysArriveAsTheSystemCodes) {
   auto s = StartAtMenu();
   s->Type("k");
-  ASSERT_TRUE(s->WaitForText("Esc twice"));
+  ASSERT_TRUE(s->AtKeyRead("Esc twice"));
   struct {
     const char* tmuxKey;
     int code;
@@ -152,49 +153,47 @@ TEST(ScreenDemo, KeysArriveAsTheSystemCodes) {
   };
   for (const auto& c : cases) {
     s->Send(c.tmuxKey);
-    EXPECT_TRUE(s->WaitForText("Last key: " + std::to_string(c.code) + " (")) << c.tmuxKey << "\n"
-                                                                              << s->Dump();
-    s->Send("a");  // a different key between, so that repeats show
-    ASSERT_TRUE(s->WaitForText("Last key: 97 (")) << s->Dump();
+    EXPECT_TRUE(s->AtKeyRead("Last key: " + std::to_string(c.code) + " (")) << c.tmuxKey << "\n"
+                                                                            << s->Dump();
   }
   // Typed letters beyond ASCII arrive as their byte of the PC character set;
   // a character the set lacks is refused.
   s->Type("\u00e9");
-  EXPECT_TRUE(s->WaitForText("Last key: 386 (Char-130)")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("Last key: 386 (Char-130)")) << s->Dump();
   s->Type("\u20ac");
   s->Type("b");
-  ASSERT_TRUE(s->WaitForText("Last key: 98 ("));
+  ASSERT_TRUE(s->AtKeyRead("Last key: 98 ("));
   EXPECT_NE(s->Row(s->FindRow("Codes:")).find(" 386 98"), std::string::npos) << s->Dump();
   s->Send("Escape");
   s->Send("Escape");
-  EXPECT_TRUE(s->WaitForText("Quit demo"));
+  EXPECT_TRUE(s->AtKeyRead("Quit demo"));
 }
 
 TEST(ScreenDemo, FormStoresPicturesAndTypedLettersAsCp437) {
   auto s = StartAtMenu();
   s->Type("f");
-  ASSERT_TRUE(s->WaitForText("FORM WITH PICTURES"));
+  ASSERT_TRUE(s->AtKeyRead("FORM WITH PICTURES"));
   s->Type("ab1");  // TYPE: upper case
   s->Send("Tab");
   s->Type("12x3");  // ISSUE: the letter is refused
   s->Send("Tab");
-  ASSERT_TRUE(s->WaitForText("Amounts from 0 to 99999.99"));  // the field's message
-  s->Type("99999999");  // VALUE: out of range, the cursor stays
+  ASSERT_TRUE(s->AtKeyRead("Amounts from 0 to 99999.99"));  // the field's message
+  s->Type("99999999");                                      // VALUE: out of range, the cursor stays
   s->Send("Tab");
-  ASSERT_TRUE(s->WaitForText("Out of range")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Out of range")) << s->Dump();
   for (int i = 0; i < 8; ++i) s->Send("BSpace");
   s->Type("15.50");
   s->Send("Tab");
-  EXPECT_TRUE(s->WaitForNoText("Amounts from"));
+  EXPECT_TRUE(s->AtKeyReadWithout("Amounts from"));
   s->Type("-\u00dcber caf\u00e9\u20ac");  // NAME: the euro sign is refused
   s->Send("Tab");
   s->Type("pw");  // SECRET: shown as stars
-  ASSERT_TRUE(s->WaitForText("SECRET: **")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("SECRET: **")) << s->Dump();
   EXPECT_EQ(s->FindRow("pw"), 0);
   s->Send("F10");
-  ASSERT_TRUE(s->WaitForText("Accepted:")) << s->Dump();
-  EXPECT_TRUE(s->WaitForText("TYPE=[AB1] ISSUE=123 VALUE=15.5 SECRET=pw")) << s->Dump();
-  EXPECT_TRUE(s->WaitForText("NAME=[-\u00dcber caf\u00e9] bytes: 2D 9A 62 65 72 20 63 61 66 82"))
+  ASSERT_TRUE(s->AtKeyRead("Accepted:")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("TYPE=[AB1] ISSUE=123 VALUE=15.5 SECRET=pw")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("NAME=[-\u00dcber caf\u00e9] bytes: 2D 9A 62 65 72 20 63 61 66 82"))
       << s->Dump();
 }
 
@@ -202,45 +201,44 @@ TEST(ScreenDemo, CursorHiddenInMenusAndPlacedInFields) {
   auto s = StartAtMenu();
   EXPECT_EQ(s->Format("#{cursor_flag}"), "0");
   s->Type("f");
-  ASSERT_TRUE(s->WaitForText("FORM WITH PICTURES"));
+  ASSERT_TRUE(s->AtKeyRead("FORM WITH PICTURES"));
   EXPECT_EQ(s->Format("#{cursor_flag}"), "1");
   EXPECT_EQ(s->Format("#{cursor_x},#{cursor_y}"), "8,13");  // TYPE at column 9, row 14
   s->Type("ab");
   s->Send("Tab");
   s->Type("7");
-  ASSERT_TRUE(s->WaitForText("ISSUE: 7"));
+  ASSERT_TRUE(s->AtKeyRead("ISSUE: 7"));
   EXPECT_EQ(s->Format("#{cursor_x},#{cursor_y}"), "28,13");  // after the 7 at column 28
 }
 
 TEST(ScreenDemo, HookSeesF1AndHandsTheKeyOn) {
   auto s = StartAtMenu();
   s->Send("F1");
-  ASSERT_TRUE(s->WaitForText(" Help topic 1 ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(" Help topic 1 ")) << s->Dump();
   s->Send("Space");
-  EXPECT_TRUE(s->WaitForNoText("Help topic"));
+  EXPECT_TRUE(s->AtKeyReadWithout("Help topic"));
   EXPECT_NE(s->FindRow("Quit demo"), 0);
   s->Type("n");
-  ASSERT_TRUE(s->WaitForText("ENTER = Select"));
+  ASSERT_TRUE(s->AtKeyRead("ENTER = Select"));
   s->Send("F1");
-  EXPECT_TRUE(s->WaitForText(" Help topic 4 ")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead(" Help topic 4 ")) << s->Dump();
 }
 
 TEST(ScreenDemo, PickListTypeAheadAndConditionListWrap) {
   auto s = StartAtMenu();
   s->Type("n");
-  ASSERT_TRUE(s->WaitForText("ENTER = Select"));
+  ASSERT_TRUE(s->AtKeyRead("ENTER = Select"));
   s->Type("kir");
   s->Send("Enter");
-  EXPECT_TRUE(s->WaitForText("Picked 32: KIRBY, JACK")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("Picked 32: KIRBY, JACK")) << s->Dump();
   s->Send("Space");
-  ASSERT_TRUE(s->WaitForText("Quit demo"));
+  ASSERT_TRUE(s->AtKeyRead("Quit demo"));
   s->Type("c");
-  ASSERT_TRUE(s->WaitForText("VF+"));
-  s->Send("Escape");  // ignored, also when the next key follows at once
-  s->Send("Up");
-  s->Send("Up");  // NM -> MNT -> CL
+  ASSERT_TRUE(s->AtKeyRead("VF+"));
+  s->Send({"Escape", "Up"});  // Esc is ignored, also when the next key follows at once
+  s->Send("Up");              // NM -> MNT -> CL
   s->Send("Enter");
-  EXPECT_TRUE(s->WaitForText("Condition: 14")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("Condition: 14")) << s->Dump();
 }
 
 TEST(ScreenDemo, SmallTerminalShowsAMessageAndResizeRedraws) {
@@ -251,12 +249,12 @@ TEST(ScreenDemo, SmallTerminalShowsAMessageAndResizeRedraws) {
   ASSERT_TRUE(s.WaitForText("Terminal too small")) << s.Dump();
   EXPECT_TRUE(s.WaitForText("Needs 80 x 25,"));
   s.Resize(80, 25);
-  ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Quit demo")) << s.Dump();
   s.Resize(79, 30);
   ASSERT_TRUE(s.WaitForText("Terminal too small")) << s.Dump();
-  s.Type("q");  // not taken while nothing can be seen
+  s.TypeAsIs("q");  // not taken while nothing can be seen
   s.Resize(100, 30);
-  ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Quit demo")) << s.Dump();
   EXPECT_EQ(s.FindRow("Quit the demo?"), 0);
   // Drawn in the top-left 80 x 25, nothing beyond.
   EXPECT_EQ(ColOf(s, 1, "F1 = HELP"), 36);
@@ -269,9 +267,9 @@ TEST(ScreenDemo, PlainLocaleStillDrawsFrames) {
   o.utf8 = false;
   auto s = StartAtMenu(o);
   s->Type("w");
-  ASSERT_TRUE(s->WaitForText("Windows open: 0 "));
+  ASSERT_TRUE(s->AtKeyRead("Windows open: 0 "));
   s->Type("xxx");
-  ASSERT_TRUE(s->WaitForText("Windows open: 3 "));
+  ASSERT_TRUE(s->AtKeyRead("Windows open: 3 "));
   // Style 1 at columns 9-27, rows 4-7; style 2 (double) falls back to single lines.
   EXPECT_EQ(s->CellAt(9, 4).glyph, "\u250c") << s->Dump();
   EXPECT_EQ(s->CellAt(10, 4).glyph, "\u2500");
@@ -300,14 +298,15 @@ SessionOptions InteractiveShell() {
   o.program = "/bin/bash";
   o.args = {"--norc", "--noprofile", "-i"};
   o.env = {{"PS1", "$ "}, {"NORVA_FAST_DELAYS", "1"}};
+  o.keyWait = true;  // the demo started from the shell tells its waits
   return o;
 }
 
 // Types the demo's command at the shell's prompt and waits for its menu.
 void StartDemoFromShell(TermSession& s) {
   ASSERT_TRUE(s.WaitForText("$"));
-  s.Type(TestProgramDir() + "/nvx_screendemo\n");
-  ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
+  s.TypeAsIs(TestProgramDir() + "/nvx_screendemo\n");
+  ASSERT_TRUE(s.AtKeyRead("Quit demo")) << s.Dump();
 }
 
 // The demo's process id, when a shell in the pane started it.
@@ -326,13 +325,13 @@ TEST(ScreenDemo, StopAndContinueUnderAShell) {
   kill(demo, SIGTSTP);
   ASSERT_TRUE(s.WaitForText("Stopped")) << s.Dump();
   EXPECT_EQ(s.Format("#{alternate_on}"), "0");
-  s.Type("fg\n");
-  ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
+  s.TypeAsIs("fg\n");
+  ASSERT_TRUE(s.AtKeyRead("Quit demo")) << s.Dump();
   EXPECT_EQ(s.Format("#{alternate_on}"), "1");
   EXPECT_EQ(s.Format("#{cursor_flag}"), "0");  // hidden in the menu, as before the stop
   // Keys work again after the return.
   s.Type("k");
-  EXPECT_TRUE(s.WaitForText("Esc twice")) << s.Dump();
+  EXPECT_TRUE(s.AtKeyRead("Esc twice")) << s.Dump();
 }
 
 TEST(ScreenDemo, CommandRunsOutsideTheScreenAndTheScreenComesBack) {
@@ -341,27 +340,27 @@ TEST(ScreenDemo, CommandRunsOutsideTheScreenAndTheScreenComesBack) {
   ASSERT_TRUE(s->WaitForText("Outside the screen. Enter returns.")) << s->Dump();
   EXPECT_EQ(s->Format("#{alternate_on}"), "0");
   EXPECT_EQ(s->Format("#{cursor_flag}"), "1");
-  s->Type("typed line");  // the terminal echoes and edits lines as a shell has it
-  s->Send("BSpace");
-  s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("Shell command ended with status 0")) << s->Dump();
+  s->TypeAsIs("typed line");  // the terminal echoes and edits lines as a shell has it
+  s->SendAsIs("BSpace");
+  s->SendAsIs("Enter");
+  ASSERT_TRUE(s->AtKeyRead("Shell command ended with status 0")) << s->Dump();
   EXPECT_EQ(s->Format("#{alternate_on}"), "1");
   EXPECT_EQ(s->Format("#{cursor_flag}"), "1");
   EXPECT_EQ(s->FindRow("Read: typed lin"), 0);  // shown outside only
   s->Send("Space");
-  ASSERT_TRUE(s->WaitForText("Quit demo"));
+  ASSERT_TRUE(s->AtKeyRead("Quit demo"));
   EXPECT_EQ(s->Format("#{cursor_flag}"), "0");
 
   // Ctrl-C ends the command, not the program that started it.
   s->Type("s");
   ASSERT_TRUE(s->WaitForText("Outside the screen.")) << s->Dump();
-  s->Send("C-c");
-  ASSERT_TRUE(s->WaitForText("Shell command ended with status")) << s->Dump();
+  s->SendAsIs("C-c");
+  ASSERT_TRUE(s->AtKeyRead("Shell command ended with status")) << s->Dump();
   EXPECT_FALSE(s->Exited());
   s->Send("Space");
-  ASSERT_TRUE(s->WaitForText("Quit demo"));
+  ASSERT_TRUE(s->AtKeyRead("Quit demo"));
   s->Type("k");  // keys are read as before
-  EXPECT_TRUE(s->WaitForText("Esc twice")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("Esc twice")) << s->Dump();
 }
 
 TEST(ScreenDemo, StopWhileACommandRunsOutsideLeavesTheTerminalToIt) {
@@ -369,9 +368,9 @@ TEST(ScreenDemo, StopWhileACommandRunsOutsideLeavesTheTerminalToIt) {
   ASSERT_NO_FATAL_FAILURE(StartDemoFromShell(s));
   s.Type("s");
   ASSERT_TRUE(s.WaitForText("Outside the screen.")) << s.Dump();
-  s.Send("C-z");
+  s.SendAsIs("C-z");
   ASSERT_TRUE(s.WaitForText("Stopped")) << s.Dump();
-  s.Type("fg\n");
+  s.TypeAsIs("fg\n");
   // Type only once the demo has the terminal again: keys that arrive while
   // the shell still holds it are not echoed in the command's mode.
   bool back = false;
@@ -381,25 +380,25 @@ TEST(ScreenDemo, StopWhileACommandRunsOutsideLeavesTheTerminalToIt) {
   }
   ASSERT_TRUE(back) << s.Dump();
   // Back in the command, the terminal still echoes and edits its lines.
-  s.Type("abc");
-  s.Send("BSpace");
+  s.TypeAsIs("abc");
+  s.SendAsIs("BSpace");
   ASSERT_TRUE(s.WaitForText("ab")) << s.Dump();
-  s.Send("Enter");
-  ASSERT_TRUE(s.WaitForText("Shell command ended with status 0")) << s.Dump();
+  s.SendAsIs("Enter");
+  ASSERT_TRUE(s.AtKeyRead("Shell command ended with status 0")) << s.Dump();
   EXPECT_EQ(s.Format("#{alternate_on}"), "1");
   s.Send("Space");
-  ASSERT_TRUE(s.WaitForText("Quit demo")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Quit demo")) << s.Dump();
 }
 
 TEST(ScreenDemo, QuitPrintsItsLineAfterTheTerminalIsRestored) {
   auto s = StartAtMenu();
   s->Type("q");
-  ASSERT_TRUE(s->WaitForText("Quit the demo? N"));
+  ASSERT_TRUE(s->AtKeyRead("Quit the demo? N"));
   s->Send("Enter");  // the answer starts as no
-  ASSERT_TRUE(s->WaitForNoText("Quit the demo?"));
+  ASSERT_TRUE(s->AtKeyReadWithout("Quit the demo?"));
   EXPECT_NE(s->FindRow("Windows and frames"), 0);
   s->Type("q");
-  ASSERT_TRUE(s->WaitForText("Quit the demo? N"));
+  ASSERT_TRUE(s->AtKeyRead("Quit the demo? N"));
   s->Type("y");
   s->Send("Enter");
   int code = -1;
@@ -422,11 +421,11 @@ TEST(ScreenDemo, TallScreenWhereTheTerminalAllows) {
   SessionOptions o = Demo({"--tall"});
   o.rows = 50;
   TermSession s(o);
-  ASSERT_TRUE(s.WaitForText("Quit demo"));
+  ASSERT_TRUE(s.AtKeyRead("Quit demo"));
   EXPECT_EQ(s.FindRow("screen demo"), 43) << s.Dump();
   SessionOptions shortOne = Demo({"--tall"});
   TermSession t(shortOne);
-  ASSERT_TRUE(t.WaitForText("Quit demo"));
+  ASSERT_TRUE(t.AtKeyRead("Quit demo"));
   EXPECT_EQ(t.FindRow("screen demo"), 25) << t.Dump();
 }
 

@@ -39,6 +39,7 @@ class HelpE2eTest : public ::testing::Test {
     o.cwd = dir_;
     env["NORVA_FAST_DELAYS"] = "1";
     o.env = env;
+    o.keyWait = true;
     return o;
   }
   static bool RowHas(TermSession& s, int row, const std::string& text) {
@@ -55,7 +56,7 @@ class HelpE2eTest : public ::testing::Test {
     return o;
   }
   static void Quit(TermSession& s) {
-    ASSERT_TRUE(s.WaitForText("HOST READY")) << s.Dump();
+    ASSERT_TRUE(s.AtKeyRead("HOST READY")) << s.Dump();
     s.Type("q");
     int code;
     ASSERT_TRUE(s.WaitForExit(&code));
@@ -66,23 +67,23 @@ class HelpE2eTest : public ::testing::Test {
 
 TEST_F(HelpE2eTest, LongTopicPagesAndEnds) {
   TermSession s(Host(1));
-  ASSERT_TRUE(s.WaitForText("Line 10 of")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Line 10 of")) << s.Dump();
   EXPECT_TRUE(RowHas(s, 5, "Long Topic"));
   EXPECT_TRUE(RowHas(s, 7, "Line 01 of"));
   s.Key(key::kPgDn);
-  ASSERT_TRUE(s.WaitForText("Line 20 of")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Line 20 of")) << s.Dump();
   EXPECT_TRUE(RowHas(s, 7, "Line 11 of"));
   EXPECT_TRUE(RowHas(s, 16, "Line 20 of"));
   s.Key(key::kEnd);
-  ASSERT_TRUE(s.WaitForText("Line 42 of")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Line 42 of")) << s.Dump();
   EXPECT_TRUE(RowHas(s, 7, "Line 33 of"));
   EXPECT_TRUE(RowHas(s, 16, "Line 42 of"));
   s.Key(key::kHome);
-  ASSERT_TRUE(s.WaitForText("Line 01 of"));
+  ASSERT_TRUE(s.AtKeyRead("Line 01 of"));
   for (int i = 0; i < 4; ++i) s.Key(key::kDown);
-  ASSERT_TRUE(s.WaitForText("Line 14 of")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Line 14 of")) << s.Dump();
   s.Key(key::kPgUp);  // ten up would pass line 1: one line
-  ASSERT_TRUE(s.WaitForText("Line 04 of")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Line 04 of")) << s.Dump();
   EXPECT_TRUE(RowHas(s, 7, "Line 04 of"));
   EXPECT_TRUE(RowHas(s, 16, "Line 13 of"));
   s.Key(key::kEsc);
@@ -91,7 +92,7 @@ TEST_F(HelpE2eTest, LongTopicPagesAndEnds) {
 
 TEST_F(HelpE2eTest, ShortTopicStaysStill) {
   TermSession s(Host(2));
-  ASSERT_TRUE(s.WaitForText("Short 05")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Short 05")) << s.Dump();
   const std::vector<std::string> before = s.Rows();
   ASSERT_TRUE(RowHas(s, 24, "Press <TAB> to Related Topics")) << s.Dump();
   // Ctrl+B has no earlier topic to go back to.
@@ -99,7 +100,7 @@ TEST_F(HelpE2eTest, ShortTopicStaysStill) {
   // Tab changes only the prompt row; once it shows, the keys before it have
   // all been handled.
   s.Key(key::kTab);
-  ASSERT_TRUE(s.WaitForText("Press <TAB> to Scroll Help Text")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Press <TAB> to Scroll Help Text")) << s.Dump();
   const std::vector<std::string> after = s.Rows();
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < after.size(); ++i) {
@@ -114,13 +115,13 @@ TEST_F(HelpE2eTest, ShortTopicStaysStill) {
 
 TEST_F(HelpE2eTest, CompactTopicOpensSmallAndTabScrolls) {
   TermSession s(Host(4));
-  ASSERT_TRUE(s.WaitForText("Press <ESC> to continue")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Press <ESC> to continue")) << s.Dump();
   EXPECT_TRUE(RowHas(s, 21, "Press <ESC> to continue"));
   EXPECT_TRUE(RowHas(s, 8, "Small Warning"));
   EXPECT_TRUE(RowHas(s, 10, "Warn 01"));
   EXPECT_EQ(s.FindRow("Related Topics"), 0);
   s.Key(key::kTab);
-  ASSERT_TRUE(s.WaitForText("Warn 11")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Warn 11")) << s.Dump();
   EXPECT_TRUE(RowHas(s, 10, "Warn 02"));
   s.Key(key::kEsc);
   Quit(s);
@@ -128,16 +129,16 @@ TEST_F(HelpE2eTest, CompactTopicOpensSmallAndTabScrolls) {
 
 TEST_F(HelpE2eTest, RelatedMovesThatDoNothingThenEnterAndBack) {
   TermSession s(Host(1));
-  ASSERT_TRUE(s.WaitForText("Related Topics")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Related Topics")) << s.Dump();
   s.Key(key::kTab);
-  ASSERT_TRUE(s.WaitForText("Press <TAB> to Scroll Help Text")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Press <TAB> to Scroll Help Text")) << s.Dump();
   // Right from place 1 (place 4 empty) and Down from place 3 (place 4
   // empty) stay: Enter then opens place 3.
   for (int k : {key::kRight, key::kDown, key::kDown, key::kDown, key::kEnter}) s.Key(k);
-  ASSERT_TRUE(s.WaitForText("Points nowhere.")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Points nowhere.")) << s.Dump();
   EXPECT_TRUE(RowHas(s, 5, "Dangling"));
   s.Key(key::kCtrlB);
-  ASSERT_TRUE(s.WaitForText("Line 01 of")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Line 01 of")) << s.Dump();
   EXPECT_TRUE(RowHas(s, 5, "Long Topic"));
   s.Key(key::kEsc);
   Quit(s);
@@ -145,49 +146,49 @@ TEST_F(HelpE2eTest, RelatedMovesThatDoNothingThenEnterAndBack) {
 
 TEST_F(HelpE2eTest, TopicListTurnsPagesAndLeavesTrailingWarningsOut) {
   TermSession s(Host(3));
-  ASSERT_TRUE(s.WaitForText("The default.")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("The default.")) << s.Dump();
   s.Key(key::kCtrlT);
-  ASSERT_TRUE(s.WaitForText("MORE TOPICS")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("MORE TOPICS")) << s.Dump();
   EXPECT_NE(s.FindRow("Topic List"), 0);
   EXPECT_NE(s.FindRow("Filler 29"), 0);
   EXPECT_EQ(s.FindRow("Filler 30"), 0);
   s.Key(key::kEsc);  // Esc stays in the list, on its last cell
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForText("PREVIOUS  TOPICS")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("PREVIOUS  TOPICS")) << s.Dump();
   EXPECT_NE(s.FindRow("Filler 40"), 0);
   EXPECT_EQ(s.FindRow("Trailing"), 0);
   EXPECT_EQ(s.FindRow("MORE TOPICS"), 0);
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForText("MORE TOPICS")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("MORE TOPICS")) << s.Dump();
   s.Key(key::kRight);
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForNoText("Topic List")) << s.Dump();
-  ASSERT_TRUE(s.WaitForText("Short 01")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyReadWithout("Topic List")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Short 01")) << s.Dump();
   EXPECT_TRUE(RowHas(s, 5, "Short Topic"));
   s.Key(key::kCtrlB);  // the list's choice went into the history
-  ASSERT_TRUE(s.WaitForText("The default.")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("The default.")) << s.Dump();
   s.Key(key::kEsc);
   Quit(s);
 }
 
 TEST_F(HelpE2eTest, F1IsIgnoredInHelpAndOpensItOutside) {
   TermSession s(Host(2));
-  ASSERT_TRUE(s.WaitForText("Short 05")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Short 05")) << s.Dump();
   s.Key(key::kF1);
   s.Key(key::kEsc);
-  ASSERT_TRUE(s.WaitForText("HOST READY")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("HOST READY")) << s.Dump();
   EXPECT_EQ(s.FindRow("Short Topic"), 0);  // one Esc closed the only window
   s.Key(key::kF1);
-  ASSERT_TRUE(s.WaitForText("Short 05")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Short 05")) << s.Dump();
   s.Key(key::kEsc);
-  ASSERT_TRUE(s.WaitForText("KEY 187")) << s.Dump();  // F1 handed on unchanged
+  ASSERT_TRUE(s.AtKeyRead("KEY 187")) << s.Dump();  // F1 handed on unchanged
   Quit(s);
 }
 
 TEST_F(HelpE2eTest, CtrlPPrintsToAFilePort) {
   const std::string port = dir_ + "/lpt1.txt";
   TermSession s(Host(2, {{"NORVA_LPT1", port}}));
-  ASSERT_TRUE(s.WaitForText("Short 05")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Short 05")) << s.Dump();
   s.Key(key::kCtrlP);
   s.Key(key::kEsc);
   Quit(s);
@@ -201,12 +202,12 @@ TEST_F(HelpE2eTest, CtrlPPrintsToAFilePort) {
 
 TEST_F(HelpE2eTest, CtrlPWithoutAPrinterShowsTheBox) {
   TermSession s(Host(2, {{"NORVA_LPT1", dir_ + "/no/such/dir/lpt1.txt"}}));
-  ASSERT_TRUE(s.WaitForText("Short 05")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Short 05")) << s.Dump();
   s.Key(key::kCtrlP);
-  ASSERT_TRUE(s.WaitForText("*** ERROR: Printer not ready! ***")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("*** ERROR: Printer not ready! ***")) << s.Dump();
   EXPECT_EQ(s.FindRow("Printer not ready"), 13);
   s.Key(' ');
-  ASSERT_TRUE(s.WaitForNoText("Printer not ready")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyReadWithout("Printer not ready")) << s.Dump();
   EXPECT_TRUE(RowHas(s, 5, "Short Topic"));
   s.Key(key::kEsc);
   Quit(s);
@@ -216,7 +217,7 @@ TEST_F(HelpE2eTest, CtrlPWithoutAPrinterShowsTheBox) {
 TEST_F(HelpE2eTest, MissingHelpFilesEndWithOne) {
   std::filesystem::remove(dir_ + "/norvaprg.DST");
   TermSession s(Shell(1));
-  ASSERT_TRUE(s.WaitForText("EXIT=")) << s.Dump();
+  ASSERT_TRUE(s.WaitForExit(nullptr)) << s.Dump();
   EXPECT_NE(s.FindRow("EXIT=1"), 0) << s.Dump();
   const int first = s.FindRow("Norva Inventory Help Files are missing...");
   ASSERT_NE(first, 0) << s.Dump();
@@ -229,13 +230,13 @@ TEST_F(HelpE2eTest, ShippedHelpFilesOpenOnTheirTopics) {
   SessionOptions o = Host(26);
   o.cwd = inst.programDir();
   TermSession s(o);
-  ASSERT_TRUE(s.WaitForText("Main Menu")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Main Menu")) << s.Dump();
   EXPECT_NE(s.FindRow("Norva Inventory: Comic Book Help System"), 0);
   s.Key(key::kCtrlT);
-  ASSERT_TRUE(s.WaitForText("Topic List")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Topic List")) << s.Dump();
   EXPECT_NE(s.FindRow("Help Contents"), 0);
   s.Key(key::kEnter);
-  ASSERT_TRUE(s.WaitForText("Where to start")) << s.Dump();
+  ASSERT_TRUE(s.AtKeyRead("Where to start")) << s.Dump();
   s.Key(key::kEsc);
   Quit(s);
 }

@@ -54,6 +54,7 @@ class StartupE2e : public ::testing::Test {
     o.args = std::move(args);
     o.cwd = inst_.programDir();
     o.env = inst_.Env();
+    o.keyWait = true;
     return std::make_unique<TermSession>(o);
   }
 
@@ -69,18 +70,19 @@ class StartupE2e : public ::testing::Test {
 
   void Config(const std::string& text) { Spit(fs::path(inst_.programDir()) / "CONFIG.NRV", text); }
 
+  // Once the program has ended everything it wrote is on the pane.
   static void Ends(TermSession& s, int code, const std::string& line) {
-    if (!line.empty()) {
-      EXPECT_TRUE(s.WaitForText(line)) << s.Dump();
-    }
     int got = -1;
     ASSERT_TRUE(s.WaitForExit(&got)) << s.Dump();
     EXPECT_EQ(got, code) << s.Dump();
+    if (!line.empty()) {
+      EXPECT_NE(s.FindRow(line), 0) << s.Dump();
+    }
   }
 
   // The probe's listing is up; a key ends it with exit code 0.
   static void Loaded(TermSession& s, const std::string& dataPath) {
-    ASSERT_TRUE(s.WaitForText("DATAPATH=" + dataPath)) << s.Dump();
+    ASSERT_TRUE(s.AtKeyRead("DATAPATH=" + dataPath)) << s.Dump();
     s.Type(" ");
     Ends(s, 0, "");
   }
@@ -100,10 +102,10 @@ TEST_F(StartupE2e, NewDataDiskOnAFreshInstallation) {
   fs::create_directories(data_);
   Spit(fs::path(inst_.programDir()) / "darlo.nrv", std::string(26, 'D'));
   auto s = Start();
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   for (int row = 21; row <= 23; ++row) EXPECT_EQ(Cells(*s, 23, row, 8), "C:\\NORVA") << s->Dump();
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText(" Prepare disk for data use(y/n)? ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(" Prepare disk for data use(y/n)? ")) << s->Dump();
   s->Type("q");
   s->Send("Enter");
   s->Type("y");
@@ -130,13 +132,13 @@ TEST_F(StartupE2e, NewDataDiskOnAFreshInstallation) {
 
 TEST_F(StartupE2e, F1InThePathListShowsItsHelp) {
   auto s = Start();
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
-  EXPECT_TRUE(s->WaitForText("  F1 = HELP  "));
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("  F1 = HELP  "));
   s->Send("F1");
-  ASSERT_TRUE(s->WaitForText("Choosing a Data Directory")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Choosing a Data Directory")) << s->Dump();
   s->Send("Escape");
-  ASSERT_TRUE(s->WaitForNoText("Choosing a Data Directory")) << s->Dump();
-  EXPECT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyReadWithout("Choosing a Data Directory")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   s->Send("Escape");
   Ends(*s, 4, "NORVA INVENTORY SYSTEM cancelled...");
 }
@@ -145,12 +147,12 @@ TEST_F(StartupE2e, DecliningThePreparationShowsTheListAgain) {
   fs::create_directories(data_);
   Config("19940613\r\nC:\\NORVA\r\nC:\\NORVA\r\nC:\\NORVA\r\n");
   auto s = Start({"x", "/SKIP"});
-  ASSERT_TRUE(s->WaitForText(" Prepare disk for data use(y/n)? ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(" Prepare disk for data use(y/n)? ")) << s->Dump();
   EXPECT_FALSE(s->Dump().find("NORVA drive letter/directory path") != std::string::npos);
   s->Type("n");
-  ASSERT_TRUE(s->WaitForText(" Must create data disk to run program ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(" Must create data disk to run program ")) << s->Dump();
   s->Type(" ");
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   s->Send("Escape");
   Ends(*s, 4, "NORVA INVENTORY SYSTEM cancelled...");
   EXPECT_FALSE(fs::exists(data_ / "title1.nrv"));
@@ -160,9 +162,9 @@ TEST_F(StartupE2e, SkipWithAMissingFirstPathShowsTheBoxOnceThenTheList) {
   ReadyData(PointerWith(1, "14"));
   Config("19940613\r\nC:\\GONE\r\nC:\\NORVA\r\nC:\\NORVA\r\n");
   auto s = Start({"x", "/SKIP"});
-  ASSERT_TRUE(s->WaitForText(" Drive/path not found ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(" Drive/path not found ")) << s->Dump();
   s->Type(" ");
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   s->Send("Down");
   s->Send("Enter");
   Loaded(*s, "C:\\NORVA");
@@ -172,7 +174,7 @@ TEST_F(StartupE2e, SkipSwitchOnlyAsSecondArgumentInCapitals) {
   ReadyData(PointerWith(1, "14"));
   for (auto args : {std::vector<std::string>{"/SKIP"}, std::vector<std::string>{"x", "/skip"}}) {
     auto s = Start(args);
-    ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << args.back() << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << args.back() << s->Dump();
     s->Send("Escape");
     Ends(*s, 4, "cancelled...");
   }
@@ -181,10 +183,10 @@ TEST_F(StartupE2e, SkipSwitchOnlyAsSecondArgumentInCapitals) {
 TEST_F(StartupE2e, TypedPathInSmallLettersIsUsedAndStoredInCapitals) {
   ReadyDataIn(fs::path(inst_.driveC()) / "MY_COMICS", PointerWith(1, "14"));
   auto s = Start();
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   s->Send("Up");
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("(DEFAULT = c:\\norva)")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("(DEFAULT = c:\\norva)")) << s->Dump();
   s->Type("c:\\my_comics");
   s->Send("Enter");
   Loaded(*s, "C:\\MY_COMICS");
@@ -204,7 +206,7 @@ TEST_F(StartupE2e, OldDataIsRefusedAndCurrentVersionsAccepted) {
     auto s = Start({"x", "/SKIP"});
     if (c.refused) {
       // The wrong-version help topic first; Esc closes it.
-      ASSERT_TRUE(s->WaitForText(kHelpTitle)) << s->Dump();
+      ASSERT_TRUE(s->AtKeyRead(kHelpTitle)) << s->Dump();
       s->Send("Escape");
       Ends(*s, 1, "INCORRECT VERSION: data files");
       EXPECT_EQ(Slurp(data_ / "NVX_PNTR.NRV"), before);
@@ -226,14 +228,14 @@ TEST_F(StartupE2e, PasswordTriesAndTheHashThatReplacesAReadableLine) {
   ReadyData(PointerWith(22, "Gotham"));
   auto s = Start({"x", "/SKIP"});
   for (const char* wrong : {"gotham", "Batman", "GOTHAM"}) {
-    ASSERT_TRUE(s->WaitForText("Enter Password")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Enter Password")) << s->Dump();
     s->Type(wrong);
     s->Send("Enter");
-    ASSERT_TRUE(s->WaitForText("**** Incorrect! ****")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("**** Incorrect! ****")) << s->Dump();
     s->Type(" ");
-    ASSERT_TRUE(s->WaitForNoText("**** Incorrect! ****")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyReadWithout("**** Incorrect! ****")) << s->Dump();
   }
-  ASSERT_TRUE(s->WaitForText("Enter Password")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Enter Password")) << s->Dump();
   s->Type("Gotham");
   s->Send("Enter");
   Loaded(*s, "C:\\NORVA");
@@ -248,18 +250,18 @@ TEST_F(StartupE2e, FourWrongPasswordsEndTheProgram) {
   const std::string before = Slurp(data_ / "NVX_PNTR.NRV");
   auto s = Start({"x", "/SKIP"});
   for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(s->WaitForText("Enter Password")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Enter Password")) << s->Dump();
     if (i == 1) {
       s->Send("Escape");  // an empty answer counts as wrong
     } else {
       s->Type("gotham");
       s->Send("Enter");
     }
-    ASSERT_TRUE(s->WaitForText("**** Incorrect! ****")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("**** Incorrect! ****")) << s->Dump();
     s->Type(" ");
   }
   // The password-failure help topic; Esc closes it.
-  ASSERT_TRUE(s->WaitForText(kHelpTitle)) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead(kHelpTitle)) << s->Dump();
   s->Send("Escape");
   Ends(*s, 1, "Password failure...");
   EXPECT_EQ(Slurp(data_ / "NVX_PNTR.NRV"), before);
@@ -276,11 +278,11 @@ TEST_F(StartupE2e, ConvertedDirectoryOpensWithTheConvertersPassword) {
     ReadyData(FormatPointerFile(p, PointerLayout::kConverter));
     auto s = Start({"x", "/SKIP"});
     if (c.asked) {
-      ASSERT_TRUE(s->WaitForText("Enter Password")) << s->Dump();
+      ASSERT_TRUE(s->AtKeyRead("Enter Password")) << s->Dump();
       s->Type("Joker");
       s->Send("Enter");
     }
-    ASSERT_TRUE(s->WaitForText("VERSION=3.19")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("VERSION=3.19")) << s->Dump();
     EXPECT_EQ(s->Dump().find("Incorrect"), std::string::npos);
     Loaded(*s, "C:\\NORVA");
   }
@@ -290,7 +292,7 @@ TEST_F(StartupE2e, ConvertersConfigFileIsReadWithItsDateNotAsAPath) {
   ReadyData(PointerWith(1, "14"));
   Config("12\r\n19940613\r\nC:\\NORVA\r\nC:\\ELSE\r\nC:\\OTHER\r\n");
   auto s = Start();
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   EXPECT_EQ(Cells(*s, 23, 21, 8), "C:\\NORVA") << s->Dump();
   EXPECT_EQ(Cells(*s, 23, 22, 7), "C:\\ELSE") << s->Dump();
   s->Send("Enter");
@@ -309,7 +311,7 @@ TEST_F(ConverterE2e, ClockBehindTheStoredDateRefusesToRun) {
   ConverterConfig(99991231);
   const std::string before = Slurp(fs::path(inst_.programDir()) / "CONFIG.NRV");
   auto s = StartConverter();
-  ASSERT_TRUE(s->WaitForText("Please set TIME/DATE correctly, and re-load.")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Please set TIME/DATE correctly, and re-load.")) << s->Dump();
   EXPECT_EQ(s->Row(11), std::string("Computer TIME/DATE must be set properly for this program's") +
                             " sort routines to work");  // the last point wraps
   s->Type(" ");
@@ -321,7 +323,7 @@ TEST_F(ConverterE2e, CurrentDataIsAlreadyInCorrectFormat) {
   ConverterConfig(19940613);
   ReadyData(PointerWith(1, "14"));  // a current 25-line file, version 3.75
   auto s = StartConverter();
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   s->Send("Escape");  // no cancel in the converter
   s->Send("Enter");
   Ends(*s, 0, "Files already in correct format");
@@ -333,7 +335,7 @@ TEST_F(ConverterE2e, CurrentDataIsAlreadyInCorrectFormat) {
 TEST_F(ConverterE2e, PathWithoutItsDataSubdirectoryHasNoDataFiles) {
   ConverterConfig(19940613);
   auto s = StartConverter();
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   s->Send("Enter");
   Ends(*s, 0, "No data files found.");
 }
@@ -342,7 +344,7 @@ TEST_F(ConverterE2e, MissingPointerFileIsWrittenInTheConvertersLayout) {
   ConverterConfig(19940613);
   fs::create_directories(data_);
   auto s = StartConverter();
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   s->Send("Enter");
   Ends(*s, 0, "Files already in correct format");
   std::vector<std::string> lines = SplitTextLines(Slurp(data_ / "nvx_pntr.nrv"));
@@ -360,14 +362,14 @@ TEST_F(ConverterE2e, OldDataPassesToTheConversion) {
   lines[30] = "Joker";
   ReadyData(JoinDosLines(lines));
   auto s = StartConverter();
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("Enter Password")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("Enter Password")) << s->Dump();
   s->Type("Joker");
   s->Send("Enter");
-  ASSERT_TRUE(s->WaitForText("DIRECTORY=")) << s->Dump();
-  EXPECT_TRUE(s->WaitForText("PASSWORD=SET"));
-  EXPECT_TRUE(s->WaitForText("RUNS=6"));
+  ASSERT_TRUE(s->AtKeyRead("DIRECTORY=")) << s->Dump();
+  EXPECT_TRUE(s->AtKeyRead("PASSWORD=SET"));
+  EXPECT_TRUE(s->AtKeyRead("RUNS=6"));
   s->Type(" ");
   Ends(*s, 0, "");
 }
@@ -380,16 +382,16 @@ TEST_F(ConverterE2e, FourWrongPasswordsDenyAccess) {
   lines[30] = "Joker";
   ReadyData(JoinDosLines(lines));
   auto s = StartConverter();
-  ASSERT_TRUE(s->WaitForText("NORVA drive letter/directory path")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
   s->Send("Enter");
   for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(s->WaitForText("Enter Password")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("Enter Password")) << s->Dump();
     s->Type("joker");
     s->Send("Enter");
-    ASSERT_TRUE(s->WaitForText("**** Incorrect! ****")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("**** Incorrect! ****")) << s->Dump();
     s->Type(" ");
   }
-  ASSERT_TRUE(s->WaitForText("  Access denied, please reboot  ")) << s->Dump();
+  ASSERT_TRUE(s->AtKeyRead("  Access denied, please reboot  ")) << s->Dump();
   s->Type(" ");
   Ends(*s, 0, "");
 }
@@ -415,12 +417,12 @@ TEST_F(ConditionPopUpE2e, OpensOnTheGivenGradeAndWrapsBothWays) {
   };
   for (const Case& c : cases) {
     auto s = Start({"--condition", c.start});
-    ASSERT_TRUE(s->WaitForText("VF+")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("VF+")) << s->Dump();
     for (int g = 1; g <= 14; ++g) {
       EXPECT_EQ(Cells(*s, 15, 4 + g, 3), ConditionCode(g)) << s->Dump();
     }
     for (const std::string& k : c.keys) s->Send(k);
-    ASSERT_TRUE(s->WaitForText("GRADE=")) << s->Dump();
+    ASSERT_TRUE(s->AtKeyRead("GRADE=")) << s->Dump();
     EXPECT_EQ(s->Row(1) + " " + s->Row(2) + " " + s->Row(3), c.result);
     s->Type(" ");
     Ends(*s, 0, "");

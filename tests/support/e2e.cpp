@@ -418,11 +418,21 @@ void TermSession::Stop() {
 TermSession::~TermSession() { Stop(); }
 
 void TermSession::TypeAsIs(std::string_view text) {
+  reading_ = shown_ = false;
   Tmux({"send-keys", "-t", "t", "-l", "--", TmuxArg(std::string(text))});
 }
 
 void TermSession::SendAsIs(const std::string& keyName) {
+  reading_ = shown_ = false;
   Tmux({"send-keys", "-t", "t", TmuxArg(keyName)});
+}
+
+void TermSession::Send(std::initializer_list<std::string> keyNames) {
+  if (keyWaitFd_ >= 0) AwaitReader();
+  // One command: tmux writes the keys to the terminal in one go.
+  std::vector<std::string> args = {"send-keys", "-t", "t"};
+  for (const std::string& k : keyNames) args.push_back(TmuxArg(k));
+  Tmux(args);
 }
 
 void TermSession::AwaitReader() {
@@ -675,6 +685,7 @@ std::string TermSession::Dump() {
 }
 
 void TermSession::Resize(int cols, int rows) {
+  reading_ = shown_ = false;
   Tmux({"resize-window", "-t", "t", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 

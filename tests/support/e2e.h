@@ -33,6 +33,7 @@
 // std::runtime_error with the tmux output.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -117,8 +118,13 @@ class TermSession {
   void Key(int code);
   // The same at once, whatever the program does: keys for a shell or a
   // command in the pane.
+  // The program may tell a wait before it has taken them: the next wait
+  // for the program is best one on text.
   void TypeAsIs(std::string_view text);
   void SendAsIs(const std::string& keyName);
+  // Keys that arrive together, as keys typed ahead (with keyWait, once the
+  // program reads a key).
+  void Send(std::initializer_list<std::string> keyNames);
 
   // --- Waiting for the program (keyWait sessions only; throws
   // std::logic_error otherwise). True once the program waits for a key with
@@ -155,7 +161,8 @@ class TermSession {
   // program shows its full screen) or "#{cursor_flag}".
   std::string Format(const std::string& format);
 
-  // Resizes the pseudo-terminal.
+  // Resizes the pseudo-terminal. A program reading a key tells its next
+  // wait once it has drawn anew (while the terminal is big enough).
   void Resize(int cols, int rows);
   // Sends a signal to the program (throws when it cannot); its process id
   // (once it has ended: the pane's shell).
