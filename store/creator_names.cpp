@@ -37,7 +37,8 @@ CreatorListSetup ExportCreatorSetup() {
   return {kExportCreatorCapacity, "<<< NEW ", "<<< CLEAR CURRENT >>>", false};
 }
 CreatorListSetup EditorCreatorSetup() {
-  return {1700, "<<< NO ENTRY >>>", "<<< NEW ENTRY >>>", false};
+  // The editor writes the personal file when it ends, never before.
+  return {1700, "<<< NO ENTRY >>>", "<<< NEW ENTRY >>>", false, false};
 }
 
 CreatorNameList::CreatorNameList(CreatorListSetup setup) : setup_(std::move(setup)) {
@@ -57,9 +58,9 @@ void CreatorNameList::Reset() {
   overflowPersonal.clear();
 }
 
-bool CreatorNameList::Add(uint16_t number, std::string_view name) {
+bool CreatorNameList::Add(uint16_t number, std::string_view name, CreatorFile file) {
   if (count >= setup_.capacity) return false;
-  entries_[count] = {number, CountedString<23>(TrimRight(name))};
+  entries_[count] = {number, CountedString<23>(TrimRight(name)), file};
   ++count;
   if (number > maxCreatorNumber) maxCreatorNumber = number;
   return true;
@@ -71,7 +72,8 @@ uint16_t CreatorNameList::FindNumber(uint16_t number) const {
   return 0;
 }
 
-CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list) {
+CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list,
+                                   const CreatorLoadProgress& progress) {
   CreatorLoadResult result;
   list.Reset();
 
@@ -82,18 +84,19 @@ CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list
     if (!list.setup().continueWithoutMaster) return result;
   }
   for (const CreatorRecord& r : master) {
-    if (r.name.empty()) continue;
-    if (!list.Add(r.number, r.name.view())) {
+    if (!r.name.empty() && !list.Add(r.number, r.name.view(), CreatorFile::kMaster)) {
       list.overflowMaster.push_back(r);
       result.overflow = true;
     }
+    if (progress) progress(CreatorFile::kMaster, list);
   }
   list.masterBoundary = list.count;
 
   std::vector<CreatorRecord> personal;
   std::string personalHost = files.HostPath(kAuthorsReadFile);
   std::string personalShown = files.DosName(kAuthorsReadFile);
-  if (!ReadCreatorFile(files.fs(), personalHost, personalShown, personal)) {
+  if (!ReadCreatorFile(files.fs(), personalHost, personalShown, personal) &&
+      list.setup().createMissingPersonal) {
     RecordFile f(files.fs(), personalHost, personalShown, CreatorRecord::kSize);
     f.Create();
     f.Close();
@@ -101,15 +104,16 @@ CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list
   bool havePrevious = false;
   CreatorRecord previous;
   for (const CreatorRecord& r : personal) {
-    if (r.name.empty()) continue;
     // Consecutive repeats are dropped, compared as stored (blanks included).
-    if (havePrevious && r.name == previous.name) continue;
-    havePrevious = true;
-    previous = r;
-    if (!list.Add(r.number, r.name.view())) {
-      list.overflowPersonal.push_back(r);
-      result.overflow = true;
+    if (!r.name.empty() && !(havePrevious && r.name == previous.name)) {
+      havePrevious = true;
+      previous = r;
+      if (!list.Add(r.number, r.name.view())) {
+        list.overflowPersonal.push_back(r);
+        result.overflow = true;
+      }
     }
+    if (progress) progress(CreatorFile::kPersonal, list);
   }
   if (list.count > 3) SortCreators(list, 3, list.count);
   return result;
@@ -135,12 +139,15 @@ bool IsNewCreatorName(CreatorNameList& list, uint16_t number, std::string_view n
   return number != 0;
 }
 
-void WriteCreatorFile(const DataFiles& files, const CreatorNameList& list, CreatorFile which) {
-  bool master = which == CreatorFile::kMaster;
-  std::string host =
-      master ? files.ProgramFile(kMasterWriteFile) : files.HostPath(kAuthorsWriteFile);
-  std::string shown = master ? std::string(kMasterWriteFile) : files.DosName(kAuthorsWriteFile);
+uint16_t NextCreatorNumber(const CreatorNameList& list) {
+  uint16_t highest = list.maxCreatorNumber;
+  for (uint16_t i = 3; i <= list.count; ++i) highest = std::max(highest, list.entry(i).number);
+  for (const auto* overflow : {&list.overflowMaster, &list.overflowPersonal})
+    for (const CreatorRecord& r : *overflow) highest = std::max(highest, r.number);
+  return highest == UINT16_MAX ? 0 : static_cast<uint16_t>(highest + 1);
+}
 
+std::vector<uint8_t> CreatorFileBytes(const CreatorNameList& list, CreatorFile which) {
   std::vector<uint8_t> bytes;
   auto put = [&](uint16_t number, std::string_view name) {
     CreatorRecord r;
@@ -152,10 +159,28 @@ void WriteCreatorFile(const DataFiles& files, const CreatorNameList& list, Creat
   };
   for (uint16_t i = 3; i <= list.count; ++i) {
     const CreatorEntry& e = list.entry(i);
-    if (list.FileOf(e.number) == which) put(e.number, e.name.view());
+    if (e.file == which) put(e.number, e.name.view());
   }
+  bool master = which == CreatorFile::kMaster;
   for (const CreatorRecord& r : master ? list.overflowMaster : list.overflowPersonal)
     put(r.number, r.name.view());
+  return bytes;
+}
+
+std::string CreatorWritePath(const DataFiles& files, CreatorFile which) {
+  return which == CreatorFile::kMaster ? files.ProgramFile(kMasterWriteFile)
+                                       : files.HostPath(kAuthorsWriteFile);
+}
+
+std::string CreatorWriteName(const DataFiles& files, CreatorFile which) {
+  return which == CreatorFile::kMaster ? std::string(kMasterWriteFile)
+                                       : files.DosName(kAuthorsWriteFile);
+}
+
+void WriteCreatorFile(const DataFiles& files, const CreatorNameList& list, CreatorFile which) {
+  std::string host = CreatorWritePath(files, which);
+  std::string shown = CreatorWriteName(files, which);
+  std::vector<uint8_t> bytes = CreatorFileBytes(list, which);
 
   // A failed create is tried once more; the old file stays whole until the
   // new one is complete.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,15 @@
 
 namespace norva {
 
+enum class CreatorFile { kMaster, kPersonal };
+
 struct CreatorEntry {
   uint16_t number = 0;
   CountedString<23> name;
+  // The file the entry was read from, or that a new entry was given to; the
+  // writers put it back there. A number says nothing about the file: master
+  // numbers need not lie below any count, and emptied records shift counts.
+  CreatorFile file = CreatorFile::kPersonal;
 };
 
 // What differs between the programs that read the creator files.
@@ -26,15 +33,17 @@ struct CreatorListSetup {
   // Without the master file: false, loading stops at once (the program
   // ends); true, the personal file is loaded alone.
   bool continueWithoutMaster = false;
+  // A missing personal file is created empty while loading. A program that
+  // writes the file anyway when it ends turns this off, so that a run that
+  // stops early leaves the data directory as it found it.
+  bool createMissingPersonal = true;
 };
 // 1700; entry 1 is set before every pick; goes on without the master file,
 // whose creators it never writes.
 CreatorListSetup DatabaseCreatorSetup();
 inline constexpr uint16_t kExportCreatorCapacity = 2 * 1700;
 CreatorListSetup ExportCreatorSetup();  // kExportCreatorCapacity
-CreatorListSetup EditorCreatorSetup();  // 1700
-
-enum class CreatorFile { kMaster, kPersonal };
+CreatorListSetup EditorCreatorSetup();  // 1700; a missing personal file stays missing
 
 // Entries are numbered from 1 as in the list's users: entry(1) and entry(2)
 // are the fixed ones, entry(3)..entry(count) the creators in name order.
@@ -49,8 +58,9 @@ class CreatorNameList {
   uint16_t capacity() const { return setup_.capacity; }
   const CreatorListSetup& setup() const { return setup_; }
   // Appends at count + 1; false (nothing changed) when the list is full.
-  bool Add(uint16_t number, std::string_view name);
-  // The file an entry belongs to, by its number alone.
+  bool Add(uint16_t number, std::string_view name, CreatorFile file = CreatorFile::kPersonal);
+  // The file an entry would belong to by its number and masterBoundary. The
+  // writers do not use it (they go by CreatorEntry::file).
   CreatorFile FileOf(uint16_t number) const {
     return number > masterBoundary ? CreatorFile::kPersonal : CreatorFile::kMaster;
   }
@@ -84,7 +94,11 @@ struct CreatorLoadResult {
 // Fills the list from both files. A missing personal file is created empty;
 // an existing file that cannot be read ends with the runtime error, so it is
 // never replaced by an empty one.
-CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list);
+// progress, when given, is called after every record read (skipped ones
+// too), with the file being read.
+using CreatorLoadProgress = std::function<void(CreatorFile, const CreatorNameList&)>;
+CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list,
+                                   const CreatorLoadProgress& progress = {});
 
 // Sorts entries lo..hi (entry numbers, inclusive) by name, number with name.
 void SortCreators(CreatorNameList& list, uint16_t lo, uint16_t hi);
@@ -93,8 +107,21 @@ void SortCreators(CreatorNameList& list, uint16_t lo, uint16_t hi);
 // to 23 characters). When one has, it becomes list.chosen.
 bool IsNewCreatorName(CreatorNameList& list, uint16_t number, std::string_view name);
 
-// Writes the entries 3..count that belong to `which` (trailing blanks
-// removed), then that file's overflow records. The personal file goes to
+// The number for a new creator: one above the highest number read from
+// either file or given since (overflow records included), so it is unique
+// across both files. 0 when no 16-bit number is left.
+uint16_t NextCreatorNumber(const CreatorNameList& list);
+
+// The bytes of one creator file: the entries 3..count whose file is `which`
+// (trailing blanks removed; an emptied name gives an empty record), then
+// that file's overflow records.
+std::vector<uint8_t> CreatorFileBytes(const CreatorNameList& list, CreatorFile which);
+
+// Host path and shown name of the file `which` is written to.
+std::string CreatorWritePath(const DataFiles& files, CreatorFile which);
+std::string CreatorWriteName(const DataFiles& files, CreatorFile which);
+
+// Writes CreatorFileBytes of `which`. The personal file goes to
 // DataPath + "\authors.nrv", the master file to "MST_auth.nrv" in the program
 // directory. Creating is tried twice before the runtime error.
 void WriteCreatorFile(const DataFiles& files, const CreatorNameList& list, CreatorFile which);

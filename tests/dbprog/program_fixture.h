@@ -95,7 +95,7 @@ struct ProgramFixture {
     CreatorNameList& list = prog.creators;
     for (std::string_view n : names) {
       uint16_t number = static_cast<uint16_t>(list.count + 1);
-      list.Add(number, n);
+      list.Add(number, n, CreatorFile::kMaster);
       if (number > list.maxCreatorNumber) list.maxCreatorNumber = number;
     }
     list.masterBoundary = list.count;

@@ -59,7 +59,7 @@ TEST_F(CreatorTest, RepeatedPersonalNamesDropOnlyWhenConsecutive) {
                                                    "Same, S#1004"}));
 }
 
-TEST_F(CreatorTest, MasterBoundaryDecidesTheFileByNumber) {
+TEST_F(CreatorTest, EveryEntryIsWrittenBackToTheFileItCameFrom) {
   std::vector<CreatorRecord> master;
   for (uint16_t i = 0; i < 100; ++i)
     master.push_back(Creator(static_cast<uint16_t>(3 + i), "M" + std::to_string(1000 + i)));
@@ -69,19 +69,57 @@ TEST_F(CreatorTest, MasterBoundaryDecidesTheFileByNumber) {
   CreatorNameList list(EditorCreatorSetup());
   LoadCreatorNames(files_, list);
   EXPECT_EQ(list.masterBoundary, 102);
-  EXPECT_EQ(list.FileOf(102), CreatorFile::kMaster);
-  EXPECT_EQ(list.FileOf(103), CreatorFile::kPersonal);
 
-  // Writing splits by number: 102 and below to the master, the rest personal.
+  // 102 is a number from both files; each record goes back where it was read.
   WriteCreatorFile(files_, list, CreatorFile::kPersonal);
   WriteCreatorFile(files_, list, CreatorFile::kMaster);
   auto personal = GetRecords<CreatorRecord>("authors.nrv");
-  ASSERT_EQ(personal.size(), 2u);
-  EXPECT_EQ(personal[0].number, 1000);  // name order: "P1000" before "P103"
-  EXPECT_EQ(personal[1].number, 103);
+  ASSERT_EQ(personal.size(), 3u);
+  EXPECT_EQ(personal[0].name.view(), "P1000");  // name order
+  EXPECT_EQ(personal[1].name.view(), "P102");
+  EXPECT_EQ(personal[2].name.view(), "P103");
   auto master2 = testing::Decode<CreatorRecord>(testing::ReadAll(*mem_, "/prog/MST_AUTH.NRV"));
-  ASSERT_EQ(master2.size(), 101u);
-  EXPECT_EQ(master2.back().name.view(), "P102");
+  ASSERT_EQ(master2.size(), 100u);
+  EXPECT_EQ(master2.back().name.view(), "M1099");
+  EXPECT_EQ(master2.back().number, 102);
+}
+
+TEST_F(CreatorTest, EmptiedMasterRecordKeepsTheLastMasterCreatorInTheMasterFile) {
+  // Three master creators numbered up to 5 (count 5); emptying one used to
+  // make the next load put number 5 beyond the boundary, into the personal file.
+  PutMaster({Creator(3, "A, A"), Creator(4, ""), Creator(5, "C, C")});
+  PutRecords<CreatorRecord>("authors.nrv", {Creator(1000, "P, P")});
+  CreatorNameList list(EditorCreatorSetup());
+  LoadCreatorNames(files_, list);
+  ASSERT_EQ(list.masterBoundary, 4);
+  WriteCreatorFile(files_, list, CreatorFile::kMaster);
+  WriteCreatorFile(files_, list, CreatorFile::kPersonal);
+  EXPECT_EQ(Get("authors.nrv"), testing::Encode<CreatorRecord>({Creator(1000, "P, P")}));
+  EXPECT_EQ(testing::ReadAll(*mem_, "/prog/MST_AUTH.NRV"),
+            testing::Encode<CreatorRecord>({Creator(3, "A, A"), Creator(5, "C, C")}));
+}
+
+TEST_F(CreatorTest, NextCreatorNumberIsAboveEveryNumberOfBothFiles) {
+  struct Case {
+    std::vector<CreatorRecord> master, personal;
+    uint16_t capacity;
+    uint16_t next;
+  };
+  const Case cases[] = {
+      {{}, {}, 1700, 3},
+      {{Creator(40, "A")}, {Creator(7, "B")}, 1700, 41},
+      {{Creator(4, "A")}, {Creator(1200, "B")}, 1700, 1201},
+      // Records that did not fit the list still hold their numbers.
+      {{Creator(4, "A")}, {Creator(5, "B"), Creator(9000, "C")}, 4, 9001},
+      {{Creator(65535, "A")}, {}, 1700, 0},
+  };
+  for (const Case& c : cases) {
+    PutMaster(c.master);
+    PutRecords<CreatorRecord>("authors.nrv", c.personal);
+    CreatorNameList list(CreatorListSetup{c.capacity, "", ""});
+    LoadCreatorNames(files_, list);
+    EXPECT_EQ(NextCreatorNumber(list), c.next) << c.capacity;
+  }
 }
 
 TEST_F(CreatorTest, WritingDropsTrailingBlanksAndKeepsListOrder) {
@@ -116,6 +154,15 @@ TEST_F(CreatorTest, MissingFiles) {
   LoadCreatorNames(files_, list);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"Mine, M#1000"}));
   EXPECT_EQ(list.FileOf(1000), CreatorFile::kPersonal);
+
+  // The editor, which writes the personal file only when it ends, leaves a
+  // missing one missing.
+  ASSERT_EQ(mem_->Remove(Data("AUTHORS.nrv")), 0);
+  PutMaster({Creator(3, "M, M")});
+  CreatorNameList editor(EditorCreatorSetup());
+  EXPECT_FALSE(LoadCreatorNames(files_, editor).masterMissing);
+  EXPECT_EQ(editor.count, 3);
+  EXPECT_FALSE(mem_->Exists(Data("AUTHORS.nrv")));
 }
 
 TEST_F(CreatorTest, AnUnreadableFileIsNeverReplaced) {
