@@ -57,6 +57,20 @@ void Hash(std::string_view typed, const unsigned char* storedSalt, unsigned char
 
 }  // namespace
 
+bool SameSecret(std::string_view a, std::string_view b) {
+  InitSodium();
+  // Digests of equal size, so the comparison takes as long for any contents.
+  std::array<unsigned char, crypto_generichash_BYTES> da{}, db{};
+  crypto_generichash(da.data(), da.size(), reinterpret_cast<const unsigned char*>(a.data()),
+                     a.size(), nullptr, 0);
+  crypto_generichash(db.data(), db.size(), reinterpret_cast<const unsigned char*>(b.data()),
+                     b.size(), nullptr, 0);
+  bool same = sodium_memcmp(da.data(), db.data(), da.size()) == 0 && a.size() == b.size();
+  sodium_memzero(da.data(), da.size());
+  sodium_memzero(db.data(), db.size());
+  return same;
+}
+
 bool IsPasswordOff(std::string_view line) { return line.empty() || line == kPasswordOff; }
 
 bool IsPasswordHash(std::string_view line) {
@@ -81,7 +95,7 @@ std::string HashPassword(std::string_view typed) {
 
 bool PasswordMatches(std::string_view line, std::string_view typed) {
   if (IsPasswordOff(line)) return false;
-  if (!IsPasswordHash(line)) return line == typed;
+  if (!IsPasswordHash(line)) return SameSecret(line, typed);
   InitSodium();
   std::array<unsigned char, kStoredSaltBytes> salt{};
   std::array<unsigned char, kHashBytes> stored{};

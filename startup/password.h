@@ -32,6 +32,10 @@ bool IsPasswordHash(std::string_view line);
 // Raises RuntimeError 203 when the hash cannot get its memory.
 std::string HashPassword(std::string_view typed);
 
+// Exact, case-sensitive equality of two secrets in a time that does not
+// depend on where they differ.
+bool SameSecret(std::string_view a, std::string_view b);
+
 // Whether the typed text is the password of the stored line: through the
 // hash for a hash line, as stored (exact bytes, case included) for a
 // readable line left by an earlier version. Never true for a switched-off

@@ -1,0 +1,61 @@
+// The editor's start-up: it asks for its data directory itself and loads
+// both creator files with a running count.
+#include <string>
+
+#include "authors/editor.h"
+#include "authors/prompts.h"
+#include "screen/program.h"
+#include "screen/screen.h"
+
+namespace norva {
+
+int Editor::Rows() const { return screen.Rows(); }
+
+void ShowEditorTitle(Editor& ed) {
+  ed.screen.Clear(kConsoleText);
+  ed.screen.WriteCentred(1, kEditorTitle, Attr(kYellow, kBlack));
+}
+
+namespace {
+
+// The tall mode is offered only where the terminal has the rows for it.
+void CheckBigMode(Editor& ed) {
+  ed.bigRows = ed.screen.CanShowRows(50) ? 50 : ed.screen.CanShowRows(43) ? 43 : 0;
+  ed.bigModeAvailable = ed.bigRows != 0;
+}
+
+void LoadWithCount(Editor& ed) {
+  ed.screen.Write(1, 7, "Loading both \"MST_AUTH.NRV\" and \"AUTHORS.NRV\"...", kConsoleText);
+  auto show = [&](CreatorFile file, const CreatorNameList& list) {
+    int n = file == CreatorFile::kMaster ? list.count : list.count - 2;
+    ed.screen.Write(49, 7, std::to_string(n) + " ", Attr(kWhite, kBlack));
+  };
+  CreatorLoadResult r = LoadCreatorNames(ed.files(), ed.list, show);
+  if (r.masterMissing) {
+    ed.screen.WarningBeep();
+    ed.screen.WarningBeep();
+    throw ProgramExit(1, std::string(kMasterMissingLine) + "\n");
+  }
+}
+
+}  // namespace
+
+void RunEditorStartup(Editor& ed) {
+  CheckBigMode(ed);
+  ShowEditorTitle(ed);
+  ed.dataPath = AskPath(ed.screen, 10, "Path?? ", kDefaultDataPath);
+  ed.mergeAsked =
+      AskYesNoLine(ed.screen, 1, 15, "Merge an auxillary file into your personal file? ", false);
+  ShowEditorTitle(ed);
+  LoadWithCount(ed);
+  ed.masterChanged = false;
+  if (ed.mergeAsked) RunMerge(ed);
+  if (ed.bigModeAvailable &&
+      AskYesNoLine(ed.screen, 1, 20, "Do you wish to edit in EGA/VGA 43/50 line mode? ", false)) {
+    ed.screen.SetRows(ed.bigRows);
+    ed.bigScreen = true;
+  }
+  ed.screen.Clear(kConsoleText);
+}
+
+}  // namespace norva
