@@ -46,6 +46,8 @@ struct ExportRun {
   CreatorLookup creators;
   ExportCounters counters;
   PreviousEntry previous;
+  // The title being exported: its entries and description as loaded.
+  Inventory title;
   // Drawing and the look at the keyboard, both at most 25 times a second.
   Pacer tick;
   // CheckPause has reported an abort; nothing more is checked or exported.
@@ -66,7 +68,7 @@ void ExportTitles(ExportRun& run);
 void ExportAuthors(ExportRun& run);
 void ShowSummary(ExportRun& run);
 
-// The issue entries of the loaded title (inv.issues): their rows, reports
+// The issue entries of the loaded title (run.title.issues): their rows, reports
 // and progress marks. Returns the number of entries processed.
 uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_view titleName);
 

@@ -5,11 +5,15 @@ namespace norva {
 
 void ExportTitles(ExportRun& run) {
   ExportProgram& prog = run.prog;
-  Inventory& inv = prog.inv;
+  Inventory& inv = run.title;
   const DataFiles files = prog.files();
   // Every title of the directory, which is in name order: a range test from
   // the first to the last name could only leave titles out.
-  for (TitleRecord& title : inv.directory) {
+  for (const TitleRecord& title : prog.inv.directory) {
+    // The title is loaded through a directory of its own: looking its heads
+    // up in the whole directory would cost a pass over it for every title.
+    inv.directory.Clear();
+    inv.directory.Append(title);
     ReadTitleTotals(files, title.titleNumber, inv.current);
     inv.current.number = title.titleNumber;
     LoadTitleIssues(files, inv);

@@ -49,7 +49,7 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
   c.Write(titleName);
 
   uint32_t processed = 0;
-  for (const IssueEntry& e : run.prog.inv.issues) {
+  for (const IssueEntry& e : run.title.issues) {
     const std::string_view code = ExportConditionCode(e.condition);
     const std::string comment = QuotesToApostrophes(e.comment.view());
     ++processed;
