@@ -1,0 +1,74 @@
+// The conversion of one data directory from the previous generation's files
+// (TITLESV2.NRV, MAIN.NRV) into the current five, as a sequence of steps
+// that the program shows one line each for. Every file is named bare, in
+// the current directory of `paths` (the data directory).
+//
+// Which titles are converted is decided by TITLESV2.NRV alone (not
+// "*DELETE", copies not 0), but their entries are taken from the whole of
+// MAIN.NRV, in one pass that groups them by title: none is lost to where the
+// title's entries were recorded to begin or how many copies it recorded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "convert/issue_files.h"
+#include "convert/title_files.h"
+#include "convert/v2_files.h"
+#include "store/dos_path.h"
+
+namespace norva {
+
+struct ConversionFigures {
+  InventoryFigures recorded;   // TITLESV2.NRV's own figures of the titles converted
+  InventoryFigures found;      // their entries in MAIN.NRV
+  InventoryFigures converted;  // what was written (merged entries summed anew)
+  uint64_t strayEntries = 0;   // live MAIN.NRV entries of titles not converted
+};
+
+// The rounded mean grade (halves away from zero); 0 without copies.
+uint8_t RoundedAverage(uint64_t weight, uint64_t copies);
+
+class Converter {
+ public:
+  // keepApart: the pointer file's KeepEqualEntriesApart is "S".
+  Converter(const DosPaths& paths, bool keepApart);
+  ~Converter();
+
+  // LoadV2Titles.
+  const V2Titles& LoadTitles();
+  // WriteFirstTitleList: TITLE1.NRV with every title's number and name.
+  void WriteFirstTitleList();
+  // PrepareTitleTotals, then the one pass over MAIN.NRV and the opening of
+  // MAIN_1.NRV and MAIN_2.NRV.
+  void PrepareTitleTotals();
+  // ConvertTitle for title i of LoadTitles().titles, in order.
+  void ConvertTitle(size_t i);
+  // FinishTitleTotals: record 0 of TITLE2.NRV, then TITLE1.NRV again with
+  // the chain heads; every file written so far is closed and synced.
+  void FinishTitleTotals();
+  // PrepareDescriptions.
+  void PrepareDescriptions();
+
+  const V2Titles& titles() const { return titles_; }
+  ConversionFigures Figures() const;
+  // Bytes held for the grouped entries of the titles not yet converted.
+  size_t IndexBytes() const { return entries_ ? entries_->IndexBytes() : 0; }
+
+ private:
+  const DosPaths& paths_;
+  bool keepApart_;
+  V2Titles titles_;
+  std::optional<V2Entries> entries_;
+  TitleTotalsFile totals_;
+  IssueFileWriter shortFile_;
+  IssueFileWriter fullFile_;
+  std::vector<TitleRecord> directory_;
+  InventoryFigures converted_;
+  uint64_t runWeight_ = 0;  // title copies x title average, over the run
+  std::vector<bool> numberDone_;
+};
+
+}  // namespace norva

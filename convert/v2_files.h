@@ -1,0 +1,67 @@
+// Reading the previous generation's inventory: the titles of TITLESV2.NRV
+// and, in one pass over MAIN.NRV, the entries of every title to convert,
+// grouped by title. The two files are only read (a missing one is created
+// empty, so that the run goes on with no titles or no entries).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/dos_path.h"
+#include "store/records_v2.h"
+
+namespace norva {
+
+inline constexpr char kTitlesV2File[] = "TITLESV2.NRV";
+inline constexpr char kMainV2File[] = "MAIN.NRV";
+
+// Copies, value and cost of a set of entries or titles.
+struct InventoryFigures {
+  int64_t copies = 0;
+  double value = 0;
+  double cost = 0;
+  bool operator==(const InventoryFigures&) const = default;
+};
+
+struct V2Titles {
+  // The titles to convert, in file order: not "*DELETE", copies not 0.
+  std::vector<TitleRecordV2> titles;
+  InventoryFigures recorded;  // summed from the titles' own figures
+  uint16_t highestTitle = 0;
+};
+
+// LoadV2Titles: TITLESV2.NRV in the current directory of `paths`; a missing
+// file is created holding one blank record.
+V2Titles LoadV2Titles(const DosPaths& paths);
+
+// The live entries (type not "*DELETE", title number not 0) of the titles to
+// convert, each title's in the order of MAIN.NRV, kept packed: the 26 bytes
+// every issue record starts with, less the title number, and the comment's
+// meaningful characters only.
+class V2Entries {
+ public:
+  // One sequential pass over MAIN.NRV; a missing file is created empty.
+  // A title number that two titles share gives its entries to the first.
+  static V2Entries Collect(const DosPaths& paths, const std::vector<TitleRecordV2>& titles);
+
+  // Title i's entries (i indexes the titles given to Collect), in file order.
+  std::vector<IssueRecordV2> EntriesOf(size_t i) const;
+  // Drops title i's entries once it has been converted.
+  void Release(size_t i);
+
+  // Figures of the entries found for the titles to convert.
+  const InventoryFigures& found() const { return found_; }
+  // Live entries of titles that are not converted (deleted titles, titles
+  // without recorded copies, numbers without a title).
+  uint64_t strayEntries() const { return stray_; }
+  // Bytes the grouping holds (packed entries and their containers).
+  size_t IndexBytes() const;
+
+ private:
+  std::vector<std::vector<uint8_t>> packed_;  // one per title
+  uint64_t stray_ = 0;
+  InventoryFigures found_;
+};
+
+}  // namespace norva
