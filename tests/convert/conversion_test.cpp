@@ -26,7 +26,7 @@ TEST_F(ConversionTest, FreshConversionFromInterleavedEntries) {
             V2(5, "reg", 1, 2, 4.0, "", 3, 5.0),               // merged into the one above
             V2(5, "ann", 1, 1, 1.0, "x"), V2(0, "", 0, 0, 0),  // a free record
         });
-  const ConversionFigures f = RunConversion();
+  const ConversionFigures f = Convert();
 
   // Akira's two short entries, the duplicates merged: 3 copies at (1 + 8) / 3.
   EXPECT_EQ(File("MAIN_1.NRV"), Encode(std::vector<IssueShortRecord>{
@@ -67,7 +67,7 @@ TEST_F(ConversionTest, FreshConversionFromInterleavedEntries) {
 TEST_F(ConversionTest, KeepApartModeKeepsDuplicatesCheaperFirst) {
   PutV2({TitleV2(1, "Akira", 3)},
         {V2(1, "reg", 1, 1, 4.0), V2(1, "reg", 1, 1, 2.0), V2(1, "reg", 1, 1, 3.0)});
-  RunConversion(true);
+  Convert(true);
   EXPECT_EQ(File("MAIN_1.NRV"), Encode(std::vector<IssueShortRecord>{
                                     S1(1, "reg", 1, 1, 1, 2.0),
                                     S1(1, "reg", 1, 2, 1, 3.0),
@@ -79,7 +79,7 @@ TEST_F(ConversionTest, KeepApartModeKeepsDuplicatesCheaperFirst) {
 TEST_F(ConversionTest, RerunOverExistingFilesLinksAroundOtherTitles) {
   PutV2({TitleV2(1, "A", 2), TitleV2(2, "B", 2)}, {V2(1, "a", 1, 1, 1.0), V2(2, "b", 1, 1, 1.0),
                                                    V2(1, "a", 2, 1, 1.0), V2(2, "b", 2, 1, 1.0)});
-  RunConversion();
+  Convert();
   ASSERT_EQ(File("MAIN_1.NRV"), Encode(std::vector<IssueShortRecord>{
                                     S1(1, "a", 1, 1, 1, 1.0),
                                     S1(1, "a", 2, -1, 1, 1.0),
@@ -91,7 +91,7 @@ TEST_F(ConversionTest, RerunOverExistingFilesLinksAroundOtherTitles) {
   // and B's record left over is cleared.
   PutV2({TitleV2(1, "A", 3), TitleV2(2, "B", 1)}, {V2(1, "a", 1, 1, 1.0), V2(2, "b", 1, 1, 1.0),
                                                    V2(1, "a", 2, 1, 1.0), V2(1, "a", 3, 1, 1.0)});
-  RunConversion();
+  Convert();
   EXPECT_EQ(File("MAIN_1.NRV"), Encode(std::vector<IssueShortRecord>{
                                     S1(1, "a", 1, 1, 1, 1.0),
                                     S1(1, "a", 2, 4, 1, 1.0),
@@ -110,7 +110,7 @@ TEST_F(ConversionTest, RerunOverExistingFilesLinksAroundOtherTitles) {
 
 TEST_F(ConversionTest, MissingAndEmptyFilesStartWithOneBlankRecord) {
   Put("MAIN_1.NRV", {});  // exists, holds nothing: taken as missing
-  RunConversion();
+  Convert();
   EXPECT_EQ(File("TITLESV2.NRV"), Encode(std::vector{TitleRecordV2::Blank()}));
   EXPECT_EQ(File("MAIN.NRV"), Bytes{});
   EXPECT_EQ(File("MAIN_1.NRV"), Encode(std::vector{IssueShortRecord::Blank()}));
@@ -126,7 +126,7 @@ TEST_F(ConversionTest, ExistingTitleFilesKeepTheirRecordsBehindThoseWritten) {
   Put("TITLE3.NRV", Encode(std::vector{line, line}));
   Put("TITLE2.NRV",
       Encode(std::vector{Totals(1, 1, 1, 1), Totals(2, 2, 2, 2), Totals(3, 3, 3, 3)}));
-  RunConversion();
+  Convert();
   EXPECT_EQ(File("TITLE3.NRV"), Encode(std::vector{TitleDescriptionLine::Blank(), line}));
   EXPECT_EQ(File("TITLE2.NRV"),
             Encode(std::vector{Totals(1, 2, 1, 3), Totals(1, 2, 1, 3), Totals(3, 3, 3, 3)}));
@@ -137,7 +137,7 @@ TEST_F(ConversionTest, AFailedWriteLeavesThePreviousFilesUntouched) {
   const Bytes titles = File("TITLESV2.NRV");
   const Bytes main = File("MAIN.NRV");
   fault_.FailFrom(FsCall::kWrite, 3, kErrWriteFailed);
-  EXPECT_THROW(RunConversion(), RuntimeError);
+  EXPECT_THROW(Convert(), RuntimeError);
   EXPECT_EQ(File("TITLESV2.NRV"), titles);
   EXPECT_EQ(File("MAIN.NRV"), main);
 }
@@ -156,7 +156,7 @@ TEST(RoundedAverage, HalvesGoAwayFromZero) {
 TEST_F(ConversionTest, LetterGradesAverageAsTheGradesTheyStandFor) {
   // 'C' is grade 3: with grade 5 beside it the mean is 4, not (67 + 5) / 2.
   PutV2({TitleV2(1, "A", 2)}, {V2(1, "a", 1, 1, 1.0, "", 'C'), V2(1, "a", 2, 1, 1.0, "", 5)});
-  RunConversion();
+  Convert();
   const std::vector<TitleTotalsRecord> t2 = Decode<TitleTotalsRecord>(File("TITLE2.NRV"));
   ASSERT_EQ(t2.size(), 2u);
   EXPECT_EQ(t2[1].avgCondition, 4);

@@ -79,7 +79,7 @@ class ConvertTest : public StoreTest {
     Put("MAIN.NRV", Encode(main));
   }
 
-  ConversionFigures RunConversion(bool keepApart = false) {
+  ConversionFigures Convert(bool keepApart = false) {
     Converter c(dataPaths_, keepApart);
     c.LoadTitles();
     c.WriteFirstTitleList();

@@ -1,0 +1,45 @@
+// nvxconv3: converts a data directory of the previous generation's files
+// into the current inventory files.
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "convert/memory_check.h"
+#include "convert/run.h"
+#include "screen/program.h"
+#include "screen/screen.h"
+#include "startup/config_file.h"
+#include "startup/startup.h"
+#include "store/dos_path.h"
+#include "store/fs.h"
+#include "store/runtime_error.h"
+
+namespace {
+
+std::string CurrentDirectory() {
+  std::string dir(4096, '\0');
+  if (getcwd(dir.data(), dir.size()) == nullptr) {
+    throw norva::RuntimeError(norva::DosCodeFromErrno(errno), "program directory");
+  }
+  dir.resize(dir.find('\0'));
+  return dir;
+}
+
+}  // namespace
+
+int main() {
+  return norva::RunScreenProgram({}, [](norva::Screen& screen) {
+    norva::FileSystem& fs = *norva::PosixFileSystem();
+    norva::DosPaths paths(fs, norva::DriveMapFromEnvironment(), CurrentDirectory());
+    norva::StartupContext ctx{screen, nullptr, paths, norva::TodayDateNumber(),
+                              norva::DefaultRandom()};
+    norva::ConverterStartupResult start = norva::RunConverterStartup(ctx);
+    // The reference is taken right before the check, so a normal start never
+    // warns; the check is there for a run that starts short of memory.
+    const uint64_t reference = norva::FreeHeapMemory();
+    norva::LowMemoryCheck(screen, reference, norva::FreeHeapMemory());
+    start.loadingWindow.reset();
+    return norva::RunConversion(screen, paths, &start.pointer);
+  });
+}
