@@ -54,6 +54,8 @@ void ProcessNewIssues(DbProgram& prog, const NewIssueList& list) {
 
 void AddNewIssues(DbProgram& prog) {
   Screen& screen = prog.screen;
+  // Between its dialogs, which set their own topics, adding has none.
+  HelpTopicScope topic(prog.help, kTopicNone);
   IssueFormState& form = prog.form;
   NewIssueList list;
   bool taken = false;

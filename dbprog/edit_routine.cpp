@@ -128,7 +128,7 @@ class EditRun {
 
   bool DeleteTitle() {
     const int r = s_.rows;
-    prog_.help.HelpTopic = kTopicDeleteTitle;
+    HelpTopicScope topic(prog_.help, kTopicDeleteTitle);
     if (!Ask(21, r - 3, "Delete the entire title from your database? ")) return false;
     if (prog_.noConfirmMode != 'Y') {
       screen_.Fill(21, r - 3, Screen::Cols(), r - 3, ' ', kList);
@@ -211,6 +211,8 @@ int TallRows(const Screen& screen) {
 
 void EditRoutine(DbProgram& prog) {
   Screen& screen = prog.screen;
+  // Between its dialogs, which set their own topics, the routine has none.
+  HelpTopicScope topic(prog.help, kTopicNone);
   prog.reportMode = 'S';
   EditSession session;
   const int rowsBefore = screen.Rows();
@@ -253,7 +255,6 @@ void EditRoutine(DbProgram& prog) {
   }
   LoadDirectory(prog.files(), prog.inv);
   if (tall) screen.SetRows(rowsBefore);
-  prog.help.HelpTopic = kTopicNone;
 }
 
 }  // namespace norva

@@ -458,7 +458,8 @@ Form::KeyResult EntryForm::OnKey(int k) {
 }
 
 int EntryForm::Run() {
-  const HelpTopicNumber savedTopic = prog_.help.HelpTopic;
+  // The fields set their own topics as the cursor enters them.
+  HelpTopicScope topic(prog_.help, kTopicNone);
   DrawFrame();
   const int r = Rows();
   for (const FieldLayout* l : layout_) form_.Add(MakeDef(*l, r));
@@ -477,7 +478,6 @@ int EntryForm::Run() {
 
   int end = form_.Run(0);
   if (end == key::kF10 && !acceptedDeleted_) Store(form_.Current());
-  prog_.help.HelpTopic = savedTopic;
   return end == key::kF10 ? key::kF10 : key::kEsc;
 }
 

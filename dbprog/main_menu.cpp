@@ -1,5 +1,7 @@
 #include "dbprog/main_menu.h"
 
+#include <optional>
+
 #include "dbprog/add_issues.h"
 #include "dbprog/dialog_look.h"
 #include "dbprog/edit_routine.h"
@@ -59,8 +61,8 @@ void PaintDesktop(Screen& screen) {
 
 bool ConfirmQuit(DbProgram& prog) {
   if (prog.noConfirmMode == 'Y') return true;
+  HelpTopicScope topic(prog.help, kTopicQuit);
   Window window(prog.screen, 17, 12, 63, 14, 9, Attr(kYellow, kRed));
-  prog.help.HelpTopic = kTopicQuit;
   bool yes =
       AskYesNo(prog.screen, 25, 13, "Are you sure you want to quit? ", Attr(kYellow, kRed), false);
   window.Close();
@@ -82,9 +84,11 @@ bool MenuPass(DbProgram& prog) {
   screen.WriteCentred(bannerRow, kBannerLine, Attr(kWhite, kBlack));
   screen.WriteCentred(1, "  F1 = HELP  ", Attr(kWhite, kBlue));
   screen.SetCursorShape(CursorShape::kHidden);
-  prog.help.HelpTopic = kTopicMainMenu;
+  HelpTopicScope menuTopic(prog.help, kTopicMainMenu);
   int item = RunFramedMenu(screen, menu);
-  if (item >= kRespellTitle && item <= kReportMenu) prog.help.HelpTopic = kTopicNone;
+  // Until they set their own, these functions run without a topic.
+  std::optional<HelpTopicScope> noTopic;
+  if (item >= kRespellTitle && item <= kReportMenu) noTopic.emplace(prog.help, kTopicNone);
 
   const bool hasCopies = prog.totals().copies != 0;
   switch (item) {

@@ -50,7 +50,6 @@ void RespellTitleName(DbProgram& prog) {
   HelpTopicScope topic(prog.help, kTopicRespellTitle);
   const uint16_t number = PickExistingTitle(prog, "RESPELL TITLE NAME");
   if (number == 0) return;
-  prog.help.HelpTopic = kTopicRespellTitle;
   const std::string oldName = prog.currentTitleName.str();
 
   const Attr panel = DialogPanelAttr(screen);
@@ -109,7 +108,6 @@ void UpdateTitleDescription(DbProgram& prog) {
   HelpTopicScope topic(prog.help, kTopicTitleDescription);
   const uint16_t number = PickExistingTitle(prog, "UPDATE TITLE DESCRIPTION");
   if (number == 0) return;
-  prog.help.HelpTopic = kTopicTitleDescription;
   EnterTitleDescription(prog, number, kDescriptionUpdate);
 }
 
@@ -177,7 +175,6 @@ void PrinterOptionsSetup(DbProgram& prog) {
   HelpTopicScope topic(prog.help, kTopicOptionsSetup);
   // The port is taken with the other settings: Esc on the form keeps the old one.
   const auto port = static_cast<uint8_t>(SelectPrinter(screen, prog.help, prog.printer));
-  prog.help.HelpTopic = kTopicOptionsSetup;
 
   const Attr panel = DialogPanelAttr(screen);
   Window win(screen, 8, 3, 73, 23, 9, panel);

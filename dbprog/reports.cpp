@@ -193,7 +193,6 @@ void ReportMenu(DbProgram& prog) {
   for (;;) {
     FramedMenu menu;
     BackgroundAndMenu(prog, menu);
-    prog.help.HelpTopic = kTopicReportMenu;
     screen.SetCursorShape(CursorShape::kHidden);
     const int item = RunFramedMenu(screen, menu);
     const DataFiles files = prog.files();

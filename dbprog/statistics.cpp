@@ -76,6 +76,7 @@ int64_t DataDriveFreeBytes(DbProgram& prog) {
 
 void ShowStatistics(DbProgram& prog) {
   Screen& screen = prog.screen;
+  HelpTopicScope topic(prog.help, kTopicStatistics);
   screen.SetCursorShape(CursorShape::kHidden);
   const Attr frame(kWhite, kBlue);
   const Attr money(kYellow, kBlue);
@@ -97,7 +98,6 @@ void ShowStatistics(DbProgram& prog) {
   for (const StatisticsLine& line : StatisticsLines(in)) {
     screen.WriteCentred(line.row, line.text, line.money ? money : count);
   }
-  prog.help.HelpTopic = kTopicStatistics;
   screen.ReadKey();
   screen.SetCursorShape(CursorShape::kNormal);
   window.Close();

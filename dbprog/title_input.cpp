@@ -105,6 +105,7 @@ CountedString<40> MatchTitle(DbProgram& prog, const CountedString<40>& prefix) {
 
 void TitleNameInput(DbProgram& prog, std::string_view header) {
   Screen& screen = prog.screen;
+  HelpTopicScope topic(prog.help, kTopicTitleNameInput);
   TitleChoices& choices = prog.titleChoices;
   const TitleInputColours colours = PickColours(screen);
 
@@ -127,7 +128,6 @@ void TitleNameInput(DbProgram& prog, std::string_view header) {
 
   bool enter = false;
   while (!enter || prog.currentTitleName.empty()) {
-    prog.help.HelpTopic = kTopicTitleNameInput;
     DrawChoices(screen, choices, colours);
     DrawInputLine(screen, typed, colours);
 
@@ -165,7 +165,6 @@ void TitleNameInput(DbProgram& prog, std::string_view header) {
   window.Close();
   choices.Reset();
   prog.lastTitleName = prog.currentTitleName;
-  prog.help.HelpTopic = kTopicNone;
 }
 
 }  // namespace norva

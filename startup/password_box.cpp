@@ -1,6 +1,8 @@
 // The password box of the start-up (and of "Change password").
 #include <sodium.h>
 
+#include <optional>
+
 #include "help/help.h"
 #include "help/topics.h"
 #include "screen/form.h"
@@ -67,10 +69,10 @@ void ShowPasswordIncorrect(Screen& screen) {
 
 void CheckPassword(Screen& screen, Help* help, std::string_view line, PasswordFailureMode mode) {
   if (IsPasswordOff(line)) return;
-  HelpTopicNumber saved = help != nullptr ? help->HelpTopic : kTopicNone;
+  std::optional<HelpTopicScope> topic;
+  if (help != nullptr) topic.emplace(*help, kTopicPassword);
   int failures = 0;
   for (;;) {
-    if (help != nullptr) help->HelpTopic = kTopicPassword;
     {
       Window box = OpenPasswordBox(screen);
       std::string typed = ReadPasswordField(screen);
@@ -92,7 +94,6 @@ void CheckPassword(Screen& screen, Help* help, std::string_view line, PasswordFa
     screen.Clear();
     throw ProgramExit(1, "Password failure...\n");
   }
-  if (help != nullptr) help->HelpTopic = saved;
 }
 
 }  // namespace norva

@@ -121,7 +121,10 @@ TEST(ShowStatisticsTest, WindowShowsTheLoadedTotalsCentredAndGoesAway) {
   Attr moneyAttr, countAttr;
   ScreenImage image;
   CursorShape cursor = CursorShape::kNormal;
+  HelpTopicNumber topic = kTopicNone;
+  f.help.HelpTopic = kTopicMainMenu;
   f.h.script().OnRead([&](Screen& screen, int) {
+    topic = f.help.HelpTopic;
     image = screen.Image();
     for (int row = 1; row <= 25; ++row) shown.push_back(image.RowText(row));
     moneyAttr = image.At(30, 7).attr;
@@ -155,7 +158,9 @@ TEST(ShowStatisticsTest, WindowShowsTheLoadedTotalsCentredAndGoesAway) {
   EXPECT_EQ(image.At(40, 4).attr, Attr(kWhite, kBlue));
   EXPECT_EQ(cursor, CursorShape::kHidden);
   EXPECT_EQ(f.h.screen().GetCursorShape(), CursorShape::kNormal);
-  EXPECT_EQ(f.help.HelpTopic, kTopicStatistics);
+  // The window's topic while it waits, the caller's again afterwards.
+  EXPECT_EQ(topic, kTopicStatistics);
+  EXPECT_EQ(f.help.HelpTopic, kTopicMainMenu);
   EXPECT_FALSE(f.h.Contains("DATABASE STATISTICS"));
 }
 
