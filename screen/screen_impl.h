@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "screen/key_decode.h"
 #include "screen/key_wait.h"
 #include "screen/screen.h"
 
@@ -49,6 +50,9 @@ struct Screen::Impl {
   int lastMouseY = -1;
   int lastCols = -1;  // real terminal size at the last look
   int lastRows = -1;
+  KeyTable keyTable;
+  std::string pendingInput;  // bytes read and not yet taken as keys
+  bool mouseMotion = false;
   KeyWaitSignal keyWait;
   // The terminal was taken back after a stop or a program run outside, or
   // resized: a wait in progress is told to the harness again.
@@ -70,9 +74,17 @@ struct Screen::Impl {
   bool CheckTerminal();
   void ShowTooSmall(int cols, int rows);
   int RawKey(Screen& s, int timeoutMs);
-  int Translate(int r, wint_t wc);
+  // One more byte from the terminal into pendingInput within waitMs.
+  bool ReadByte(int waitMs);
+  // The next key of pendingInput (kNone for input that makes none); *used
+  // receives the bytes taken.
+  int TakeKey(int* used);
+  int MouseKey(const MouseReport& m);
   void RunHook(Screen& s, int key);
 };
+
+// The key sequences of every terminal and those of this one (after newterm).
+KeyTable TerminalKeyTable();
 
 // Sets a cursor shape and puts the old one back on leaving scope, also when
 // something throws.
