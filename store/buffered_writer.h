@@ -14,7 +14,7 @@ namespace norva {
 
 class BufferedFileWriter {
  public:
-  static constexpr size_t kDefaultBufferBytes = 256 * 1024;
+  static constexpr size_t kDefaultBufferBytes = 64 * 1024;
 
   // Does nothing until Create.
   BufferedFileWriter(FileSystem& fs, std::string hostPath, std::string displayName,
