@@ -1,0 +1,60 @@
+// Console text kept in memory until shown, and the pacer that says when to
+// show it.
+#include "screen/buffered_console.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "screen/pacer.h"
+#include "tests/support/headless.h"
+
+namespace norva {
+namespace {
+
+TEST(PacerTest, DueOncePerInterval) {
+  using namespace std::chrono_literals;
+  std::chrono::steady_clock::time_point now{};
+  Pacer pacer(25, [&] { return now; });
+  // (time since start in ms, due)
+  const std::pair<int, bool> steps[] = {{0, true},   {10, false}, {39, false}, {40, true},
+                                        {41, false}, {79, false}, {200, true}, {200, false}};
+  for (const auto& [ms, due] : steps) {
+    now = std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(ms);
+    EXPECT_EQ(pacer.Due(), due) << ms;
+  }
+  pacer.Reset();
+  EXPECT_TRUE(pacer.Due());
+}
+
+TEST(BufferedConsoleTest, NothingShowsUntilShownThenWrapsAndScrolls) {
+  test::HeadlessScreen h;
+  h.screen().Write(1, 1, "KEPT", Attr(kYellow, kBlack));
+  BufferedConsole c(h.screen(), Attr(kLightGrey, kBlack));
+  c.GoTo(1, 24);
+  c.WriteLine("LINE 24");
+  EXPECT_EQ(h.TrimmedRow(24), "");  // not on the screen yet
+  c.Show();
+  EXPECT_EQ(h.TrimmedRow(24), "LINE 24");
+  EXPECT_EQ(h.AttrAt(1, 1), Attr(kYellow, kBlack));
+
+  // 85 characters on the last row: 80 wrap, the rest scroll the screen up.
+  c.Write(std::string(80, 'x') + "yyyyy");
+  c.Show();
+  EXPECT_EQ(h.TrimmedRow(23), "LINE 24");
+  EXPECT_EQ(h.TrimmedRow(24), std::string(80, 'x'));
+  EXPECT_EQ(h.TrimmedRow(25), "yyyyy");
+  EXPECT_EQ(c.Col(), 6);
+  EXPECT_EQ(c.Row(), 25);
+  c.WriteLine();
+  c.Show();
+  EXPECT_EQ(h.TrimmedRow(24), "yyyyy");
+  EXPECT_EQ(h.TrimmedRow(25), "");
+  // The first row scrolled away with the others, colours and all.
+  EXPECT_EQ(h.TrimmedRow(1), "");
+  EXPECT_EQ(h.screen().CursorRow(), 25);
+  EXPECT_EQ(h.screen().CursorCol(), 1);
+}
+
+}  // namespace
+}  // namespace norva
