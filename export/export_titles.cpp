@@ -1,12 +1,17 @@
 #include "export/description.h"
 #include "export/export_run.h"
+#include "store/read_cache_fs.h"
 
 namespace norva {
 
 void ExportTitles(ExportRun& run) {
   ExportProgram& prog = run.prog;
   Inventory& inv = run.title;
-  const DataFiles files = prog.files();
+  // The inventory is only read here, title after title from the same files:
+  // they are looked up and opened once, and read through windows in memory.
+  ReadCachingFileSystem cache(prog.paths.fs());
+  const DosPaths paths(cache, prog.paths.driveMap(), prog.paths.currentDirectory());
+  const DataFiles files(paths, prog.dataPath);
   // Every title of the directory, which is in name order: a range test from
   // the first to the last name could only leave titles out.
   for (const TitleRecord& title : prog.inv.directory) {
@@ -14,7 +19,8 @@ void ExportTitles(ExportRun& run) {
     // up in the whole directory would cost a pass over it for every title.
     inv.directory.Clear();
     inv.directory.Append(title);
-    ReadTitleTotals(files, title.titleNumber, inv.current);
+    // The title's stored totals are not read: the load below computes them
+    // anew, and nothing exported depends on them.
     inv.current.number = title.titleNumber;
     LoadTitleIssues(files, inv);
     ++run.counters.titlesWritten;
