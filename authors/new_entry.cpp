@@ -24,8 +24,7 @@ bool RefuseWhenFull(Editor& ed) {
   s.Write(1, 10, "No room for a new name: the list is full.", Attr(kWhite, kBlack));
   s.WarningBeep();
   PauseUpTo(s, 4900);
-  s.Clear(kConsoleText);
-  return true;
+  return true;  // the message stays beside the next pick list
 }
 
 // Steps 1 to 5: the name, or empty when the dialog was left with Esc.
