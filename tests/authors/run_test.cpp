@@ -257,5 +257,25 @@ TEST_F(EditorTest, MasterPasswordSettingDefaultAndChange) {
   EXPECT_FALSE(h_.Contains("Ink-Well")) << "never shown";
 }
 
+TEST_F(EditorTest, MasterPasswordFileLines) {
+  const struct {
+    const char* file;
+    const char* accepted;
+    const char* refused;
+  } cases[] = {
+      {"Ink\r\nplank\r\n", "Ink", "plank"},  // a readable line, as written by hand
+      {"Ink", "Ink", "ink"},                  // no line end
+      {"\r\nInk\r\n", "plank", "Ink"},      // an empty first line: the default
+      {"", "plank", ""},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.file;
+    Put("/prog/NVX_EDIT.NRV", Bytes(text.begin(), text.end()));
+    EditorSettings s = LoadEditorSettings(paths_);
+    EXPECT_TRUE(IsMasterPassword(s, c.accepted)) << c.file;
+    EXPECT_FALSE(IsMasterPassword(s, c.refused)) << c.file;
+  }
+}
+
 }  // namespace
 }  // namespace norva::test
