@@ -343,5 +343,46 @@ TEST_F(EditorE2eTest, MissingMasterFileEndsWithItsLineAndCodeOne) {
   EXPECT_EQ(Personal(), Bytes{0xEE});
 }
 
+TEST_F(EditorE2eTest, MasterPasswordIsChangedBySwitchAndTakenByTheNextRun) {
+  SessionOptions o = Options("nvx_edit");
+  o.args = {"--master-password"};
+  {
+    TermSession s(o);
+    ASSERT_TRUE(s.AtKeyRead("MASTER password:")) << s.Dump();
+    s.Type("plank");
+    s.Key(key::kEnter);
+    ASSERT_TRUE(s.AtKeyRead("New MASTER password:")) << s.Dump();
+    s.Type("Ink-Well");
+    s.Key(key::kEnter);
+    ASSERT_TRUE(s.AtKeyRead("New password again:")) << s.Dump();
+    s.Type("Ink-Well");
+    s.Key(key::kEnter);
+    int code = -1;
+    ASSERT_TRUE(s.WaitForExit(&code)) << s.Dump();
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(s.FindRow("The MASTER password is changed."), 0) << s.Dump();
+    EXPECT_EQ(s.FindRow("Ink-Well"), 0);
+  }
+  Bytes stored = ReadIn(inst_.programDir(), "NVX_EDIT.NRV");
+  EXPECT_EQ(std::string(stored.begin(), stored.end()).find("Ink-Well"), std::string::npos);
+
+  // The old password no longer opens a master record; the new one does.
+  auto s = Start();
+  Pick(*s, "Ad");
+  ASSERT_TRUE(s->AtKeyRead("MASTER password:")) << s->Dump();
+  s->Type("plank");
+  s->Key(key::kEnter);
+  ASSERT_TRUE(s->AtKeyRead("<<< NO ENTRY >>>")) << s->Dump();
+  EXPECT_EQ(s->Row(22).substr(0, 10), "Incorrect.");
+  Pick(*s, "Ad");
+  ASSERT_TRUE(s->AtKeyRead("MASTER password:")) << s->Dump();
+  s->Type("Ink-Well");
+  s->Key(key::kEnter);
+  Retype(*s, "Adams, N.");
+  Finish(*s, true, "4");
+  EXPECT_EQ(Names(Master()),
+            (std::vector<std::string>{"Adams, N.#3", "Byrne, John#4", "Colan, Gene#5"}));
+}
+
 }  // namespace
 }  // namespace norva::test
