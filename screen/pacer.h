@@ -12,7 +12,7 @@ class Pacer {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // clock: steady_clock::now unless a test plays the time.
+  // clock: the system's monotonic clock unless a test plays the time.
   explicit Pacer(int perSecond = 25, Clock clock = {});
 
   // True at the first call and then once the interval has passed since the
