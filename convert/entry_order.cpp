@@ -43,20 +43,27 @@ std::vector<IssueRecordV2> OrderTitleEntries(const std::vector<IssueRecordV2>& r
                                              bool keepApart) {
   // A stable sort brings each group together in read order; walking the
   // groups one at a time gives the list walk's result without its cost,
-  // which grows with the square of a title's entries.
-  std::vector<IssueRecordV2> sorted = readOrder;
-  std::stable_sort(
-      sorted.begin(), sorted.end(),
-      [](const IssueRecordV2& a, const IssueRecordV2& b) { return SortKey(a) < SortKey(b); });
+  // which grows with the square of a title's entries. Positions are sorted,
+  // not the entries themselves.
+  std::vector<uint32_t> order(readOrder.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return SortKey(readOrder[a]) < SortKey(readOrder[b]);
+  });
   std::vector<IssueRecordV2> out;
-  out.reserve(sorted.size());
+  out.reserve(readOrder.size());
   std::vector<IssueRecordV2> group;
-  for (size_t i = 0; i < sorted.size();) {
+  for (size_t i = 0; i < order.size();) {
+    const IssueRecordV2& first = readOrder[order[i]];
     size_t end = i + 1;
-    while (end < sorted.size() && SortKey(sorted[end]) == SortKey(sorted[i])) ++end;
-    group.clear();
-    for (size_t k = i; k < end; ++k) PlaceInGroup(group, sorted[k], keepApart);
-    out.insert(out.end(), group.begin(), group.end());
+    while (end < order.size() && SortKey(readOrder[order[end]]) == SortKey(first)) ++end;
+    if (end == i + 1) {
+      out.push_back(first);  // most groups hold one entry
+    } else {
+      group.clear();
+      for (size_t k = i; k < end; ++k) PlaceInGroup(group, readOrder[order[k]], keepApart);
+      out.insert(out.end(), group.begin(), group.end());
+    }
     i = end;
   }
   return out;

@@ -1,6 +1,7 @@
 #include "convert/issue_files.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace norva {
 namespace {
@@ -9,14 +10,6 @@ bool TypeIsDeleted(const uint8_t* r) {
   const uint8_t length = r[2] < 7 ? r[2] : 7;
   return length == kDeletedMark.size() &&
          std::equal(kDeletedMark.begin(), kDeletedMark.end(), r + 3);
-}
-
-CountedString<7> UpperType(const CountedString<7>& type) {
-  std::string s = type.str();
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return CountedString<7>(s);
 }
 
 }  // namespace
@@ -58,37 +51,37 @@ bool IssueFileWriter::Usable(uint64_t n, uint16_t t) {
 }
 
 void IssueFileWriter::Encode(uint16_t t, const IssueRecordV2& e, int32_t next, uint8_t* out) const {
+  // The blank record filled in: bytes behind a length stay zero, so no
+  // left-over of the old file travels on.
+  std::memcpy(out, blank_.data(), size_);
+  PutU16(out, t);
+  const size_t typeLength = e.type.size();
+  out[2] = static_cast<uint8_t>(typeLength);
+  std::memcpy(out + 3, e.type.view().data(), typeLength);
   if (full_) {
-    IssueFullRecord r;
-    r.titleNumber = t;
-    r.type = UpperType(e.type);
-    r.issueNumber = e.issueNumber;
-    r.cost = e.cost;
-    r.value = e.value;
-    r.condition = e.condition;
-    r.quantity = e.quantity;
-    r.comment = CountedString<60>(e.comment.view());
-    r.next = next;
-    r.EncodeTo(out);
-  } else {
-    IssueShortRecord r;
-    r.titleNumber = t;
-    r.type = CountedString<7>(e.type.view());
-    r.issueNumber = e.issueNumber;
-    r.cost = e.cost;
-    r.value = e.value;
-    r.condition = e.condition;
-    r.quantity = e.quantity;
-    r.next = next;
-    r.EncodeTo(out);
+    for (size_t i = 0; i < typeLength; ++i) {
+      if (out[3 + i] >= 'a' && out[3 + i] <= 'z')
+        out[3 + i] = static_cast<uint8_t>(out[3 + i] - 32);
+    }
   }
+  PutU16(out + 10, e.issueNumber);
+  e.cost.EncodeTo(out + 12);
+  e.value.EncodeTo(out + 18);
+  out[24] = e.condition;
+  out[25] = e.quantity;
+  if (full_) {
+    const size_t commentLength = e.comment.size();
+    out[26] = static_cast<uint8_t>(commentLength);
+    std::memcpy(out + 27, e.comment.view().data(), commentLength);
+  }
+  PutI32(out + size_ - 4, next);
 }
 
 void IssueFileWriter::PatchNext(uint64_t n, int32_t next) {
-  const uint8_t* stored = file_.View(n);
-  std::vector<uint8_t> r(stored, stored + size_);
-  PutI32(r.data() + size_ - 4, next);
-  file_.Write(n, r.data());
+  uint8_t r[IssueFullRecord::kSize];
+  std::memcpy(r, file_.View(n), size_);
+  PutI32(r + size_ - 4, next);
+  file_.Write(n, r);
 }
 
 void IssueFileWriter::Blank(uint64_t n) { file_.Write(n, blank_.data()); }
@@ -99,7 +92,7 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<IssueRecordV
   uint64_t pos = start;
   int64_t lastRead = -1;
   int64_t previous = -1;
-  std::vector<uint8_t> record(size_);
+  uint8_t record[IssueFullRecord::kSize];
   for (const IssueRecordV2& e : entries) {
     if (BelongsInFull(e) != full_) continue;
     while (!Usable(pos, t)) ++pos;  // the last record is always usable
@@ -113,8 +106,8 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<IssueRecordV
     sums.conditionWeight += uint32_t{grade} * e.quantity;
     sums.cost += e.quantity * e.cost.ToDouble();
     sums.value += e.quantity * e.value.ToDouble();
-    Encode(t, e, -1, record.data());
-    file_.Write(pos, record.data());
+    Encode(t, e, -1, record);
+    file_.Write(pos, record);
     previous = static_cast<int64_t>(pos);
     if (pos + 1 == file_.count()) file_.Append(blank_.data());
     ++pos;

@@ -68,9 +68,11 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
     out.found_.value += quantity * Real48::DecodeFrom(r + 18).ToDouble();
     const uint8_t commentLength = r[26] < 60 ? r[26] : 60;
     std::vector<uint8_t>& p = out.packed_[i];
-    p.insert(p.end(), r + 2, r + 2 + kHeadBytes);
-    p.push_back(commentLength);
-    p.insert(p.end(), r + 27, r + 27 + commentLength);
+    const size_t at = p.size();
+    p.resize(at + kHeadBytes + 1 + commentLength);
+    std::memcpy(p.data() + at, r + 2, kHeadBytes);
+    p[at + kHeadBytes] = commentLength;
+    std::memcpy(p.data() + at + kHeadBytes + 1, r + 27, commentLength);
   }
   file.Close();
   return out;
@@ -79,18 +81,19 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
 std::vector<IssueRecordV2> V2Entries::EntriesOf(size_t i) const {
   std::vector<IssueRecordV2> out;
   const std::vector<uint8_t>& p = packed_[i];
-  uint8_t record[IssueRecordV2::kSize];
   for (size_t at = 0; at < p.size();) {
-    std::memset(record, 0, sizeof record);
-    std::memcpy(record + 2, p.data() + at, kHeadBytes);
-    const uint8_t commentLength = p[at + kHeadBytes];
-    record[26] = commentLength;
-    std::memcpy(record + 27, p.data() + at + kHeadBytes + 1, commentLength);
-    at += kHeadBytes + 1 + commentLength;
-    IssueRecordV2 e = IssueRecordV2::DecodeFrom(record);
+    const uint8_t* h = p.data() + at;
+    IssueRecordV2& e = out.emplace_back();
     // Only the type's meaningful characters travel on, like the comment's.
-    e.type = CountedString<7>(e.type.view());
-    out.push_back(e);
+    e.type = std::string_view(reinterpret_cast<const char*>(h + 1), h[0] < 7 ? h[0] : 7);
+    e.issueNumber = GetU16(h + 8);
+    e.cost = Real48::DecodeFrom(h + 10);
+    e.value = Real48::DecodeFrom(h + 16);
+    e.condition = h[22];
+    e.quantity = h[23];
+    const uint8_t commentLength = h[kHeadBytes];
+    e.comment = std::string_view(reinterpret_cast<const char*>(h + kHeadBytes + 1), commentLength);
+    at += kHeadBytes + 1 + commentLength;
   }
   return out;
 }
