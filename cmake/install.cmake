@@ -6,9 +6,6 @@
 #   share/man/man1/           a page for each program and for norva
 #   share/doc/norva/          the manual and the list of changes
 
-# The system's programs. A program joins the installation by being named here.
-set(NORVA_SHIPPED_PROGRAMS norvaprg nvx_expo nvx_edit nvxmenu nvx_check)
-
 set(NORVA_INSTALL_PROGRAM_DIR lib/norva)
 install(TARGETS ${NORVA_SHIPPED_PROGRAMS} RUNTIME DESTINATION ${NORVA_INSTALL_PROGRAM_DIR})
 set(NORVA_SHIPPED_DATA MST_AUTH.NRV MANUAL.TXT CHANGES.TXT)
