@@ -29,9 +29,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode inventory of a comic-book collection")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The Norva Inventory System keeps a collector's titles and issues with their\n"
-    "condition, cost, value and creators, in the programs norvaprg, nvx_expo,\n"
-    "nvxconv3, nvx_edit and the program menu nvxmenu, started with norva.")
+    "The Norva Inventory System keeps a collector's titles and issues with their\n\
+condition, cost, value and creators, in the programs norvaprg, nvx_expo,\n\
+nvxconv3, nvx_edit and the program menu nvxmenu, started with norva.")
 set(CPACK_PACKAGE_CONTACT "Norva Inventory System maintainers <norva@localhost>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -9,6 +9,7 @@
 #include "dbprog/startup_step.h"
 #include "help/help.h"
 #include "screen/program.h"
+#include "screen/program_info.h"
 #include "screen/screen.h"
 #include "startup/printer.h"
 #include "store/dos_path.h"
@@ -16,6 +17,17 @@
 #include "store/runtime_error.h"
 
 namespace {
+
+constexpr norva::ProgramInfo kInfo{
+    .name = "norvaprg",
+    .purpose = "The database program of the Norva Inventory System: titles and issues of a\n"
+               "comic-book collection, their totals, statistics and reports.",
+    .usage = "[ANY [/SKIP | TEST]]",
+    .details = "  /SKIP  (second argument) take the first remembered data directory\n"
+               "  TEST   (second argument) no low-memory warning\n"
+               "Start it in the program directory, where CONFIG.NRV and the help files are.",
+    .version = "3.89",
+};
 
 std::string CurrentDirectory() {
   std::string dir(4096, '\0');
@@ -29,6 +41,7 @@ std::string CurrentDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = norva::AnswerInfoOption(kInfo, argc, argv)) return *code;
   return norva::RunScreenProgram({}, [&](norva::Screen& screen) {
     norva::FileSystem& fs = *norva::PosixFileSystem();
     const std::string programDir = CurrentDirectory();

@@ -9,6 +9,7 @@
 #include "export/program.h"
 #include "help/help.h"
 #include "screen/program.h"
+#include "screen/program_info.h"
 #include "screen/screen.h"
 #include "startup/free_memory.h"
 #include "startup/printer.h"
@@ -17,6 +18,17 @@
 #include "store/runtime_error.h"
 
 namespace {
+
+constexpr norva::ProgramInfo kInfo{
+    .name = "nvx_expo",
+    .purpose = "The export utility of the Norva Inventory System: writes a data directory's\n"
+               "inventory into titles.txt, issues.txt, artist.txt, authors.txt and errors.txt.",
+    .usage = "[DARLO [/SKIP | TEST]]",
+    .details = "  DARLO  (first argument) title numbers exported as stored, not plus 2000\n"
+               "  /SKIP  (second argument) take the first remembered data directory\n"
+               "  TEST   (second argument) no low-memory warning",
+    .version = "1.05",
+};
 
 std::string CurrentDirectory() {
   std::string dir(4096, '\0');
@@ -30,6 +42,7 @@ std::string CurrentDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = norva::AnswerInfoOption(kInfo, argc, argv)) return *code;
   return norva::RunScreenProgram({}, [&](norva::Screen& screen) {
     norva::FileSystem& fs = *norva::PosixFileSystem();
     const std::string programDir = CurrentDirectory();
