@@ -8,6 +8,7 @@
 #include "convert/memory_check.h"
 #include "convert/run.h"
 #include "screen/program.h"
+#include "screen/program_info.h"
 #include "screen/screen.h"
 #include "startup/config_file.h"
 #include "startup/startup.h"
@@ -16,6 +17,15 @@
 #include "store/runtime_error.h"
 
 namespace {
+
+constexpr norva::ProgramInfo kInfo{
+    .name = "nvxconv3",
+    .purpose = "The data converter of the Norva Inventory System: turns a data directory's\n"
+               "version 2 files MAIN.NRV and TITLESV2.NRV into the current inventory files.",
+    .usage = "",
+    .details = "Make a backup of the data directory first (the menu's Backup database).",
+    .version = "3.19",
+};
 
 std::string CurrentDirectory() {
   std::string dir(4096, '\0');
@@ -28,7 +38,8 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto code = norva::AnswerInfoOption(kInfo, argc, argv)) return *code;
   return norva::RunScreenProgram({}, [](norva::Screen& screen) {
     norva::FileSystem& fs = *norva::PosixFileSystem();
     norva::DosPaths paths(fs, norva::DriveMapFromEnvironment(), CurrentDirectory());

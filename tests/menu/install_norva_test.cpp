@@ -69,7 +69,8 @@ class InstallTest : public ::testing::Test {
 TEST_F(InstallTest, PutsEveryShippedFileInPlace) {
   const fs::path lib = prefix_ / "lib" / "norva";
   for (const char* program :
-       {"norvaprg", "nvx_expo", "nvx_edit", "nvxmenu", "nvx_doc", "nvx_cdoc", "nvx_back"}) {
+       {"norvaprg", "nvx_expo", "nvxconv3", "nvx_edit", "nvxmenu", "nvx_doc", "nvx_cdoc",
+        "nvx_back"}) {
     const fs::path p = lib / program;
     EXPECT_TRUE(fs::is_regular_file(p)) << p;
     EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << p;
@@ -146,7 +147,7 @@ TEST_F(InstallTest, NorvaAnswersHelpAndVersionWithoutSettingUp) {
 }
 
 TEST_F(InstallTest, EveryProgramAnswersHelpAndVersionWithoutATerminal) {
-  for (const char* program : {"norvaprg", "nvx_expo", "nvx_edit", "nvxmenu"}) {
+  for (const char* program : {"norvaprg", "nvx_expo", "nvxconv3", "nvx_edit", "nvxmenu"}) {
     for (const char* arg : {"--help", "--version"}) {
       // No terminal at all: no TERM, input from /dev/null, output to a file.
       const std::string cmd = "cd '" + root_.string() + "' && env -u TERM '" +
