@@ -31,10 +31,10 @@ struct PreviousEntry {
   uint16_t issueNumber = 0;
   uint8_t condition = 0;
   uint8_t quantity = 0;
-  double cost = 0;
-  double value = 0;
-  std::string type;
-  std::string printing;
+  Real48 cost;
+  Real48 value;
+  CountedString<7> type;
+  std::string_view printing;  // one of the fixed printing texts
 };
 
 struct ExportRun {
@@ -52,7 +52,8 @@ struct ExportRun {
   Pacer tick;
   // CheckPause has reported an abort; nothing more is checked or exported.
   bool aborted = false;
-  std::string row;  // reused for every row
+  std::string row;      // reused for every row
+  std::string comment;  // a comment with its quotation marks turned
 };
 
 // The run from the range lines to the closed files and the Esc prompt.

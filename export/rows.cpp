@@ -24,24 +24,28 @@ constexpr std::array<Printing, 5> kPrintings = {{{"1ST PRT", "1st print"},
 // Money beyond this is no longer a whole number of cents in a double.
 constexpr double kCentsLimit = 1e13;
 
-void AppendCents(std::string& out, double value) {
+// Writes the money text into buf (room for 64) and returns its length.
+size_t CentsText(double value, char* buf) {
   if (!(std::fabs(value) < kCentsLimit)) {
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%.2f", value);
-    out.append(buf, static_cast<size_t>(n > 0 ? n : 0));
-    return;
+    int n = std::snprintf(buf, 64, "%.2f", value);
+    return static_cast<size_t>(n > 0 ? n : 0);
   }
   // Half a cent goes up, as the money fields of the other programs show it.
   const long long cents = std::llround(value * 100.0);
   const unsigned long long magnitude = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
-  if (cents < 0) out += '-';
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude / 100);
-  out.append(buf, end);
+  char* p = buf;
+  if (cents < 0) *p++ = '-';
+  p = std::to_chars(p, buf + 60, magnitude / 100).ptr;
   const unsigned frac = static_cast<unsigned>(magnitude % 100);
-  out += '.';
-  out += static_cast<char>('0' + frac / 10);
-  out += static_cast<char>('0' + frac % 10);
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + frac / 10);
+  *p++ = static_cast<char>('0' + frac % 10);
+  return static_cast<size_t>(p - buf);
+}
+
+void AppendCents(std::string& out, double value) {
+  char buf[64];
+  out.append(buf, CentsText(value, buf));
 }
 
 }  // namespace
@@ -75,10 +79,10 @@ std::string MoneyText(double value) {
 }
 
 void AppendMoneyWidth(std::string& out, double value, int width) {
-  const size_t start = out.size();
-  AppendCents(out, value);
-  const size_t len = out.size() - start;
-  if (len < static_cast<size_t>(width)) out.insert(start, static_cast<size_t>(width) - len, ' ');
+  char buf[64];
+  const size_t len = CentsText(value, buf);
+  if (len < static_cast<size_t>(width)) out.append(static_cast<size_t>(width) - len, ' ');
+  out.append(buf, len);
 }
 
 void AppendNumber(std::string& out, uint32_t n) {

@@ -51,7 +51,11 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
   uint32_t processed = 0;
   for (const IssueEntry& e : run.title.issues) {
     const std::string_view code = ExportConditionCode(e.condition);
-    const std::string comment = QuotesToApostrophes(e.comment.view());
+    std::string_view comment = e.comment.view();
+    if (comment.find('"') != std::string_view::npos) {
+      run.comment = QuotesToApostrophes(comment);
+      comment = run.comment;
+    }
     ++processed;
     bool knownType = true;
     const std::string_view printing = PrintingText(e.type.view(), &knownType);
@@ -59,15 +63,14 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
     if (!printing.empty()) ++n.gimmickConversions;
 
     CreatorRows rows = BuildCreatorRows(e, run.creators);
-    const double cost = e.cost.ToDouble();
-    const double value = e.value.ToDouble();
     bool repeated = false;
     if (exportedTitle == prev.exportedTitle && e.issueNumber == prev.issueNumber) {
       // Only the first of a run of equal issue numbers carries its creators.
       for (CreatorRow& r : rows) r.name = {};
-      repeated = e.quantity == prev.quantity && cost == prev.cost && value == prev.value &&
-                 e.type.view() == prev.type && e.condition == prev.condition &&
-                 printing == prev.printing;
+      // Money compared by value: zero has more than one stored form.
+      repeated = e.quantity == prev.quantity && e.cost.ToDouble() == prev.cost.ToDouble() &&
+                 e.value.ToDouble() == prev.value.ToDouble() && e.type == prev.type &&
+                 e.condition == prev.condition && printing == prev.printing;
     }
     c.Put('.');
 
@@ -95,10 +98,10 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
     prev.issueNumber = e.issueNumber;
     prev.condition = e.condition;
     prev.quantity = e.quantity;
-    prev.cost = cost;
-    prev.value = value;
-    prev.type.assign(e.type.view());
-    prev.printing.assign(printing);
+    prev.cost = e.cost;
+    prev.value = e.value;
+    prev.type = e.type;
+    prev.printing = printing;
 
     if (CheckPause(run)) break;
   }
