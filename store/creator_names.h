@@ -41,7 +41,8 @@ struct CreatorListSetup {
 // 1700; entry 1 is set before every pick; goes on without the master file,
 // whose creators it never writes.
 CreatorListSetup DatabaseCreatorSetup();
-inline constexpr uint16_t kExportCreatorCapacity = 2 * 1700;
+// The two fixed entries, then room for both files of 1700 names whole.
+inline constexpr uint16_t kExportCreatorCapacity = 2 + 2 * 1700;
 CreatorListSetup ExportCreatorSetup();  // kExportCreatorCapacity
 CreatorListSetup EditorCreatorSetup();  // 1700; a missing personal file stays missing
 
