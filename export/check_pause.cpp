@@ -29,7 +29,10 @@ bool CheckPause(ExportRun& run) {
     paused.attr = Attr(kLightGrey, kBlack);
     paused.frameStyle = 1;
     paused.closeKeys = {key::kEnter};
+    // A wrong key leaves the box up at once, and the next key is the
+    // prompt's again.
     paused.pauseMs = 0;
+    paused.keyEndsPause = false;
     paused.hideDuringPause = false;
     RunKeyPrompt(screen, paused);
     screen.SetCursorShape(CursorShape::kNormal);
