@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "export/creator_rows.h"
 #include "export/output_files.h"
@@ -48,6 +50,7 @@ struct ExportRun {
   PreviousEntry previous;
   // The title being exported: its entries and description as loaded.
   Inventory title;
+  std::vector<IssueEntry> entries;
   // Drawing and the look at the keyboard, both at most 25 times a second.
   Pacer tick;
   // CheckPause has reported an abort; nothing more is checked or exported.
@@ -69,9 +72,10 @@ void ExportTitles(ExportRun& run);
 void ExportAuthors(ExportRun& run);
 void ShowSummary(ExportRun& run);
 
-// The issue entries of the loaded title (run.title.issues): their rows, reports
-// and progress marks. Returns the number of entries processed.
-uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_view titleName);
+// The issue entries of one title in list order: their rows, reports and
+// progress marks. Returns the number of entries processed.
+uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_view titleName,
+                           std::span<const IssueEntry> entries);
 
 // The pause and abort check: true when the user has aborted the export.
 // The keyboard is looked at when the run's tick is due, together with

@@ -38,7 +38,8 @@ void ExportTitles(ExportRun& run) {
     }
 
     const uint32_t exported = prog.ExportedTitleNumber(title.titleNumber);
-    run.counters.entriesProcessed += ExportTitleIssues(run, exported, name);
+    run.entries.assign(inv.issues.begin(), inv.issues.end());
+    run.counters.entriesProcessed += ExportTitleIssues(run, exported, name, run.entries);
 
     run.row.clear();
     AppendTitleRow(run.row, exported, name, d.joined);

@@ -21,12 +21,14 @@ namespace {
 
 constexpr norva::ProgramInfo kInfo{
     .name = "nvx_expo",
-    .purpose = "The export utility of the Norva Inventory System: writes a data directory's\n"
-               "inventory into titles.txt, issues.txt, artist.txt, authors.txt and errors.txt.",
+    .purpose =
+        "The export utility of the Norva Inventory System: writes a data directory's\n"
+        "inventory into titles.txt, issues.txt, artist.txt, authors.txt and errors.txt.",
     .usage = "[DARLO [/SKIP | TEST]]",
-    .details = "  DARLO  (first argument) title numbers exported as stored, not plus 2000\n"
-               "  /SKIP  (second argument) take the first remembered data directory\n"
-               "  TEST   (second argument) no low-memory warning",
+    .details =
+        "  DARLO  (first argument) title numbers exported as stored, not plus 2000\n"
+        "  /SKIP  (second argument) take the first remembered data directory\n"
+        "  TEST   (second argument) no low-memory warning",
     .version = "1.05",
 };
 

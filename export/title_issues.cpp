@@ -40,7 +40,8 @@ void ReportTypeError(ExportRun& run, std::string_view titleName, const IssueEntr
 
 }  // namespace
 
-uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_view titleName) {
+uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_view titleName,
+                           std::span<const IssueEntry> entries) {
   BufferedConsole& c = run.console;
   ExportCounters& n = run.counters;
   PreviousEntry& prev = run.previous;
@@ -49,7 +50,7 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
   c.Write(titleName);
 
   uint32_t processed = 0;
-  for (const IssueEntry& e : run.title.issues) {
+  for (const IssueEntry& e : entries) {
     const std::string_view code = ExportConditionCode(e.condition);
     std::string_view comment = e.comment.view();
     if (comment.find('"') != std::string_view::npos) {
