@@ -46,7 +46,6 @@ void Converter::ConvertTitle(size_t i) {
   const TitleRecordV2& title = titles_.titles[i];
   const uint16_t t = title.titleNumber;
   const std::vector<IssueRecordV2> entries = OrderTitleEntries(entries_->EntriesOf(i), keepApart_);
-  entries_->Release(i);
   TitleSums sums = shortFile_.WriteTitle(t, entries);
   sums.Add(fullFile_.WriteTitle(t, entries));
 

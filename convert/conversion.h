@@ -54,7 +54,7 @@ class Converter {
 
   const V2Titles& titles() const { return titles_; }
   ConversionFigures Figures() const;
-  // Bytes held for the grouped entries of the titles not yet converted.
+  // Bytes the grouping of the entries holds.
   size_t IndexBytes() const { return entries_ ? entries_->IndexBytes() : 0; }
 
  private:

@@ -89,32 +89,36 @@ void IssueFileWriter::Blank(uint64_t n) { file_.Write(n, blank_.data()); }
 TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<IssueRecordV2>& entries) {
   TitleSums sums;
   const uint64_t start = head_ > 0 ? static_cast<uint64_t>(head_ - 1) : 0;
+  size_t left = 0;
+  for (const IssueRecordV2& e : entries) left += BelongsInFull(e) == full_;
   uint64_t pos = start;
-  int64_t lastRead = -1;
   int64_t previous = -1;
   uint8_t record[IssueFullRecord::kSize];
   for (const IssueRecordV2& e : entries) {
     if (BelongsInFull(e) != full_) continue;
-    while (!Usable(pos, t)) ++pos;  // the last record is always usable
-    lastRead = static_cast<int64_t>(pos);
+    // The last record is always usable; behind it a new record is taken,
+    // which is where the blank kept at the end would have stood.
+    while (pos < file_.count() && !Usable(pos, t)) ++pos;
     if (previous < 0)
       head_ = static_cast<int32_t>(pos);
-    else
+    else if (pos != static_cast<uint64_t>(previous) + 1)
       PatchNext(static_cast<uint64_t>(previous), static_cast<int32_t>(pos));
     const uint8_t grade = NormaliseCondition(e.condition);
     sums.copies += e.quantity;
     sums.conditionWeight += uint32_t{grade} * e.quantity;
     sums.cost += e.quantity * e.cost.ToDouble();
     sums.value += e.quantity * e.value.ToDouble();
-    Encode(t, e, -1, record);
+    // Written as if the next slot followed; corrected when it does not.
+    Encode(t, e, --left == 0 ? -1 : static_cast<int32_t>(pos + 1), record);
     file_.Write(pos, record);
     previous = static_cast<int64_t>(pos);
-    if (pos + 1 == file_.count()) file_.Append(blank_.data());
     ++pos;
   }
+  if (previous >= 0 && static_cast<uint64_t>(previous) + 1 == file_.count())
+    file_.Append(blank_.data());
   // Leftovers of an earlier run behind the last slot; what stands before the
   // search start is not the title's to clear.
-  const uint64_t clearFrom = lastRead >= 0 ? static_cast<uint64_t>(lastRead) + 1 : start;
+  const uint64_t clearFrom = previous >= 0 ? static_cast<uint64_t>(previous) + 1 : start;
   auto it = existing_.find(t);
   if (it != existing_.end()) {
     for (uint32_t n : it->second) {

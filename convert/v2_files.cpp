@@ -9,6 +9,10 @@ namespace {
 
 constexpr size_t kHeadBytes = 24;  // bytes 2..25 of the record: type to quantity
 constexpr size_t kNoTitle = SIZE_MAX;
+// A chunk: the next chunk's number (4 bytes), the bytes used (2), entries.
+constexpr size_t kChunkBytes = 256;
+constexpr size_t kChunkHeader = 6;
+constexpr size_t kChunksPerBlock = 4096;  // 1 MiB blocks
 
 RecordFile OpenV2(const DosPaths& paths, const char* name, size_t size) {
   return RecordFile(paths.fs(), paths.Resolve(name), name, size);
@@ -39,7 +43,7 @@ V2Titles LoadV2Titles(const DosPaths& paths) {
 
 V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecordV2>& titles) {
   V2Entries out;
-  out.packed_.resize(titles.size());
+  out.chains_.resize(titles.size());
   std::vector<size_t> byNumber(65536, kNoTitle);
   for (size_t i = titles.size(); i-- > 0;) byNumber[titles[i].titleNumber] = i;
 
@@ -66,44 +70,73 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
     out.found_.copies += quantity;
     out.found_.cost += quantity * Real48::DecodeFrom(r + 12).ToDouble();
     out.found_.value += quantity * Real48::DecodeFrom(r + 18).ToDouble();
-    const uint8_t commentLength = r[26] < 60 ? r[26] : 60;
-    std::vector<uint8_t>& p = out.packed_[i];
-    const size_t at = p.size();
-    p.resize(at + kHeadBytes + 1 + commentLength);
-    std::memcpy(p.data() + at, r + 2, kHeadBytes);
-    p[at + kHeadBytes] = commentLength;
-    std::memcpy(p.data() + at + kHeadBytes + 1, r + 27, commentLength);
+    out.Append(i, r, r[26] < 60 ? r[26] : 60);
   }
   file.Close();
   return out;
 }
 
+uint8_t* V2Entries::ChunkAt(uint32_t id) const {
+  return blocks_[id / kChunksPerBlock].get() + (id % kChunksPerBlock) * kChunkBytes;
+}
+
+uint32_t V2Entries::NewChunk() {
+  if (chunks_ % kChunksPerBlock == 0)
+    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kChunksPerBlock * kChunkBytes));
+  const uint32_t id = chunks_++;
+  uint8_t* c = ChunkAt(id);
+  PutU32(c, kNone);
+  PutU16(c + 4, 0);
+  return id;
+}
+
+void V2Entries::Append(size_t title, const uint8_t* record, uint8_t commentLength) {
+  const size_t need = kHeadBytes + 1 + commentLength;
+  Chain& chain = chains_[title];
+  uint8_t* c = chain.tail == kNone ? nullptr : ChunkAt(chain.tail);
+  if (c == nullptr || kChunkHeader + GetU16(c + 4) + need > kChunkBytes) {
+    const uint32_t id = NewChunk();
+    if (c == nullptr)
+      chain.head = id;
+    else
+      PutU32(c, id);
+    chain.tail = id;
+    c = ChunkAt(id);
+  }
+  const uint16_t used = GetU16(c + 4);
+  uint8_t* at = c + kChunkHeader + used;
+  std::memcpy(at, record + 2, kHeadBytes);
+  at[kHeadBytes] = commentLength;
+  std::memcpy(at + kHeadBytes + 1, record + 27, commentLength);
+  PutU16(c + 4, static_cast<uint16_t>(used + need));
+  ++chain.entries;
+}
+
 std::vector<IssueRecordV2> V2Entries::EntriesOf(size_t i) const {
   std::vector<IssueRecordV2> out;
-  const std::vector<uint8_t>& p = packed_[i];
-  for (size_t at = 0; at < p.size();) {
-    const uint8_t* h = p.data() + at;
-    IssueRecordV2& e = out.emplace_back();
-    // Only the type's meaningful characters travel on, like the comment's.
-    e.type = std::string_view(reinterpret_cast<const char*>(h + 1), h[0] < 7 ? h[0] : 7);
-    e.issueNumber = GetU16(h + 8);
-    e.cost = Real48::DecodeFrom(h + 10);
-    e.value = Real48::DecodeFrom(h + 16);
-    e.condition = h[22];
-    e.quantity = h[23];
-    const uint8_t commentLength = h[kHeadBytes];
-    e.comment = std::string_view(reinterpret_cast<const char*>(h + kHeadBytes + 1), commentLength);
-    at += kHeadBytes + 1 + commentLength;
+  out.reserve(chains_[i].entries);
+  for (uint32_t id = chains_[i].head; id != kNone;) {
+    const uint8_t* c = ChunkAt(id);
+    const uint8_t* end = c + kChunkHeader + GetU16(c + 4);
+    for (const uint8_t* h = c + kChunkHeader; h < end;) {
+      // The record rebuilt with zero bytes behind each length: only the
+      // meaningful characters of the type and the comment travel on.
+      uint8_t record[IssueRecordV2::kSize] = {};
+      std::memcpy(record + 2, h, kHeadBytes);
+      std::memset(record + 3 + (h[0] < 7 ? h[0] : 7), 0, 7 - (h[0] < 7 ? h[0] : 7));
+      const uint8_t commentLength = h[kHeadBytes];
+      record[26] = commentLength;
+      std::memcpy(record + 27, h + kHeadBytes + 1, commentLength);
+      out.push_back(IssueRecordV2::DecodeFrom(record));
+      h += kHeadBytes + 1 + commentLength;
+    }
+    id = GetU32(c);
   }
   return out;
 }
 
-void V2Entries::Release(size_t i) { std::vector<uint8_t>().swap(packed_[i]); }
-
 size_t V2Entries::IndexBytes() const {
-  size_t bytes = packed_.capacity() * sizeof(std::vector<uint8_t>);
-  for (const std::vector<uint8_t>& p : packed_) bytes += p.capacity();
-  return bytes;
+  return blocks_.size() * kChunksPerBlock * kChunkBytes + chains_.capacity() * sizeof(Chain);
 }
 
 }  // namespace norva

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ V2Titles LoadV2Titles(const DosPaths& paths);
 // The live entries (type not "*DELETE", title number not 0) of the titles to
 // convert, each title's in the order of MAIN.NRV, kept packed: the 26 bytes
 // every issue record starts with, less the title number, and the comment's
-// meaningful characters only.
+// meaningful characters only. Each title's entries fill a chain of small
+// chunks taken from large blocks, so that the grouping never copies what it
+// has already grouped, and holds at most one part-filled chunk a title.
 class V2Entries {
  public:
   // One sequential pass over MAIN.NRV; a missing file is created empty.
@@ -47,19 +50,29 @@ class V2Entries {
 
   // Title i's entries (i indexes the titles given to Collect), in file order.
   std::vector<IssueRecordV2> EntriesOf(size_t i) const;
-  // Drops title i's entries once it has been converted.
-  void Release(size_t i);
 
   // Figures of the entries found for the titles to convert.
   const InventoryFigures& found() const { return found_; }
   // Live entries of titles that are not converted (deleted titles, titles
   // without recorded copies, numbers without a title).
   uint64_t strayEntries() const { return stray_; }
-  // Bytes the grouping holds (packed entries and their containers).
+  // Bytes the grouping holds (its blocks and the chains' ends).
   size_t IndexBytes() const;
 
  private:
-  std::vector<std::vector<uint8_t>> packed_;  // one per title
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Chain {
+    uint32_t head = kNone;
+    uint32_t tail = kNone;
+    uint32_t entries = 0;
+  };
+  uint8_t* ChunkAt(uint32_t id) const;
+  uint32_t NewChunk();
+  void Append(size_t title, const uint8_t* record, uint8_t commentLength);
+
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  uint32_t chunks_ = 0;
+  std::vector<Chain> chains_;  // one per title
   uint64_t stray_ = 0;
   InventoryFigures found_;
 };

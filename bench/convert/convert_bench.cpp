@@ -80,18 +80,37 @@ void RemoveV3(const fs::path& dir) {
   for (const char* f : kV3Files) fs::remove(dir / f);
 }
 
+// Seconds of the steps: titles loaded and TITLE1 written, TITLE2 prepared
+// with the pass over MAIN.NRV, the titles converted, the files closed and
+// synced (TITLE1 written again, TITLE3).
+struct Steps {
+  double load = 0, collect = 0, titles = 0, finish = 0;
+};
+
 // The conversion's steps as the program runs them; returns the bytes the
 // grouping held once it was built.
-size_t Convert(const fs::path& dir) {
+size_t Convert(const fs::path& dir, Steps* steps = nullptr) {
   norva::DosPaths paths(*norva::PosixFileSystem(), norva::DriveMap{}, dir.string());
   norva::Converter c(paths, false);
+  Steps local;
+  Steps& st = steps ? *steps : local;
+  auto t = Clock::now();
+  auto lap = [&t](double* into) {
+    const auto now = Clock::now();
+    *into = Seconds(now - t);
+    t = now;
+  };
   c.LoadTitles();
   c.WriteFirstTitleList();
+  lap(&st.load);
   c.PrepareTitleTotals();
+  lap(&st.collect);
   const size_t index = c.IndexBytes();
   for (size_t i = 0; i < c.titles().titles.size(); ++i) c.ConvertTitle(i);
+  lap(&st.titles);
   c.FinishTitleTotals();
   c.PrepareDescriptions();
+  lap(&st.finish);
   return index;
 }
 
@@ -194,11 +213,17 @@ int main(int argc, char** argv) {
     written += sizes.back();
   }
   double convert = 1e9, plain = 1e9;
+  Steps best;
   for (int run = 0; run < 3; ++run) {
     RemoveV3(big);
+    Steps steps;
     const auto start = Clock::now();
-    Convert(big);
-    convert = std::min(convert, Seconds(Clock::now() - start));
+    Convert(big, &steps);
+    const double s = Seconds(Clock::now() - start);
+    if (s < convert) {
+      convert = s;
+      best = steps;
+    }
     plain = std::min(plain, PlainReadWrite(big, sizes));
   }
   std::printf("1,000,000 entries over 20,000 titles: read %.1f MB, wrote %.1f MB\n",
@@ -206,6 +231,10 @@ int main(int argc, char** argv) {
               static_cast<double>(written) / 1e6);
   std::printf("conversion %.3f s, plain read + write %.3f s, ratio %.2f\n", convert, plain,
               convert / plain);
+  std::printf(
+      "  titles loaded %.3f s, pass over MAIN.NRV %.3f s, titles converted %.3f s, "
+      "files closed and synced %.3f s\n",
+      best.load, best.collect, best.titles, best.finish);
 
   const long base = PeakOfRun(argv[0], nullptr, nullptr);
   std::printf("peak memory of a process converting nothing: %ld KiB\n", base);
