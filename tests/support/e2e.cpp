@@ -214,7 +214,7 @@ bool IsUsersSettingsFile(const fs::path& name) {
   std::string upper = name.string();
   for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   return upper == "CONFIG.NRV" || upper == "PRINTERS.NRV" || upper == "NVXMENU.NRV" ||
-         upper.ends_with(".$$$");
+         upper == "NVX_EDIT.NRV" || upper.ends_with(".$$$");
 }
 
 }  // namespace
