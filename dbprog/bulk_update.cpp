@@ -117,9 +117,9 @@ bool ReadNewValue(DbProgram& prog, int r, BulkUpdateParams& p, Boxes& boxes) {
       int chosen = RunChoiceList(screen, fields);
       if (chosen == 0) return false;
       p.creatorField = chosen;
-      const int endKey = PickCreator(prog, 1, false);
-      p.creatorChange = CreatorChangeFor(endKey, prog.pickedCreator);
-      p.newCreator = p.creatorChange == CreatorChange::kSet ? prog.pickedCreator : 0;
+      const CreatorPick pick = PickCreator(prog, 1, false);
+      p.creatorChange = CreatorChangeFor(pick.endKey, pick.creator);
+      p.newCreator = p.creatorChange == CreatorChange::kSet ? pick.creator : 0;
       return true;
     }
     case UpdateKind::kNone:

@@ -46,9 +46,9 @@ void ShowListFull(DbProgram& prog, int row) {
                  Attr(kYellow, kRed), 4);
 }
 
-// The new-name dialog behind entry 1. Leaves the credited number in
-// prog.pickedCreator (1 when nothing is to change).
-void NewNameDialog(DbProgram& prog, int row) {
+// The new-name dialog behind entry 1: the credited number, 1 when nothing
+// is to change.
+uint16_t NewNameDialog(DbProgram& prog, int row) {
   Screen& screen = prog.screen;
   const int r = screen.Rows();
   for (;;) {
@@ -58,8 +58,7 @@ void NewNameDialog(DbProgram& prog, int row) {
     screen.WriteCentredBetween(50, 80, r - 15, name, Attr(kLightGrey, kBlack));
     if (name.empty()) {
       window.Close();
-      prog.pickedCreator = 1;
-      return;
+      return 1;
     }
     bool correct = AskYesNo(screen, 59, r - 13, "Correct? ", Attr(kYellow, kBlack), true);
     window.Close();
@@ -69,13 +68,9 @@ void NewNameDialog(DbProgram& prog, int row) {
       continue;
     }
     NewNameOutcome outcome = AddCreatorName(prog, name);
-    if (outcome.result == NewNameResult::kFull) {
-      ShowListFull(prog, row);
-      prog.pickedCreator = 1;
-    } else {
-      prog.pickedCreator = outcome.number;
-    }
-    return;
+    if (outcome.result != NewNameResult::kFull) return outcome.number;
+    ShowListFull(prog, row);
+    return 1;
   }
 }
 
@@ -124,13 +119,13 @@ NewNameOutcome AddCreatorName(DbProgram& prog, std::string_view name) {
   // Past 65535 the number would wrap to 0, which IsNewCreatorName refuses as
   // no number at all; that is a full list too.
   uint16_t candidate = static_cast<uint16_t>(list.maxCreatorNumber + 1);
-  list.chosen = 0;
   CountedString<23> cut(TrimRight(name));
-  bool isNew = IsNewCreatorName(list, candidate, cut.view());
-  if (!isNew && list.chosen != 0) {
-    return {NewNameResult::kExisting, list.entry(list.chosen).number};
+  if (const uint16_t listed = FindCreatorName(list, cut.view()); listed != 0) {
+    return {NewNameResult::kExisting, list.entry(listed).number};
   }
-  if (!isNew || list.count >= list.capacity()) return {NewNameResult::kFull, 0};
+  if (!IsNewCreatorName(list, candidate, cut.view()) || list.count >= list.capacity()) {
+    return {NewNameResult::kFull, 0};
+  }
   if (!list.Add(candidate, cut.view())) return {NewNameResult::kFull, 0};
   if (candidate > list.maxCreatorNumber) list.maxCreatorNumber = candidate;
   SortCreators(list, 3, list.count);
@@ -140,7 +135,7 @@ NewNameOutcome AddCreatorName(DbProgram& prog, std::string_view name) {
 
 void SaveCreatorFile(DbProgram& prog) { SaveCreatorFile(prog.files(), prog.creators); }
 
-int PickCreator(DbProgram& prog, int row, bool allowNew) {
+CreatorPick PickCreator(DbProgram& prog, int row, bool allowNew) {
   Screen& screen = prog.screen;
   const int r = screen.Rows();
   ScreenImage saved = screen.SaveScreen();
@@ -171,13 +166,9 @@ int PickCreator(DbProgram& prog, int row, bool allowNew) {
   }
   screen.RestoreScreen(saved);
 
-  if (result.endKey == key::kEsc) return key::kEsc;
-  if (result.index == 1 && allowNew) {
-    NewNameDialog(prog, row);
-  } else {
-    prog.pickedCreator = list.entry(static_cast<uint16_t>(result.index)).number;
-  }
-  return key::kEnter;
+  if (result.endKey == key::kEsc) return {key::kEsc, 0};
+  if (result.index == 1 && allowNew) return {key::kEnter, NewNameDialog(prog, row)};
+  return {key::kEnter, list.entry(static_cast<uint16_t>(result.index)).number};
 }
 
 }  // namespace norva

@@ -18,12 +18,18 @@ inline constexpr std::string_view kSelectOnlyEntry = "<<< ENTER = Select >>>";
 // or "<<< ENTER = Select >>>" when new names are not allowed.
 std::string FirstEntryText(const CreatorNameList& list, bool allowNew);
 
+// What the pick list decided: the key that ended it (key::kEnter or
+// key::kEsc) and, after Enter, the chosen creator number: 1 for entry 1
+// without an addition (nothing to change), 2 for the clearing entry. After
+// Esc (creator 0) the caller keeps the credit as it was.
+struct CreatorPick {
+  int endKey = 0;
+  uint16_t creator = 0;
+};
+
 // Shows the pick list (entries 1 to count) beside the field on `row`, with
-// the new-name dialog behind entry 1 when allowNew. Returns the key that
-// ended the list (key::kEnter or key::kEsc); prog.pickedCreator holds the
-// chosen creator number (1 for entry 1 without an addition, 2 for the
-// clearing entry). After Esc the caller keeps the credit as it was.
-int PickCreator(DbProgram& prog, int row, bool allowNew);
+// the new-name dialog behind entry 1 when allowNew.
+CreatorPick PickCreator(DbProgram& prog, int row, bool allowNew);
 
 // Given names first: "Stan Lee" for a stored "Lee, Stan". Empty for 0 or a
 // number not in the list; a name without a comma is shown as it is stored.

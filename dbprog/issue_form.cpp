@@ -364,17 +364,14 @@ bool EntryForm::CheckRangeOnAccept() {
 
 void EntryForm::PickCreatorFor(Field f) {
   const int row = Rows() - kLayout[static_cast<int>(f)].rowFromBottom;
-  const uint16_t before = prog_.pickedCreator;
-  int end = PickCreator(prog_, row, true);
+  const CreatorPick pick = PickCreator(prog_, row, true);
   uint16_t& credit = prog_.form.workEntry.creators[CreatorSlot(f)];
-  if (end != key::kEsc) {
-    if (prog_.pickedCreator == 2) {
+  if (pick.endKey != key::kEsc) {
+    if (pick.creator == 2) {
       credit = 0;
-    } else if (prog_.pickedCreator > 2) {
-      credit = prog_.pickedCreator;
+    } else if (pick.creator > 2) {
+      credit = pick.creator;
     }
-  } else {
-    prog_.pickedCreator = before;
   }
   RebuildCreatorDisplay();
   RedrawFields();

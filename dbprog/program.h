@@ -92,7 +92,6 @@ struct DbProgram {
 
   // The creators: master file + personal file, capacity 1700.
   CreatorNameList creators;
-  uint16_t pickedCreator = 0;  // result of the last PickCreator
   bool masterFileMissing = false;
 
   // 'Y': every yes/no confirmation is answered yes without asking.

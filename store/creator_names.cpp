@@ -53,7 +53,6 @@ void CreatorNameList::Reset() {
   count = 2;
   maxCreatorNumber = 2;
   masterBoundary = 2;
-  chosen = 0;
   overflowMaster.clear();
   overflowPersonal.clear();
 }
@@ -128,15 +127,16 @@ void SortCreators(CreatorNameList& list, uint16_t lo, uint16_t hi) {
   for (uint16_t i = lo; i <= hi; ++i) list.entry(i) = range[i - lo];
 }
 
-bool IsNewCreatorName(CreatorNameList& list, uint16_t number, std::string_view name) {
-  CountedString<23> wanted(name);
+uint16_t FindCreatorName(const CreatorNameList& list, std::string_view name) {
+  const CountedString<23> wanted(name);
   for (uint16_t i = 3; i <= list.count; ++i) {
-    if (list.entry(i).name == wanted) {
-      list.chosen = i;
-      return false;
-    }
+    if (list.entry(i).name == wanted) return i;
   }
-  return number != 0;
+  return 0;
+}
+
+bool IsNewCreatorName(const CreatorNameList& list, uint16_t number, std::string_view name) {
+  return number != 0 && FindCreatorName(list, name) == 0;
 }
 
 uint16_t NextCreatorNumber(const CreatorNameList& list) {

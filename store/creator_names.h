@@ -71,8 +71,6 @@ class CreatorNameList {
   uint16_t count = 2;
   uint16_t maxCreatorNumber = 2;
   uint16_t masterBoundary = 2;
-  // Entry noted by the last IsNewCreatorName that found the name; 0 when none.
-  uint16_t chosen = 0;
   // Records read from a file that did not fit the list; writers append them
   // unchanged, so a file is never rewritten short.
   std::vector<CreatorRecord> overflowMaster;
@@ -105,8 +103,11 @@ CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list
 void SortCreators(CreatorNameList& list, uint16_t lo, uint16_t hi);
 
 // True when number is not 0 and no entry 3..count has exactly this name (cut
-// to 23 characters). When one has, it becomes list.chosen.
-bool IsNewCreatorName(CreatorNameList& list, uint16_t number, std::string_view name);
+// to 23 characters).
+bool IsNewCreatorName(const CreatorNameList& list, uint16_t number, std::string_view name);
+// The entry (3..count) holding exactly this name (cut to 23 characters), 0
+// when none does.
+uint16_t FindCreatorName(const CreatorNameList& list, std::string_view name);
 
 // The number for a new creator: one above the highest number read from
 // either file or given since (overflow records included), so it is unique

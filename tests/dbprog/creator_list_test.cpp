@@ -121,15 +121,15 @@ TEST(PickCreatorTest, ChoosingCreatorsAndTheFixedEntries) {
   const Case cases[] = {
       {{key::kDown, key::kDown, key::kDown, key::kEnter}, key::kEnter, 3},
       {{key::kDown, key::kEnter}, key::kEnter, 2},
-      {{key::kDown, key::kDown, key::kEsc}, key::kEsc, 77},
+      {{key::kDown, key::kDown, key::kEsc}, key::kEsc, 0},
   };
   for (const Case& c : cases) {
     ProgramFixture f;
     f.AddCreators({"Kirby, Jack", "Lee, Stan", "Ditko, Steve"});
-    f.prog.pickedCreator = 77;
     for (int k : c.keys) f.h.Key(k);
-    EXPECT_EQ(PickCreator(f.prog, 10, true), c.endKey);
-    EXPECT_EQ(f.prog.pickedCreator, c.picked);
+    const CreatorPick pick = PickCreator(f.prog, 10, true);
+    EXPECT_EQ(pick.endKey, c.endKey);
+    EXPECT_EQ(pick.creator, c.picked);
     EXPECT_EQ(f.prog.creators.count, 5);
   }
 }
@@ -145,9 +145,10 @@ TEST(PickCreatorTest, NewNameDialogRefusesBadNamesWithTopic34ThenAdds) {
   f.h.Key(key::kEsc);                      // closes topic 34
   f.h.Type("Lee, Stan   ").Key(key::kEnter);
   f.h.Key(key::kEnter);  // Correct? Y
-  EXPECT_EQ(PickCreator(f.prog, 10, true), key::kEnter);
+  const CreatorPick pick = PickCreator(f.prog, 10, true);
+  EXPECT_EQ(pick.endKey, key::kEnter);
   EXPECT_EQ(f.shownTopics, (std::vector<int>{34, 34}));
-  EXPECT_EQ(f.prog.pickedCreator, 1000);
+  EXPECT_EQ(pick.creator, 1000);
   EXPECT_EQ(Names(f.prog.creators), (std::vector<std::string>{"Kirby, Jack", "Lee, Stan"}));
   EXPECT_EQ(f.mem.Bytes(kAuthorsWriteFile), Record(1000, "Lee, Stan"));
   EXPECT_EQ(f.h.script().Left(), 0u);
@@ -159,7 +160,6 @@ TEST(PickCreatorTest, NameForAFullListIsRefusedWithAMessage) {
   for (uint16_t n = 3; n <= 1700; ++n) list.Add(n, "Name" + std::to_string(n) + ", A");
   list.maxCreatorNumber = 1700;
   list.masterBoundary = list.count;
-  f.prog.pickedCreator = 77;
   bool message = false;
   f.h.script().OnRead([&](Screen& screen, int) {
     ScreenImage image = screen.Image();
@@ -170,9 +170,10 @@ TEST(PickCreatorTest, NameForAFullListIsRefusedWithAMessage) {
   f.h.Key(key::kEnter);
   f.h.Type("Wood, Wally").Keys({key::kEnter, key::kEnter});
   f.h.Key('x');  // takes the message down
-  EXPECT_EQ(PickCreator(f.prog, 10, true), key::kEnter);
+  const CreatorPick pick = PickCreator(f.prog, 10, true);
+  EXPECT_EQ(pick.endKey, key::kEnter);
   EXPECT_TRUE(message);
-  EXPECT_EQ(f.prog.pickedCreator, 1) << "the credit does not change";
+  EXPECT_EQ(pick.creator, 1) << "the credit does not change";
   EXPECT_EQ(list.count, 1700);
   EXPECT_FALSE(f.mem.fs->Exists(f.prog.files().HostPath(kAuthorsWriteFile)));
 }
@@ -180,13 +181,13 @@ TEST(PickCreatorTest, NameForAFullListIsRefusedWithAMessage) {
 TEST(PickCreatorTest, EmptyNameOrAnsweringNoChangesNothing) {
   ProgramFixture f;
   f.AddCreators({"Kirby, Jack"});
-  f.prog.pickedCreator = 77;
   f.h.Key(key::kEnter);
   f.h.Type("Lee, Stan").Key(key::kEnter);
   f.h.Keys({'N', key::kEnter});  // not correct: asked again
   f.h.Key(key::kEnter);          // empty: leave
-  EXPECT_EQ(PickCreator(f.prog, 10, true), key::kEnter);
-  EXPECT_EQ(f.prog.pickedCreator, 1);
+  const CreatorPick pick = PickCreator(f.prog, 10, true);
+  EXPECT_EQ(pick.endKey, key::kEnter);
+  EXPECT_EQ(pick.creator, 1);
   EXPECT_EQ(f.prog.creators.count, 3);
   EXPECT_FALSE(f.mem.fs->Exists(f.prog.files().HostPath(kAuthorsWriteFile)));
 }
@@ -196,8 +197,8 @@ TEST(PickCreatorTest, ListedNameTypedAgainCreditsTheListedCreator) {
   f.AddCreators({"Kirby, Jack", "Lee, Stan"});
   f.h.Key(key::kEnter);
   f.h.Type("Lee, Stan").Keys({key::kEnter, key::kEnter});
-  PickCreator(f.prog, 10, true);
-  EXPECT_EQ(f.prog.pickedCreator, 4);
+  const CreatorPick pick = PickCreator(f.prog, 10, true);
+  EXPECT_EQ(pick.creator, 4);
   EXPECT_EQ(f.prog.creators.count, 4);
 }
 
@@ -214,8 +215,9 @@ TEST(PickCreatorTest, WithoutNewNamesEntryOneIsOnlyASelection) {
     }
   });
   f.h.Keys({key::kEsc, key::kEnter});  // Esc is not allowed without new names
-  EXPECT_EQ(PickCreator(f.prog, 1, false), key::kEnter);
-  EXPECT_EQ(f.prog.pickedCreator, 1);
+  const CreatorPick pick = PickCreator(f.prog, 1, false);
+  EXPECT_EQ(pick.endKey, key::kEnter);
+  EXPECT_EQ(pick.creator, 1);
   EXPECT_EQ(row, 2) << "first item below the list's frame on row 1";
   EXPECT_EQ(col, 52u);
 }
@@ -235,7 +237,7 @@ TEST(PickCreatorTest, RecoloursWhileTheListIsUp) {
     ScreenImage during;
     f.h.script().OnRead([&](Screen& s, int) { during = s.Image(); });
     f.h.Key(key::kEsc);
-    EXPECT_EQ(PickCreator(f.prog, 16, true), key::kEsc);
+    EXPECT_EQ(PickCreator(f.prog, 16, true).endKey, key::kEsc);
     EXPECT_EQ(during.At(45, 16).attr, Attr(kYellow, kBlack));
     EXPECT_EQ(during.At(78, 16).attr, Attr(kYellow, kBlack));
     EXPECT_EQ(during.At(44, 16).attr, tall == 'Y' ? Attr(kLightGrey, kBlack) : desk);
@@ -261,7 +263,7 @@ TEST(PickCreatorTest, VerifyWindow) {
   f.h.Key(key::kEnter);  // entry 1
   f.h.Type("Lee, Stan").Key(key::kEnter);
   f.h.Key(key::kEnter);  // Correct? Y
-  PickCreator(f.prog, 14, true);
+  const CreatorPick pick = PickCreator(f.prog, 14, true);
   ASSERT_EQ(images.size(), 12u);
   EXPECT_EQ(cursor[1], std::make_pair(54, 14)) << "the name is read at column 54 of the row";
   EXPECT_EQ(images[10].RowText(14).substr(53, 9), "Lee, Stan");
@@ -277,7 +279,7 @@ TEST(PickCreatorTest, VerifyWindow) {
   EXPECT_EQ(image.RowText(12).substr(58, 9), "Correct? ");
   EXPECT_EQ(image.At(59, 12).attr, Attr(kYellow, kBlack));
   EXPECT_EQ(cursor.back(), std::make_pair(68, 12));
-  EXPECT_EQ(f.prog.pickedCreator, 1000);
+  EXPECT_EQ(pick.creator, 1000);
 }
 
 }  // namespace

@@ -221,14 +221,15 @@ TEST_F(CreatorTest, NewNameTestAndSort) {
   EXPECT_TRUE(IsNewCreatorName(list, 1004, "Dee, D"));
   EXPECT_FALSE(IsNewCreatorName(list, 0, "Dee, D"));
   EXPECT_FALSE(IsNewCreatorName(list, 1004, "Cy, C"));
-  EXPECT_EQ(list.chosen, 4);
+  EXPECT_EQ(FindCreatorName(list, "Cy, C"), 4);
+  EXPECT_EQ(FindCreatorName(list, "Dee, D"), 0);
   EXPECT_TRUE(IsNewCreatorName(list, 1004, "cy, c"));  // case counts
   // The fixed entries are not creators.
   EXPECT_TRUE(IsNewCreatorName(list, 1004, "<<< CLEAR CURRENT >>>"));
   // Candidates are cut to 23 characters before comparing.
   list.Add(1005, std::string(23, 'L'));
   EXPECT_FALSE(IsNewCreatorName(list, 1006, std::string(30, 'L')));
-  EXPECT_EQ(list.chosen, 7);
+  EXPECT_EQ(FindCreatorName(list, std::string(30, 'L')), 7);
   EXPECT_TRUE(IsNewCreatorName(list, 1006, "Abe, A" + std::string(30, 'x')));
 }
 
