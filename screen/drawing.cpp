@@ -8,14 +8,14 @@
 
 namespace norva {
 
-WINDOW* Screen::Impl::TopAt(int x, int y, int* ox, int* oy) const {
+WINDOW* Screen::Impl::TopCovering(int x1, int y1, int x2, int y2, int* ox, int* oy) const {
   for (PANEL* p = panel_below(nullptr); p != nullptr; p = panel_below(p)) {
     if (panel_hidden(p)) continue;
     WINDOW* w = panel_window(p);
     int by, bx, my, mx;
     getbegyx(w, by, bx);
     getmaxyx(w, my, mx);
-    if (x >= bx && x < bx + mx && y >= by && y < by + my) {
+    if (x1 >= bx && x2 < bx + mx && y1 >= by && y2 < by + my) {
       *ox = bx;
       *oy = by;
       return w;
@@ -24,6 +24,10 @@ WINDOW* Screen::Impl::TopAt(int x, int y, int* ox, int* oy) const {
   *ox = 0;
   *oy = 0;
   return base;
+}
+
+WINDOW* Screen::Impl::TopAt(int x, int y, int* ox, int* oy) const {
+  return TopCovering(x, y, x, y, ox, oy);
 }
 
 void Screen::Impl::Put(int x, int y, const cchar_t& cc) {

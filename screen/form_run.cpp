@@ -45,20 +45,7 @@ Area FindArea(Screen& s, const std::vector<FieldDef>& defs) {
   y2 = std::min(y2, s.Rows() - 1);
   a.w = x2 - a.x1 + 1;
   a.h = y2 - a.y1 + 1;
-  a.host = s.impl().base;
-  for (PANEL* p = panel_below(nullptr); p != nullptr; p = panel_below(p)) {
-    if (panel_hidden(p)) continue;
-    WINDOW* w = panel_window(p);
-    int by, bx, my, mx;
-    getbegyx(w, by, bx);
-    getmaxyx(w, my, mx);
-    if (a.x1 >= bx && x2 < bx + mx && a.y1 >= by && y2 < by + my) {
-      a.host = w;
-      a.hostX = bx;
-      a.hostY = by;
-      break;
-    }
-  }
+  a.host = s.impl().TopCovering(a.x1, a.y1, x2, y2, &a.hostX, &a.hostY);
   return a;
 }
 

@@ -84,6 +84,40 @@ int HotIndex(const std::string& text) {
   return i == std::string::npos ? -1 : static_cast<int>(i);
 }
 
+// The menu library's request for a key that moves the highlight, 0 for
+// any other key: the one key map of the framed menus and the pick list. A
+// grid moves in four directions; tabMoves: Tab and Shift+Tab step too.
+int MoveRequest(int k, bool grid, bool tabMoves) {
+  switch (k) {
+    case key::kUp:
+    case key::kMouseUp:
+      return grid ? REQ_UP_ITEM : REQ_PREV_ITEM;
+    case key::kDown:
+    case key::kMouseDown:
+      return grid ? REQ_DOWN_ITEM : REQ_NEXT_ITEM;
+    case key::kLeft:
+    case key::kMouseLeft:
+      return grid ? REQ_LEFT_ITEM : 0;
+    case key::kRight:
+    case key::kMouseRight:
+      return grid ? REQ_RIGHT_ITEM : 0;
+    case key::kTab:
+      return tabMoves ? REQ_NEXT_ITEM : 0;
+    case key::kShiftTab:
+      return tabMoves ? REQ_PREV_ITEM : 0;
+    case key::kHome:
+      return REQ_FIRST_ITEM;
+    case key::kEnd:
+      return REQ_LAST_ITEM;
+    case key::kPgUp:
+      return REQ_SCR_UPAGE;
+    case key::kPgDn:
+      return REQ_SCR_DPAGE;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 int RunFramedMenu(Screen& screen, const FramedMenu& menu) {
@@ -162,69 +196,28 @@ int RunFramedMenu(Screen& screen, const FramedMenu& menu) {
   while (result < 0) {
     decorate();
     int k = key::MouseAsKey(screen.ReadKey());
-    int req = 0;
-    switch (k) {
-      case key::kEnter:
-        result = m.Current() + 1;
-        break;
-      case key::kEsc:
-        if (menu.escReturns) {
-          result = 0;
-        } else if (menu.escToLast) {
-          req = REQ_LAST_ITEM;
+    if (k == key::kEnter) {
+      result = m.Current() + 1;
+    } else if (k == key::kEsc) {
+      if (menu.escReturns) {
+        result = 0;
+      } else if (menu.escToLast) {
+        menu_driver(m.menu(), REQ_LAST_ITEM);
+      }
+    } else if (int req = MoveRequest(k, cols > 1, true); req != 0) {
+      menu_driver(m.menu(), req);
+    } else if (fkeys && k >= key::kF1 && k <= key::kF10 && k - key::kF1 < count) {
+      result = k - key::kF1 + 1;
+    } else if (menu.hot == FramedMenu::Hot::kFirstLetter && key::IsChar(k) && k != ' ') {
+      int up = std::toupper(key::CharByte(k));
+      for (int i = 0; i < count && result < 0; ++i) {
+        const std::string& t = shown[static_cast<size_t>(i)];
+        int h = HotIndex(t);
+        if (h >= 0 && std::toupper(static_cast<unsigned char>(t[static_cast<size_t>(h)])) == up) {
+          result = i + 1;
         }
-        break;
-      case key::kUp:
-      case key::kMouseUp:
-        req = cols > 1 ? REQ_UP_ITEM : REQ_PREV_ITEM;
-        break;
-      case key::kDown:
-      case key::kMouseDown:
-        req = cols > 1 ? REQ_DOWN_ITEM : REQ_NEXT_ITEM;
-        break;
-      case key::kLeft:
-      case key::kMouseLeft:
-        req = cols > 1 ? REQ_LEFT_ITEM : 0;
-        break;
-      case key::kRight:
-      case key::kMouseRight:
-        req = cols > 1 ? REQ_RIGHT_ITEM : 0;
-        break;
-      case key::kTab:
-        req = REQ_NEXT_ITEM;
-        break;
-      case key::kShiftTab:
-        req = REQ_PREV_ITEM;
-        break;
-      case key::kHome:
-        req = REQ_FIRST_ITEM;
-        break;
-      case key::kEnd:
-        req = REQ_LAST_ITEM;
-        break;
-      case key::kPgUp:
-        req = REQ_SCR_UPAGE;
-        break;
-      case key::kPgDn:
-        req = REQ_SCR_DPAGE;
-        break;
-      default:
-        if (fkeys && k >= key::kF1 && k <= key::kF10 && k - key::kF1 < count) {
-          result = k - key::kF1 + 1;
-        } else if (menu.hot == FramedMenu::Hot::kFirstLetter && key::IsChar(k) && k != ' ') {
-          int up = std::toupper(key::CharByte(k));
-          for (int i = 0; i < count && result < 0; ++i) {
-            const std::string& t = shown[static_cast<size_t>(i)];
-            int h = HotIndex(t);
-            if (h >= 0 &&
-                std::toupper(static_cast<unsigned char>(t[static_cast<size_t>(h)])) == up) {
-              result = i + 1;
-            }
-          }
-        }
-        break;
+      }
     }
-    if (req != 0) menu_driver(m.menu(), req);
   }
   return result;
 }
@@ -377,59 +370,30 @@ PickResult RunPickList(Screen& screen, const PickList& list) {
   std::string typed;
   while (r.endKey == 0) {
     int k = key::MouseAsKey(screen.ReadKey());
-    int req = 0;
-    switch (k) {
-      case key::kUp:
-      case key::kMouseUp:
-        req = REQ_UP_ITEM;
-        break;
-      case key::kDown:
-      case key::kMouseDown:
-        req = REQ_DOWN_ITEM;
-        break;
-      case key::kPgUp:
-        req = REQ_SCR_UPAGE;
-        break;
-      case key::kPgDn:
-        req = REQ_SCR_DPAGE;
-        break;
-      case key::kHome:
-        req = REQ_FIRST_ITEM;
-        break;
-      case key::kEnd:
-        req = REQ_LAST_ITEM;
-        break;
-      case key::kEnter:
-        r.endKey = key::kEnter;
-        break;
-      case key::kEsc:
-        if (list.escAllowed) r.endKey = key::kEsc;
-        break;
-      case key::kBackspace:
-        if (!typed.empty()) typed.pop_back();
-        if (int i = FindPrefix(names, typed); i >= 0) m.SetCurrent(i);
-        break;
-      default:
-        if (key::IsChar(k)) {
-          std::string next = typed + static_cast<char>(key::CharByte(k));
-          int i = FindPrefix(names, next);
-          if (i < 0) {
-            next = std::string(1, static_cast<char>(key::CharByte(k)));
-            i = FindPrefix(names, next);
-          }
-          if (i >= 0) {
-            typed = next;
-            m.SetCurrent(i);
-          } else {
-            typed.clear();
-            screen.ShortBeep();
-          }
-        }
-        break;
-    }
-    if (req != 0) {
+    if (k == key::kEnter) {
+      r.endKey = key::kEnter;
+    } else if (k == key::kEsc) {
+      if (list.escAllowed) r.endKey = key::kEsc;
+    } else if (k == key::kBackspace) {
+      if (!typed.empty()) typed.pop_back();
+      if (int i = FindPrefix(names, typed); i >= 0) m.SetCurrent(i);
+    } else if (int req = MoveRequest(k, false, false); req != 0) {
       typed.clear();
       menu_driver(m.menu(), req);
+    } else if (key::IsChar(k)) {
+      std::string next = typed + static_cast<char>(key::CharByte(k));
+      int i = FindPrefix(names, next);
+      if (i < 0) {
+        next = std::string(1, static_cast<char>(key::CharByte(k)));
+        i = FindPrefix(names, next);
+      }
+      if (i >= 0) {
+        typed = next;
+        m.SetCurrent(i);
+      } else {
+        typed.clear();
+        screen.ShortBeep();
+      }
     }
   }
   r.index = m.Current() + 1;

@@ -67,6 +67,9 @@ struct Screen::Impl {
   Cell ReadCell(const cchar_t& cc) const;
   // The topmost window covering a screen cell (0-based x,y), with its origin.
   WINDOW* TopAt(int x, int y, int* ox, int* oy) const;
+  // The topmost window covering the whole rectangle (0-based, inclusive),
+  // else the background.
+  WINDOW* TopCovering(int x1, int y1, int x2, int y2, int* ox, int* oy) const;
   void Put(int x, int y, const cchar_t& cc);
   // The real terminal size; false when unknown.
   bool RealSize(int* cols, int* rows) const;
