@@ -198,6 +198,7 @@ void Screen::Close() {
   if (I.closed) return;
   I.closed = true;
   if (I.term != nullptr) {
+    CloseWindowsOf(*this);
     del_panel(I.basePanel);
     delwin(I.base);
     delwin(I.input);

@@ -7,12 +7,15 @@
 #include <termios.h>
 
 #include <string>
+#include <vector>
 
 #include "screen/key_decode.h"
 #include "screen/key_wait.h"
 #include "screen/screen.h"
 
 namespace norva {
+
+class Window;
 
 struct PanelHandle {
   WINDOW* win = nullptr;
@@ -50,6 +53,8 @@ struct Screen::Impl {
   int lastMouseY = -1;
   int lastCols = -1;  // real terminal size at the last look
   int lastRows = -1;
+  // The open windows, oldest first: they close with the screen.
+  std::vector<Window*> windows;
   KeyTable keyTable;
   std::string pendingInput;  // bytes read and not yet taken as keys
   bool mouseMotion = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "screen/screen.h"
 #include "screen/screen_impl.h"
@@ -48,7 +49,8 @@ Window::Window(Screen& screen, int col1, int row1, int col2, int row2, int style
     if (w != nullptr) delwin(w);
     return;
   }
-  panel_ = new PanelHandle{w, p};
+  panel_ = std::make_unique<PanelHandle>(PanelHandle{w, p});
+  screen.impl().windows.push_back(this);
   screen.Fill(col1_, row1_, col2_, row2_, ' ', attr);
   screen.Box(col1_, row1_, col2_, row2_, frame, attr);
   if (shadow) {
@@ -66,40 +68,59 @@ Window::Window(Screen& screen, int col1, int row1, int col2, int row2, int style
 
 Window::~Window() { Close(); }
 
+namespace {
+
+void Forget(Screen& s, const Window* w) {
+  auto& open = s.impl().windows;
+  open.erase(std::remove(open.begin(), open.end(), w), open.end());
+}
+
+}  // namespace
+
 Window::Window(Window&& other) noexcept
     : screen_(other.screen_),
-      panel_(std::exchange(other.panel_, nullptr)),
+      panel_(std::move(other.panel_)),
       col1_(other.col1_),
       row1_(other.row1_),
       col2_(other.col2_),
-      row2_(other.row2_) {}
+      row2_(other.row2_) {
+  if (panel_ != nullptr)
+    std::replace(screen_->impl().windows.begin(), screen_->impl().windows.end(),
+                 static_cast<Window*>(&other), this);
+}
 
 Window& Window::operator=(Window&& other) noexcept {
   if (this != &other) {
     Close();
     screen_ = other.screen_;
-    panel_ = std::exchange(other.panel_, nullptr);
+    panel_ = std::move(other.panel_);
     col1_ = other.col1_;
     row1_ = other.row1_;
     col2_ = other.col2_;
     row2_ = other.row2_;
+    if (panel_ != nullptr)
+      std::replace(screen_->impl().windows.begin(), screen_->impl().windows.end(),
+                   static_cast<Window*>(&other), this);
   }
   return *this;
 }
 
 void Window::Close() {
   if (panel_ == nullptr) return;
-  // After the Screen has closed, ncurses has freed the window already.
-  if (!screen_->impl().closed) {
-    del_panel(panel_->panel);
-    delwin(panel_->win);
-  }
-  delete panel_;
-  panel_ = nullptr;
+  del_panel(panel_->panel);
+  delwin(panel_->win);
+  panel_.reset();
+  Forget(*screen_, this);
+}
+
+void CloseWindowsOf(Screen& screen) {
+  // Newest first, as they would close one by one.
+  std::vector<Window*> open = screen.impl().windows;
+  for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->Close();
 }
 
 void Window::Raise() {
-  if (panel_ != nullptr && !screen_->impl().closed) top_panel(panel_->panel);
+  if (panel_ != nullptr) top_panel(panel_->panel);
 }
 
 }  // namespace norva

@@ -5,6 +5,8 @@
 // one column right and one row below.
 #pragma once
 
+#include <memory>
+
 #include "screen/attr.h"
 
 namespace norva {
@@ -12,6 +14,9 @@ namespace norva {
 class Screen;
 struct PanelHandle;
 
+// A window belongs to its Screen: when the Screen closes (or goes), every
+// window still open is closed with it, and the Window object left over is
+// closed and touches nothing.
 class Window {
  public:
   // Opens the window from (col1,row1) to (col2,row2), inclusive, cleared to
@@ -34,10 +39,14 @@ class Window {
   void Raise();
 
  private:
+  friend void CloseWindowsOf(Screen& screen);
   Screen* screen_ = nullptr;
-  PanelHandle* panel_ = nullptr;
+  std::unique_ptr<PanelHandle> panel_;
   int col1_ = 0, row1_ = 0, col2_ = 0, row2_ = 0;
 };
+
+// Closes every window of the screen (when the screen closes).
+void CloseWindowsOf(Screen& screen);
 
 // The characters of frame style s (1-4; others: blanks): corners tl, tr,
 // bl, br, then horizontal and vertical.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "screen/screen.h"
@@ -153,6 +154,28 @@ TEST(Windows, ClosingShowsWhatLayBeneathAlsoOutOfOrder) {
   b.Close();
   EXPECT_EQ(h.Image().cells, before.cells);
   (void)withOuter;
+}
+
+// Windows kept past their screen (a moved one among them) are closed with
+// it and can still be closed and destroyed; a sanitizer build sees any
+// touch of the freed screen.
+TEST(Windows, CloseWithTheirScreen) {
+  auto h = std::make_unique<HeadlessScreen>();
+  Window kept(h->screen(), 5, 5, 20, 10, 1, Attr(kWhite, kBlue));
+  Window moved(h->screen(), 10, 8, 30, 12, 6, Attr(kYellow, kRed));
+  Window target = std::move(moved);
+  EXPECT_FALSE(moved.IsOpen());
+  target.Raise();
+  EXPECT_EQ(h->At(10, 8).ch, 218);
+  {
+    Window inner(h->screen(), 1, 1, 3, 3, 1, Attr(kWhite, kBlack));
+  }
+  EXPECT_NE(h->At(1, 1).ch, 218);  // a window gone is gone from the screen's list too
+  h.reset();
+  EXPECT_FALSE(kept.IsOpen());
+  EXPECT_FALSE(target.IsOpen());
+  kept.Close();
+  target.Raise();
 }
 
 TEST(Windows, ShadowAtTheScreenEdgeIsCut) {
