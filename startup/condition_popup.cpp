@@ -5,6 +5,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "startup/condition_grades.h"
+#include "startup/looks.h"
 
 namespace norva {
 
@@ -17,7 +18,7 @@ constexpr int kSingleFrameWithShadow = 6;
 
 int PickCondition(Screen& screen, Help& help, int grade, int column, int row) {
   HelpTopicScope topic(help, kConditionHelpTopic);
-  const Attr colours = screen.IsColour() ? Attr(kYellow, kBlue) : Attr(kLightGrey, kBlack);
+  const Attr colours = kStartupLooks.For(screen).pickBox;
   Window window(screen, column, row, column + 4, row + 15, kSingleFrameWithShadow, colours);
   ChoiceList menu;
   bool vertical = true;

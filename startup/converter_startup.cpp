@@ -6,6 +6,7 @@
 #include "screen/program.h"
 #include "screen/prompt.h"
 #include "screen/screen.h"
+#include "startup/looks.h"
 #include "startup/password.h"
 #include "startup/path_dialog.h"
 #include "startup/startup.h"
@@ -26,7 +27,7 @@ const Attr kWhiteOnBlack{kWhite, kBlack};
   console.WriteLine();
   console.WriteLine("Please set TIME/DATE correctly, and re-load.");
   screen.WarningBeep();
-  const Attr box = screen.IsColour() ? Attr(kCyan, kBlack) : Attr(kLightGrey, kBlack);
+  const Attr box = kStartupLooks.For(screen).converterBox;
   // After a wrong key the box stays up through a plain pause; keys typed
   // meanwhile wait their turn.
   KeyPrompt prompt = SpacePrompt(26, 23, box);

@@ -6,13 +6,15 @@
 #include "screen/menu.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "startup/looks.h"
 
 namespace norva {
 
 int SelectPrinter(Screen& screen, Help& help, PrinterPorts& ports) {
   HelpTopicScope topic(help, kTopicSelectPrinter);
   const int m = screen.Rows() / 2;
-  const Attr attr = screen.IsColour() ? Attr(kYellow, kBlue) : Attr(kLightGrey, kBlack);
+  const StartupLooks& looks = kStartupLooks.For(screen);
+  const Attr attr = looks.pickBox;
   Window window(screen, 26, m - 3, 51, m + 1, 6, attr);
   screen.Write(31, m - 3, " Select Printer ", Attr(kYellow, kBlack));
   ChoiceList list;
@@ -26,7 +28,7 @@ int SelectPrinter(Screen& screen, Help& help, PrinterPorts& ports) {
   list.start = 1;
   list.escCancels = false;
   list.normal = attr;
-  list.highlight = screen.IsColour() ? Attr(kBlue, kLightGrey) : Attr(kBlack, kLightGrey);
+  list.highlight = looks.pickHighlight;
   int choice = 0;
   while (choice < 1 || choice > 3) choice = RunChoiceList(screen, list);
   return choice;

@@ -5,6 +5,7 @@
 
 #include "help/topics.h"
 #include "screen/form.h"
+#include "screen/help_key_line.h"
 #include "screen/menu.h"
 #include "screen/program.h"
 #include "screen/prompt.h"
@@ -68,7 +69,7 @@ std::string SelectDataPath(StartupContext& ctx, ConfigFile* config, bool* skipLi
   const PathDialog dialog{" Enter drive letter/directory path (DEFAULT = c:\\norva) ",
                           kDefaultDataPath, true, ConfigLayout::kCurrent};
   for (;;) {
-    screen.WriteCentred(1, "  F1 = HELP  ", kWhiteOnBlue);
+    WriteHelpKeyLine(screen, kWhiteOnBlue);
     SetHelpTopic(ctx.help, kTopicDataPath);
     screen.SetCursorShape(CursorShape::kHidden);
     screen.FlushTypeAhead();

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "screen/colour_sets.h"
 #include "screen/cp437.h"
 #include "screen/form.h"
+#include "screen/help_key_line.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
+#include "screen/menu_look.h"
 #include "screen/program.h"
 #include "screen/prompt.h"
 #include "screen/screen.h"
@@ -25,42 +28,46 @@ namespace {
 // The demo's colours, one set for colour and one for monochrome displays.
 struct Colours {
   Attr background, top, status, windowText, form, formTitle, field, fieldActive, message, box;
+  Attr helpBox, conditionList, conditionHighlight, pickNormal, pickHighlight, pickFrame;
   MenuColours menu;
 };
 
-Colours PickColours(const Screen& s) {
-  Colours c;
-  if (s.IsColour()) {
-    c.background = Attr(kWhite, kBlue);
-    c.top = Attr(kWhite, kBlue);
-    c.status = Attr(kWhite, kBlack);
-    c.windowText = Attr(kYellow, kBlack);
-    c.form = Attr(kLightCyan, kBlack);
-    c.formTitle = Attr(kWhite, kBlack);
-    c.field = Attr(kWhite, kBlue);
-    c.fieldActive = Attr(kBlack, kLightGrey);
-    c.message = Attr(kYellow, kBlack);
-    c.box = Attr(kYellow, kRed);
-  } else {
-    c.background = Attr(kLightGrey, kBlack);
-    c.top = Attr(kWhite, kBlack);
-    c.status = Attr(kWhite, kBlack);
-    c.windowText = Attr(kLightGrey, kBlack);
-    c.form = Attr(kWhite, kBlack);
-    c.formTitle = Attr(kWhite, kBlack);
-    c.field = Attr(kLightGrey, kBlack);
-    c.fieldActive = Attr(kBlack, kLightGrey);
-    c.message = Attr(kWhite, kBlack);
-    c.box = Attr(kBlack, kLightGrey);
-    c.menu.heading = Attr(kWhite, kLightGrey);
-    c.menu.body = Attr(kBlack, kLightGrey);
-    c.menu.highlight = Attr(kWhite, kBlack);
-    c.menu.marker = Attr(kWhite, kBlack);
-    c.menu.frame = Attr(kWhite, kLightGrey);
-    c.menu.hot = Attr(kWhite, kLightGrey);
-  }
-  return c;
-}
+constexpr ColourSetPair<Colours> kColours{
+    .colour = {.background = Attr(kWhite, kBlue),
+               .top = Attr(kWhite, kBlue),
+               .status = Attr(kWhite, kBlack),
+               .windowText = Attr(kYellow, kBlack),
+               .form = Attr(kLightCyan, kBlack),
+               .formTitle = Attr(kWhite, kBlack),
+               .field = Attr(kWhite, kBlue),
+               .fieldActive = Attr(kBlack, kLightGrey),
+               .message = Attr(kYellow, kBlack),
+               .box = Attr(kYellow, kRed),
+               .helpBox = Attr(kWhite, kMagenta),
+               .conditionList = Attr(kYellow, kBlue),
+               .conditionHighlight = Attr(kBlue, kLightGrey),
+               .pickNormal = PickList{}.normal,
+               .pickHighlight = PickList{}.highlight,
+               .pickFrame = PickList{}.frame,
+               .menu = MenuColours{}},
+    .mono = {.background = Attr(kLightGrey, kBlack),
+             .top = Attr(kWhite, kBlack),
+             .status = Attr(kWhite, kBlack),
+             .windowText = Attr(kLightGrey, kBlack),
+             .form = Attr(kWhite, kBlack),
+             .formTitle = Attr(kWhite, kBlack),
+             .field = Attr(kLightGrey, kBlack),
+             .fieldActive = Attr(kBlack, kLightGrey),
+             .message = Attr(kWhite, kBlack),
+             .box = Attr(kBlack, kLightGrey),
+             .helpBox = Attr(kBlack, kLightGrey),
+             .conditionList = Attr(kLightGrey, kBlack),
+             .conditionHighlight = Attr(kBlack, kLightGrey),
+             .pickNormal = Attr(kLightGrey, kBlack),
+             .pickHighlight = Attr(kBlack, kLightGrey),
+             .pickFrame = Attr(kWhite, kBlack),
+             .menu = kMonoMenuColours},
+};
 
 struct Demo {
   Screen& s;
@@ -74,7 +81,7 @@ struct Demo {
 
   void Background() {
     s.Fill(1, 1, 80, s.Rows(), 176, c.background);
-    s.WriteCentred(1, "  F1 = HELP  ", c.top);
+    WriteHelpKeyLine(s, c.top);
     Status("NORVA INVENTORY SYSTEM screen demo");
   }
 
@@ -178,11 +185,9 @@ struct Demo {
     p.row = 1;
     p.width = 23;
     p.visible = s.Rows() - 14;
-    if (!s.IsColour()) {
-      p.normal = Attr(kLightGrey, kBlack);
-      p.highlight = Attr(kBlack, kLightGrey);
-      p.frame = Attr(kWhite, kBlack);
-    }
+    p.normal = c.pickNormal;
+    p.highlight = c.pickHighlight;
+    p.frame = c.pickFrame;
     s.SetCursorShape(CursorShape::kHidden);
     PickResult r = RunPickList(s, p);
     s.SetCursorShape(CursorShape::kNormal);
@@ -218,8 +223,7 @@ struct Demo {
   void Condition() {
     helpTopic = 42;
     int col = 14, row = 4;
-    Window w(s, col, row, col + 4, row + 15, 6,
-             s.IsColour() ? Attr(kYellow, kBlue) : Attr(kLightGrey, kBlack));
+    Window w(s, col, row, col + 4, row + 15, 6, c.conditionList);
     ChoiceList l;
     bool vertical = false;
     l.items =
@@ -229,8 +233,8 @@ struct Demo {
     l.row = row + 1;
     l.start = 2;
     l.escCancels = false;
-    l.normal = s.IsColour() ? Attr(kYellow, kBlue) : Attr(kLightGrey, kBlack);
-    l.highlight = s.IsColour() ? Attr(kBlue, kLightGrey) : Attr(kBlack, kLightGrey);
+    l.normal = c.conditionList;
+    l.highlight = c.conditionHighlight;
     int grade = RunChoiceList(s, l);
     w.Close();
     s.Write(3, 4, "Condition: " + std::to_string(grade), c.status);
@@ -280,8 +284,7 @@ struct Demo {
       if (k != key::kF1 || helpTopic == 0) return;
       int saved = helpTopic;
       helpTopic = 0;
-      MessageBoxWait(scr, 30, 10, " Help topic " + std::to_string(saved) + " ",
-                     scr.IsColour() ? Attr(kWhite, kMagenta) : Attr(kBlack, kLightGrey), 7);
+      MessageBoxWait(scr, 30, 10, " Help topic " + std::to_string(saved) + " ", c.helpBox, 7);
       helpTopic = saved;
     });
     for (;;) {
@@ -349,7 +352,7 @@ int main(int argc, char** argv) {
       s.Refresh();
       throw norva::RuntimeError(norva::kErrFileNotFound, "demo");
     }
-    norva::Demo demo{s, norva::PickColours(s)};
+    norva::Demo demo{s, norva::kColours.For(s)};
     return demo.Run();
   });
 }
