@@ -4,6 +4,7 @@
 
 #include "dbprog/bulk_update.h"
 #include "dbprog/issue_form.h"
+#include "dbprog/looks.h"
 #include "dbprog/program.h"
 #include "dbprog/title_delete.h"
 #include "dbprog/title_input.h"
@@ -50,8 +51,7 @@ class EditRun {
         }
         s_.lastDrawn = s_.table.position;
       }
-      screen_.Recolour(1, s_.d + 2, Screen::Cols(), s_.d + 2,
-                       screen_.IsColour() ? Attr(kYellow, kLightGrey) : Attr(kBlack, kLightGrey));
+      screen_.Recolour(1, s_.d + 2, Screen::Cols(), s_.d + 2, kDbLooks.For(screen_).listCurrent);
       screen_.SetCursorShape(CursorShape::kHidden);
       int k = screen_.ReadKey();
       if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
@@ -82,9 +82,7 @@ class EditRun {
   }
 
  private:
-  Attr RowOneAttr() const {
-    return screen_.IsColour() ? Attr(kYellow, kBlue) : Attr(kBlack, kGreen);
-  }
+  Attr RowOneAttr() const { return kDbLooks.For(screen_).listRowOne; }
 
   bool Ask(int col, int row, const std::string& question) {
     s_.lastAnswer = AskYesNo(screen_, col, row, question, kList, s_.lastAnswer);

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "dbprog/creator_list.h"
+#include "dbprog/looks.h"
 #include "help/help.h"
 #include "screen/form.h"
+#include "screen/help_key_line.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -181,14 +183,14 @@ class EntryForm {
 void EntryForm::DrawFrame() {
   Screen& screen = prog_.screen;
   const int r = Rows();
-  labels_ = screen.IsColour() ? Attr(kLightCyan, kBlack) : Attr(kWhite, kBlack);
-  const Attr titleAttr = screen.IsColour() ? Attr(kWhite, kBlack) : Attr(kYellow, kBlack);
+  labels_ = kDbLooks.For(screen).formLabels;
+  const Attr titleAttr = kDbLooks.For(screen).formTitle;
   prog_.form.window = std::make_unique<Window>(screen, 1, r - 14, 80, r, 4, labels_);
   screen.WriteCentred(r - 13, "\"" + prog_.currentTitleName.str() + "\"", titleAttr);
   screen.HLine(2, 79, r - 12, false, labels_);
   screen.HLine(2, 79, r - 2, false, labels_);
   screen.WriteCentred(r - 1, mode_ == FormMode::kAdd ? kAddKeyLine : kEditKeyLine, labels_);
-  if (mode_ == FormMode::kAdd) screen.WriteCentred(1, "  F1 = HELP  ", Attr(kWhite, kBlue));
+  if (mode_ == FormMode::kAdd) WriteHelpKeyLine(screen);
   for (const FieldLayout* l : layout_)
     screen.Write(l->labelCol, r - l->rowFromBottom, l->label, labels_);
   screen.Write(42, r - 4, ".", labels_);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string>
 
+#include "dbprog/looks.h"
 #include "dbprog/main_menu.h"
 #include "dbprog/program.h"
 #include "dbprog/startup_step.h"
@@ -26,7 +27,7 @@ constexpr norva::ProgramInfo kInfo{
     .details = "  /SKIP  (second argument) take the first remembered data directory\n"
                "  TEST   (second argument) no low-memory warning\n"
                "Start it in the program directory, where CONFIG.NRV and the help files are.",
-    .version = "3.89",
+    .version = norva::kVersion,
 };
 
 std::string CurrentDirectory() {

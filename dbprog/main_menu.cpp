@@ -10,7 +10,9 @@
 #include "dbprog/statistics.h"
 #include "help/help.h"
 #include "screen/form.h"
+#include "screen/help_key_line.h"
 #include "screen/menu.h"
+#include "screen/menu_look.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -41,17 +43,7 @@ FramedMenu BuildMenu(const Screen& screen) {
   menu.start = 1;
   menu.escToLast = true;
   menu.escReturns = false;
-  if (screen.IsColour()) {
-    menu.colours = MenuColours{};  // the colour set is the layer's default
-    menu.colours.heading = Attr(kWhite, kRed);
-    menu.colours.body = Attr(kLightGrey, kRed);
-    menu.colours.highlight = Attr(kWhite, kBlue);
-    menu.colours.marker = Attr(kCyan, kBlue);
-    menu.colours.frame = Attr(kCyan, kRed);
-    menu.colours.hot = Attr(kWhite, kRed);
-  } else {
-    SetMonochromeMenuColours(menu.colours);
-  }
+  menu.colours = SystemMenuColours(screen);
   return menu;
 }
 
@@ -82,7 +74,7 @@ bool MenuPass(DbProgram& prog) {
   const int bannerRow = 25;
   screen.Fill(1, bannerRow, Screen::Cols(), bannerRow, ' ', Attr(kBlack, kBlack));
   screen.WriteCentred(bannerRow, kBannerLine, Attr(kWhite, kBlack));
-  screen.WriteCentred(1, "  F1 = HELP  ", Attr(kWhite, kBlue));
+  WriteHelpKeyLine(screen);
   screen.SetCursorShape(CursorShape::kHidden);
   HelpTopicScope menuTopic(prog.help, kTopicMainMenu);
   int item = RunFramedMenu(screen, menu);

@@ -1,11 +1,12 @@
 // The main menu of the database program: loops until the user quits.
 #pragma once
 
+#include "dbprog/looks.h"
 #include "dbprog/program.h"
 
 namespace norva {
 
-inline constexpr char kBannerLine[] = "NORVA INVENTORY SYSTEM v3.89  -  comic book inventory";
+inline const std::string kBannerLine = SystemTitle() + "  -  comic book inventory";
 // Below this many free bytes the menu warns (help topic 11).
 inline constexpr uint64_t kLowMemoryBytes = 32768;
 

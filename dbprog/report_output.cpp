@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dbprog/looks.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -13,7 +14,7 @@ namespace norva {
 void ViewReport(Screen& screen, std::string_view heading, const std::vector<std::string>& lines) {
   const int rows = screen.Rows();
   const int page = rows - 2;  // rows 2 .. rows-1 show the report
-  const Attr bar = screen.IsColour() ? Attr(kBlack, kCyan) : Attr(kBlack, kLightGrey);
+  const Attr bar = kDbLooks.For(screen).reportBar;
   const Attr text(kLightGrey, kBlack);
   Window win(screen, 1, 1, Screen::kCols, rows, 0, text);
   const int count = static_cast<int>(lines.size());

@@ -12,8 +12,10 @@
 #include "dbprog/title_input.h"
 #include "help/topics.h"
 #include "screen/form.h"
+#include "screen/help_key_line.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
+#include "screen/menu_look.h"
 #include "screen/prompt.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -178,11 +180,11 @@ uint16_t PickReportCreator(DbProgram& prog) {
 void BackgroundAndMenu(DbProgram& prog, FramedMenu& menu) {
   Screen& screen = prog.screen;
   screen.Fill(1, 1, Screen::kCols, screen.Rows(), 176, Attr(kWhite, kBlue));
-  screen.WriteCentred(1, "  F1 = HELP  ", Attr(kWhite, kBlue));
+  WriteHelpKeyLine(screen);
   menu.headings = {"NORVA INVENTORY SYSTEM", "REPORT MENU"};
   menu.items = {"  Title list with totals", "  One title's entries", "  Whole inventory",
                 "  Missing issues",         "  Creator's entries",   "  Return to main menu"};
-  if (!screen.IsColour()) SetMonochromeMenuColours(menu.colours);
+  menu.colours = SystemMenuColours(screen);
 }
 
 }  // namespace

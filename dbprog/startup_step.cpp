@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dbprog/looks.h"
 #include "help/help.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -19,7 +20,7 @@ void ShowBanner(StartupContext& ctx) {
   const Attr box(kYellow, kBlack);
   screen.Fill(14, 9, 66, 15, ' ', box);
   screen.Box(14, 9, 66, 15, 3, box);
-  screen.WriteCentred(11, "NORVA INVENTORY SYSTEM v3.89", Attr(kWhite, kBlack));
+  screen.WriteCentred(11, SystemTitle(), Attr(kWhite, kBlack));
   screen.WriteCentred(13, "Comic book inventory", Attr(kLightGrey, kBlack));
   screen.SetCursorShape(CursorShape::kNormal);
 }

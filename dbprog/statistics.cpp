@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dbprog/looks.h"
 #include "help/help.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -80,7 +81,7 @@ void ShowStatistics(DbProgram& prog) {
   screen.SetCursorShape(CursorShape::kHidden);
   const Attr frame(kWhite, kBlue);
   const Attr money(kYellow, kBlue);
-  const Attr count = screen.IsColour() ? Attr(kLightGrey, kBlue) : Attr(kWhite, kBlue);
+  const Attr count = kDbLooks.For(screen).statisticsCount;
 
   StatisticsInput in;
   const DatabaseTotals& totals = prog.totals();

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "dbprog/looks.h"
 #include "dbprog/program.h"
 #include "dbprog/title_description.h"
 #include "help/help.h"
@@ -24,11 +25,11 @@ constexpr int kFirstFieldRow = 10;
 bool EnterTitleDescription(DbProgram& prog, uint16_t titleNumber, int mode) {
   Screen& screen = prog.screen;
   HelpTopicScope topic(prog.help, kTopicTitleDescription);
-  const bool colour = screen.IsColour();
-  const Attr frame = colour ? Attr(kYellow, kBlue) : Attr(kWhite, kBlack);
-  const Attr label = colour ? Attr(kWhite, kBlue) : Attr(kWhite, kBlack);
-  const Attr active = colour ? Attr(kYellow, kBlack) : Attr(kBlack, kLightGrey);
-  const Attr inactive = colour ? Attr(kLightGrey, kBlack) : Attr(kLightGrey, kBlack);
+  const DbLooks& looks = kDbLooks.For(screen);
+  const Attr frame = looks.descriptionFrame;
+  const Attr label = looks.descriptionLabel;
+  const Attr active = looks.descriptionActive;
+  const Attr inactive = looks.descriptionIdle;
 
   DescriptionLines old{};
   if (mode != kDescriptionNew) {

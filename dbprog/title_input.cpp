@@ -1,5 +1,6 @@
 #include "dbprog/title_input.h"
 
+#include "dbprog/looks.h"
 #include "help/help.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
@@ -24,13 +25,8 @@ struct TitleInputColours {
 
 TitleInputColours PickColours(const Screen& screen) {
   TitleInputColours c;
-  if (screen.IsColour()) {
-    c.fullName = Attr(kLightGrey, kBlue);
-    c.shortName = Attr(kLightGreen, kBlue);
-  } else {
-    c.fullName = Attr(kWhite, kBlue);
-    c.shortName = Attr(kLightGrey, kBlue);
-  }
+  c.fullName = kDbLooks.For(screen).titleFullName;
+  c.shortName = kDbLooks.For(screen).titleShortName;
   c.typed = c.fullName;
   return c;
 }
