@@ -81,19 +81,14 @@ void AddNewIssues(DbProgram& prog) {
     form.workEntry.condition = 2;
     form.nearMintValue = 0;
 
-    bool confirmed = false;
-    for (;;) {
-      form.rangeEnd = 0;
-      IssueEntryForm(prog, FormMode::kAdd);
-      if (form.formEndKey != key::kF10) {
-        CloseIssueForm(prog);
-        break;
-      }
-      current = form.workEntry;
-      confirmed = prog.noConfirmMode == 'Y' || AskBottom(prog, 26, "Data above correct (y/n)? ");
-      CloseIssueForm(prog);
-      if (confirmed) break;
-    }
+    form.rangeEnd = 0;
+    // An entry accepted with F10 but not confirmed still counts as the last
+    // one seen (F9 brings it back) when the form is then left with Esc.
+    const bool confirmed =
+        IssueEntryForm(prog, FormMode::kAdd, [&] {
+          current = form.workEntry;
+          return prog.noConfirmMode == 'Y' || AskBottom(prog, 26, "Data above correct (y/n)? ");
+        }) == key::kF10;
 
     if (confirmed) {
       taken = true;
@@ -117,7 +112,6 @@ void AddNewIssues(DbProgram& prog) {
       }
     }
 
-    CloseIssueForm(prog);
     bool more = AskBottom(prog, 24, "Enter more information (y/n)? ");
     ++entryCount;
     if (entryCount > kMaxEntryCount) {

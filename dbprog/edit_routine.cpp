@@ -97,21 +97,13 @@ class EditRun {
     form.workEntry = *e;
     form.editedEntry = *e;
     form.nearMintValue = 0;
-    for (;;) {
-      IssueEntryForm(prog_, FormMode::kEdit);
-      if (form.formEndKey != key::kF10) {
-        CloseIssueForm(prog_);
-        return;
-      }
-      if (prog_.noConfirmMode == 'Y') break;
+    const int end = IssueEntryForm(prog_, FormMode::kEdit, [&] {
+      if (prog_.noConfirmMode == 'Y') return true;
       const int r = s_.rows;
       Window box(screen_, 1, r - 2, 80, r, 3, Attr(kWhite, kBlue));
-      bool yes =
-          AskYesNo(screen_, 26, r - 1, "Data above correct (y/n)? ", Attr(kWhite, kBlue), false);
-      box.Close();
-      if (yes) break;
-    }
-    CloseIssueForm(prog_);
+      return AskYesNo(screen_, 26, r - 1, "Data above correct (y/n)? ", Attr(kWhite, kBlue), false);
+    });
+    if (end != key::kF10) return;
     const IssueEntry& w = form.workEntry;
     e->type = w.type;
     e->issueNumber = w.issueNumber;

@@ -1,6 +1,7 @@
 #include "dbprog/issue_form.h"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -176,6 +177,7 @@ class EntryForm {
   Form form_;
   std::vector<const FieldLayout*> layout_;
   std::array<CountedString<23>, kCreatorSlots> display_;
+  std::optional<Window> window_;
   Attr labels_;
   bool acceptedDeleted_ = false;
 };
@@ -185,7 +187,7 @@ void EntryForm::DrawFrame() {
   const int r = Rows();
   labels_ = kDbLooks.For(screen).formLabels;
   const Attr titleAttr = kDbLooks.For(screen).formTitle;
-  prog_.form.window = std::make_unique<Window>(screen, 1, r - 14, 80, r, 4, labels_);
+  window_.emplace(screen, 1, r - 14, 80, r, 4, labels_);
   screen.WriteCentred(r - 13, "\"" + prog_.currentTitleName.str() + "\"", titleAttr);
   screen.HLine(2, 79, r - 12, false, labels_);
   screen.HLine(2, 79, r - 2, false, labels_);
@@ -504,12 +506,13 @@ IssueEntry DeletedIssueEntry() {
   return e;
 }
 
-void IssueEntryForm(DbProgram& prog, FormMode mode) {
-  CloseIssueForm(prog);
-  EntryForm form(prog, mode);
-  prog.form.formEndKey = form.Run();
+int IssueEntryForm(DbProgram& prog, FormMode mode, const std::function<bool()>& confirmed) {
+  for (;;) {
+    EntryForm form(prog, mode);
+    if (form.Run() != key::kF10) return key::kEsc;
+    if (!confirmed || confirmed()) return key::kF10;
+    if (mode == FormMode::kAdd) prog.form.rangeEnd = 0;
+  }
 }
-
-void CloseIssueForm(DbProgram& prog) { prog.form.window.reset(); }
 
 }  // namespace norva

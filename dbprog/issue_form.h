@@ -3,6 +3,7 @@
 // prog.form.workEntry (and nearMintValue, rangeEnd) and writes no file.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "dbprog/program.h"
@@ -11,13 +12,12 @@ namespace norva {
 
 enum class FormMode { kAdd = 1, kEdit = 2 };
 
-// Runs the form until Esc or an accepted F10 and sets prog.form.formEndKey
-// (key::kEsc or key::kF10). The form's window stays on the screen; the
-// caller removes it with CloseIssueForm. After F10 the caller reads
-// prog.form.workEntry, and in add mode prog.form.rangeEnd.
-void IssueEntryForm(DbProgram& prog, FormMode mode);
-// Removes the window IssueEntryForm left on the screen (nothing when none).
-void CloseIssueForm(DbProgram& prog);
+// Runs the form until Esc, or until F10 accepts it and `confirmed` (asked
+// with the form still on the screen; none: always yes) agrees. When it does
+// not, the form comes back with what it holds, in add mode without the end
+// of a run. Returns key::kF10 or key::kEsc, its window closed again; after
+// F10 prog.form.workEntry, and in add mode prog.form.rangeEnd, hold the entry.
+int IssueEntryForm(DbProgram& prog, FormMode mode, const std::function<bool()>& confirmed = {});
 
 // The money fields' text: at most two decimals, trailing zeros dropped
 // ("15", "12.5", "0.05"); empty for 0.

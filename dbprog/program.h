@@ -57,9 +57,6 @@ struct IssueFormState {
   IssueEntry lastEntry;
   // Edit mode: the stored entry as it was before editing (source of F2).
   IssueEntry editedEntry;
-  int formEndKey = 0;  // key::kEsc or key::kF10
-  // The form's window, left open for the caller (CloseIssueForm).
-  std::unique_ptr<Window> window;
 };
 
 struct DbProgram {

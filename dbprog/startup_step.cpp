@@ -60,7 +60,6 @@ void DatabaseStartup(DbProgram& prog) {
 
 void DatabaseShutdown(DbProgram& prog) {
   // Everything is written when it is changed; only the screen is left.
-  prog.form.window.reset();
   prog.screen.SetCursorShape(CursorShape::kNormal);
 }
 

@@ -111,8 +111,8 @@ TEST(IssueEntryFormTest, ToChecksOnLeavingTo) {
     f.h.Key(key::kEnter).Type("5").Key(key::kEnter).Type(c.to).Key(key::kEnter);
     if (c.topic25) f.h.Key(key::kEsc);  // closes the help window
     f.h.Key(key::kEsc);
-    IssueEntryForm(f.prog, FormMode::kAdd);
-    EXPECT_EQ(f.prog.form.formEndKey, key::kEsc);
+    const int endKey = IssueEntryForm(f.prog, FormMode::kAdd);
+    EXPECT_EQ(endKey, key::kEsc);
     EXPECT_EQ(f.prog.form.rangeEnd, c.rangeEnd);
     EXPECT_EQ(f.prog.form.workEntry.issueNumber, 5);
     EXPECT_EQ(f.SawTopic(25), c.topic25);
@@ -131,11 +131,34 @@ TEST(IssueEntryFormTest, F10InToStillChecksTheRun) {
   f.h.Key(key::kEnter).Type("1").Key(key::kEnter).Type("9999").Key(key::kF10);
   f.h.Key(key::kEsc);  // topic 25
   f.h.Key(key::kF10);  // now accepted, cursor in ISSUE
-  IssueEntryForm(f.prog, FormMode::kAdd);
+  const int endKey = IssueEntryForm(f.prog, FormMode::kAdd);
   EXPECT_EQ(f.shownTopics, std::vector<int>{25});
-  EXPECT_EQ(f.prog.form.formEndKey, key::kF10);
+  EXPECT_EQ(endKey, key::kF10);
   EXPECT_EQ(f.prog.form.rangeEnd, 0);
   EXPECT_EQ(f.prog.form.workEntry.issueNumber, 1);
+}
+
+// The confirmation is asked over the form; a no brings the form back with
+// its entry but without the end of the run, a yes ends it.
+TEST(IssueEntryFormTest, UnconfirmedEntryComesBackToTheForm) {
+  ProgramFixture f;
+  PrepareAdd(f);
+  f.prog.form.workEntry.quantity = 1;
+  f.h.Key(key::kEnter).Type("5").Key(key::kEnter).Type("7").Key(key::kEnter).Key(key::kF10);
+  f.h.Key(key::kF10);
+  std::vector<std::string> asked;
+  std::vector<uint16_t> runEnds;
+  const int endKey = IssueEntryForm(f.prog, FormMode::kAdd, [&] {
+    asked.push_back(f.h.Text(21, kIssueRow, 6));
+    runEnds.push_back(f.prog.form.rangeEnd);
+    return asked.size() == 2;
+  });
+  EXPECT_EQ(endKey, key::kF10);
+  EXPECT_EQ(asked, (std::vector<std::string>{"ISSUE:", "ISSUE:"}));
+  EXPECT_EQ(runEnds, (std::vector<uint16_t>{7, 0}));
+  EXPECT_EQ(f.prog.form.workEntry.issueNumber, 5);
+  EXPECT_FALSE(f.h.Contains("ISSUE:")) << "the window is closed";
+  EXPECT_EQ(f.h.script().Left(), 0u);
 }
 
 TEST(IssueEntryFormTest, NearMintTimesFactorOnLeavingNearMintOnly) {
@@ -158,12 +181,12 @@ TEST(IssueEntryFormTest, NearMintTimesFactorOnLeavingNearMintOnly) {
         [&](Screen& screen, int) { valueField = screen.Image().RowText(kRows - 7).substr(27, 8); });
     f.h.Keys({key::kEnter, key::kEnter, key::kEnter, key::kEnter}).Type(c.nearMint).Key(c.endKey);
     if (c.endKey == key::kEnter) f.h.Key(key::kEsc);
-    IssueEntryForm(f.prog, FormMode::kAdd);
+    const int endKey = IssueEntryForm(f.prog, FormMode::kAdd);
     EXPECT_DOUBLE_EQ(f.prog.form.workEntry.value.ToDouble(), c.value);
     if (c.endKey == key::kEnter) {
       EXPECT_EQ(valueField.substr(0, valueField.find(' ')), FormatFormMoney(c.value));
     } else {
-      EXPECT_EQ(f.prog.form.formEndKey, key::kF10);
+      EXPECT_EQ(endKey, key::kF10);
       EXPECT_DOUBLE_EQ(f.prog.form.nearMintValue, 20);
     }
   }
@@ -177,9 +200,9 @@ TEST(IssueEntryFormTest, QuantityTestUsesTheStoredQuantity) {
   f.h.Type("2").Key(key::kF10);                      // typed, not yet stored
   f.h.Key(key::kEsc);                                // topic 35
   f.h.Key(key::kEnter).Key(key::kF10);
-  IssueEntryForm(f.prog, FormMode::kAdd);
+  const int endKey = IssueEntryForm(f.prog, FormMode::kAdd);
   EXPECT_EQ(f.shownTopics, std::vector<int>{35});
-  EXPECT_EQ(f.prog.form.formEndKey, key::kF10);
+  EXPECT_EQ(endKey, key::kF10);
   EXPECT_EQ(f.prog.form.workEntry.quantity, 2);
 }
 
@@ -193,10 +216,10 @@ TEST(IssueEntryFormTest, NoStoredQuantityShowsTopic35BeforeTheFieldIsChecked) {
   f.h.Key(key::kF10);
   f.h.Key(key::kEsc);  // topic 35
   f.h.Key(key::kEsc);
-  IssueEntryForm(f.prog, FormMode::kAdd);
+  const int endKey = IssueEntryForm(f.prog, FormMode::kAdd);
   EXPECT_EQ(f.shownTopics, std::vector<int>{35});
   EXPECT_EQ(f.h.screen().WarningBeeps(), 0) << "not the kit's refusal";
-  EXPECT_EQ(f.prog.form.formEndKey, key::kEsc);
+  EXPECT_EQ(endKey, key::kEsc);
 }
 
 // The cursor walks the fields in the order of the form, each at its place and
@@ -283,9 +306,9 @@ TEST(IssueEntryFormTest, KeysOfTheOtherModeAreRefused) {
     const IssueEntry before = f.prog.form.workEntry;
     for (int i = 0; i < c.fieldsBefore; ++i) f.h.Key(key::kEnter);
     f.h.Keys({c.key, key::kF10});
-    IssueEntryForm(f.prog, c.mode);
+    const int endKey = IssueEntryForm(f.prog, c.mode);
     EXPECT_EQ(f.h.screen().ShortBeeps(), 1);
-    EXPECT_EQ(f.prog.form.formEndKey, key::kF10);
+    EXPECT_EQ(endKey, key::kF10);
     EXPECT_EQ(f.prog.form.workEntry.type, before.type);
     EXPECT_EQ(f.prog.form.workEntry.quantity, before.quantity);
     EXPECT_EQ(f.prog.form.workEntry.condition, before.condition);
@@ -313,8 +336,8 @@ TEST(IssueEntryFormTest, TypedDeleteMarkIsRefused) {
     int lastCol = 0;
     f.h.script().OnRead([&](Screen& screen, int) { lastCol = screen.CursorCol(); });
     f.h.Type("*delete").Key(k).Key(key::kEsc);
-    IssueEntryForm(f.prog, FormMode::kAdd);
-    EXPECT_EQ(f.prog.form.formEndKey, key::kEsc) << k;
+    const int endKey = IssueEntryForm(f.prog, FormMode::kAdd);
+    EXPECT_EQ(endKey, key::kEsc) << k;
     EXPECT_FALSE(f.prog.form.workEntry.IsDeleted()) << k;
     EXPECT_EQ(lastCol, 9) << "the cursor stays at the start of TYPE";
   }
@@ -325,8 +348,8 @@ TEST(IssueEntryFormTest, DeleteThenAcceptOrAbandon) {
     ProgramFixture f;
     PrepareEdit(f);
     f.h.Keys({key::kEnter, key::kF3, end});
-    IssueEntryForm(f.prog, FormMode::kEdit);
-    EXPECT_EQ(f.prog.form.formEndKey, end);
+    const int endKey = IssueEntryForm(f.prog, FormMode::kEdit);
+    EXPECT_EQ(endKey, end);
     const IssueEntry& e = f.prog.form.workEntry;
     EXPECT_EQ(e.type, kDeletedMark);
     EXPECT_EQ(e.quantity, 0);
@@ -353,10 +376,10 @@ TEST(IssueEntryFormTest, RestoreTakesBackTheStoredEntry) {
   ProgramFixture f;
   PrepareEdit(f);
   f.h.Keys({key::kF3, key::kEnter, key::kF2, key::kF10});
-  IssueEntryForm(f.prog, FormMode::kEdit);
+  const int endKey = IssueEntryForm(f.prog, FormMode::kEdit);
   IssueEntry expected = StoredEntry();
   const IssueEntry& e = f.prog.form.workEntry;
-  EXPECT_EQ(f.prog.form.formEndKey, key::kF10);
+  EXPECT_EQ(endKey, key::kF10);
   EXPECT_EQ(e.type, expected.type);
   EXPECT_EQ(e.issueNumber, expected.issueNumber);
   EXPECT_EQ(e.quantity, expected.quantity);
@@ -470,9 +493,8 @@ TEST(IssueEntryFormTest, LayoutOfTheAddForm) {
   EXPECT_NE(image.RowText(24).find("F9=Copy Last"), std::string::npos);
   EXPECT_NE(image.RowText(1).find("  F1 = HELP  "), std::string::npos);
   EXPECT_EQ(image.At(3, 14).attr, Attr(kLightCyan, kBlack));
-  // The form's window is left for the caller.
-  EXPECT_TRUE(f.h.Contains("TYPE:"));
-  CloseIssueForm(f.prog);
+  // The form closes its own window.
+  EXPECT_NE(image.RowText(14).find("TYPE:"), std::string::npos);
   EXPECT_FALSE(f.h.Contains("TYPE:"));
 }
 
