@@ -335,3 +335,7 @@ void Screen::RunOutside(const std::function<void()>& fn) {
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:norva::Screen::Screen\nleak:libpanelw.so\nleak:libpanel.so\n";
 }
+
+// The list of suppressions used would otherwise be printed on the terminal
+// the program leaves behind, after its last screen.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
