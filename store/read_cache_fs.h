@@ -20,9 +20,10 @@ namespace norva {
 class ReadCachingFileSystem : public FileSystem {
  public:
   // windows: per file, each windowBytes long, the least recently used one
-  // replaced.
-  explicit ReadCachingFileSystem(FileSystem& base, size_t windowBytes = 32 * 1024,
-                                 size_t windows = 6);
+  // replaced. Small windows keep a read that misses them from costing much
+  // more than the block it asked for.
+  explicit ReadCachingFileSystem(FileSystem& base, size_t windowBytes = 8 * 1024,
+                                 size_t windows = 16);
   ~ReadCachingFileSystem() override;
 
   IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override;
