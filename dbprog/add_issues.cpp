@@ -1,5 +1,7 @@
 #include "dbprog/add_issues.h"
 
+#include "store/save.h"
+
 namespace norva {
 
 void NewIssueList::Insert(const IssueEntry& e) {
@@ -58,6 +60,9 @@ uint16_t CreateTitle(Inventory& inv, std::string_view name) {
 
 void StoreNewIssues(const DataFiles& files, Inventory& inv, const NewIssueList& list,
                     const std::function<void(uint16_t titleNumber)>& onTitle) {
+  // Every title's entries and the directory rewrite are one save: never new
+  // entries with old totals or a new title without its directory node.
+  Save save(files);
   inv.current.number = 0;
   for (const IssueEntry& e : list) {
     if (inv.current.number != 0 && e.titleNumber != inv.current.number) {
@@ -76,6 +81,7 @@ void StoreNewIssues(const DataFiles& files, Inventory& inv, const NewIssueList& 
   }
   if (inv.current.number != 0) WriteTitleIssues(files, inv);
   RewriteDirectory(files, inv);
+  save.Commit();
 }
 
 }  // namespace norva

@@ -14,6 +14,7 @@
 #include "screen/prompt.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "store/save.h"
 
 namespace norva {
 namespace {
@@ -148,9 +149,16 @@ class EditRun {
       if (t.titleNumber == number) t = TitleRecord::Blank();
     }
     prog_.inv.description = DescriptionLines{};
-    DeleteTitleExtras(prog_, number);
     const DataFiles files = prog_.files();
-    WriteTitleIssues(files, prog_.inv);
+    {
+      // Description, entries and directory node go together: never a
+      // half-deleted title.
+      norva::Save save(files);
+      DeleteTitleExtras(prog_, number);
+      WriteTitleIssues(files, prog_.inv);
+      RewriteDirectory(files, prog_.inv);
+      save.Commit();
+    }
     s_.changes = true;
     LoadTitleIssues(files, prog_.inv);
     prog_.lastTitleName = CountedString<40>();
@@ -171,7 +179,13 @@ class EditRun {
     screen_.WriteCentred(r - 2, "Saving data...", kList);
     screen_.Refresh();
     const DataFiles files = prog_.files();
-    WriteTitleIssues(files, prog_.inv);
+    {
+      // The directory's chain heads change with the chains.
+      norva::Save save(files);
+      WriteTitleIssues(files, prog_.inv);
+      RewriteDirectory(files, prog_.inv);
+      save.Commit();
+    }
     s_.changes = true;
     LoadTitleIssues(files, prog_.inv);
     return true;

@@ -14,6 +14,7 @@
 
 #include "help/help.h"
 #include "screen/window.h"
+#include "startup/data_access.h"
 #include "startup/pointer_file.h"
 #include "startup/printer.h"
 #include "store/creator_names.h"
@@ -72,6 +73,8 @@ struct DbProgram {
 
   // DataPath as the user chose it (DOS form or a Linux path).
   std::string dataPath;
+  // The lock that keeps other programs out of the data directory.
+  DataDirectoryHold dataHold;
   // The data directory's files; valid while dataPath and paths live.
   DataFiles files() const { return DataFiles(paths, dataPath); }
 

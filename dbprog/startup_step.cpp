@@ -46,6 +46,7 @@ void DatabaseStartup(DbProgram& prog) {
   options.showBanner = ShowBanner;
   StartupResult result = RunStartup(ctx, options);
   prog.dataPath = result.dataPath;
+  prog.dataHold = std::move(result.hold);
   prog.pointer = result.pointer;
   const bool masterFound = LoadDatabase(prog);
   result.loadingWindow.reset();

@@ -9,6 +9,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "store/issue_list.h"
+#include "store/save.h"
 
 namespace norva {
 
@@ -69,8 +70,11 @@ bool EnterTitleDescription(DbProgram& prog, uint16_t titleNumber, int mode) {
   for (size_t i = 0; i < kDescriptionLines; ++i) same = same && typed[i] == old[i];
   if (same) return false;
 
+  // The lines and the directory's pointer to them are one save.
+  Save save(prog.files());
   const int32_t first = WriteDescription(prog.files(), titleNumber, typed);
   if (first == kDescriptionNoRoom) {
+    save.Commit();
     screen.WarningBeep();
     Window box(screen, 20, 12, 60, 14, 3, Attr(kWhite, kRed));
     screen.WriteCentred(13, "No room for another description", Attr(kWhite, kRed));
@@ -80,6 +84,7 @@ bool EnterTitleDescription(DbProgram& prog, uint16_t titleNumber, int mode) {
   StoreFirstLine(prog.directory(), prog.current(), titleNumber, static_cast<int16_t>(first));
   if (prog.current().number == titleNumber) prog.inv.description = typed;
   if (mode != kDescriptionNew) RewriteDirectory(prog.files(), prog.inv);
+  save.Commit();
   return true;
 }
 

@@ -84,6 +84,7 @@ ConverterStartupResult RunConverterStartup(StartupContext& ctx) {
   }
   ctx.paths.SetCurrentDirectory(data);
   result.dataDirectory = data;
+  result.hold = OpenDataDirectory(DataFiles(ctx.paths, data), DataAccess::kWrite);
 
   ConverterPointerResult pointer = ReadConverterPointerFile(ctx.paths);
   if (pointer.status == ConverterPointerStatus::kAlreadyCurrent) {
@@ -95,6 +96,7 @@ ConverterStartupResult RunConverterStartup(StartupContext& ctx) {
   CheckPassword(screen, nullptr, result.pointer.password, PasswordFailureMode::kConverter);
 
   result.loadingWindow.emplace(ShowLoadingWindow(screen));
+  ShowRollBackNotice(screen, result.hold.notice);
   for (int step = 0; step < 5; ++step) {
     if (screen.ReadKeyWithin(100) != key::kNone) break;
   }

@@ -5,6 +5,7 @@
 #include "startup/text_file.h"
 #include "store/records.h"
 #include "store/runtime_error.h"
+#include "store/save.h"
 
 namespace norva {
 
@@ -51,6 +52,9 @@ bool DataFilesPresent(const DataFiles& data) {
 }
 
 PointerReadResult PrepareDataDisk(const DataFiles& data) {
+  // The new disk is whole or not there: a half-prepared one would pass the
+  // data-file check next time.
+  Save save(data);
   PointerReadResult pointer = ReadPointerFile(data);
   FileSystem& fs = data.fs();
   if (!fs.Exists(data.HostPath(kAuthorsReadFile))) CopyStarterCreators(data);
@@ -61,6 +65,7 @@ PointerReadResult PrepareDataDisk(const DataFiles& data) {
     // never leaves a short file that the next check would take as data.
     ReplaceWholeFile(fs, host, BlankFile(file.leaf, file.records), data.DosName(file.leaf));
   }
+  save.Commit();
   return pointer;
 }
 

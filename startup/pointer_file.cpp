@@ -7,6 +7,7 @@
 #include "startup/password.h"
 #include "startup/text_file.h"
 #include "store/runtime_error.h"
+#include "store/save.h"
 
 namespace norva {
 
@@ -207,8 +208,10 @@ PointerReadResult ReadPointerFile(const DataFiles& data) {
 
 void WritePointerFile(const DataFiles& data, PointerSettings* settings) {
   settings->password = PasswordLineForWrite(settings->password);
+  Save save(data);
   ReplaceWholeFile(data.fs(), data.HostPath("\\nvx_pntr.nrv"),
                    FormatPointerFile(*settings, PointerLayout::kCurrent), Display(data));
+  save.Commit();
 }
 
 ConverterPointerResult ReadConverterPointerFile(const DosPaths& paths) {

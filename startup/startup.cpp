@@ -142,7 +142,10 @@ StartupResult RunStartup(StartupContext& ctx, const StartupOptions& options) {
   int lastChoice = 1;
   for (;;) {
     result.dataPath = SelectDataPath(ctx, &result.config, &skipList, &lastChoice);
+    // Before anything of the directory is read, even whether its files exist.
+    result.hold = OpenDataDirectory(DataFiles(ctx.paths, result.dataPath), options.access);
     if (CheckDataFiles(ctx, DataFiles(ctx.paths, result.dataPath))) break;
+    result.hold = DataDirectoryHold{};
     skipList = false;
   }
 
@@ -158,7 +161,14 @@ StartupResult RunStartup(StartupContext& ctx, const StartupOptions& options) {
   }
   CheckExtendedScreen(screen, &result.pointer);
   result.loadingWindow.emplace(ShowLoadingWindow(screen));
+  ShowRollBackNotice(screen, result.hold.notice);
   return result;
+}
+
+void ShowRollBackNotice(Screen& screen, const std::string& notice) {
+  if (notice.empty()) return;
+  screen.WriteCentred(14, notice, Attr(kWhite, kBlack));
+  screen.Refresh();
 }
 
 }  // namespace norva

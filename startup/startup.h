@@ -16,6 +16,7 @@
 #include "help/help.h"
 #include "screen/window.h"
 #include "startup/config_file.h"
+#include "startup/data_access.h"
 #include "startup/pointer_file.h"
 #include "store/dos_path.h"
 
@@ -55,6 +56,8 @@ struct StartupOptions {
   bool skipList = false;
   // Draws the program's banner (step 5); may be empty.
   std::function<void(StartupContext&)> showBanner;
+  // The export reads only: it shares the data directory with other readers.
+  DataAccess access = DataAccess::kWrite;
 };
 
 struct StartupResult {
@@ -63,6 +66,8 @@ struct StartupResult {
   ConfigFile config;        // as last read or written
   // The loading window, open until the program has loaded its data.
   std::optional<Window> loadingWindow;
+  // The lock on the data directory: keep it until the program ends.
+  DataDirectoryHold hold;
 };
 
 // The sequence: reset condition factors, clear the screen and hide the
@@ -102,6 +107,9 @@ void CheckDataVersion(StartupContext& ctx, const PointerSettings& pointer);
 // information files...", the cursor shown at its end.
 Window ShowLoadingWindow(Screen& screen);
 
+// The one line of OpenDataDirectory's roll-back, inside the loading window.
+void ShowRollBackNotice(Screen& screen, const std::string& notice);
+
 // Keeps extendedScreen 'Y' only when the terminal can hold a tall mode
 // (43 or 50 rows); the edit routine switches to it itself. The file is not
 // rewritten.
@@ -119,6 +127,7 @@ struct ConverterStartupResult {
   PointerSettings pointer;
   ConfigFile config;
   std::optional<Window> loadingWindow;
+  DataDirectoryHold hold;  // keep until the program ends
 };
 ConverterStartupResult RunConverterStartup(StartupContext& ctx);
 

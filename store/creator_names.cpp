@@ -4,6 +4,7 @@
 
 #include "store/record_file.h"
 #include "store/runtime_error.h"
+#include "store/save.h"
 
 namespace norva {
 namespace {
@@ -184,11 +185,13 @@ void WriteCreatorFile(const DataFiles& files, const CreatorNameList& list, Creat
 
   // A failed create is tried once more; the old file stays whole until the
   // new one is complete.
+  Save save(files);
   try {
     ReplaceWholeFile(files.fs(), host, shown, bytes);
   } catch (const RuntimeError&) {
     ReplaceWholeFile(files.fs(), host, shown, bytes);
   }
+  save.Commit();
 }
 
 }  // namespace norva

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/data_record_file.h"
+#include "store/save.h"
 
 namespace norva {
 
@@ -14,6 +15,7 @@ int32_t WriteDescription(const DataFiles& files, uint16_t t, const DescriptionLi
     if (!lines[i].empty()) used = i + 1;
   }
   const auto blank = BlankImage<TitleDescriptionLine>();
+  Save save(files);
   RecordFile file = DataRecordFile<TitleDescriptionLine>(files, kTitle3File);
   file.OpenOrCreate(blank.data(), 1);
 
@@ -46,6 +48,7 @@ int32_t WriteDescription(const DataFiles& files, uint16_t t, const DescriptionLi
     if (std::find(slots.begin(), slots.end(), n) == slots.end()) file.Write(n, blank.data());
   }
   file.Close();
+  save.Commit();
   return used == 0 ? -1 : static_cast<int32_t>(slots.front());
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/runtime_error.h"
+#include "store/save.h"
 
 namespace norva {
 namespace {
@@ -48,7 +49,12 @@ DriveMap DriveMapFromEnvironment() {
 }
 
 DosPaths::DosPaths(FileSystem& fs, DriveMap drives, std::string currentDirectory)
-    : fs_(&fs), drives_(std::move(drives)), current_(std::move(currentDirectory)) {}
+    : fs_(&fs),
+      journaled_(std::make_shared<JournaledFileSystem>(fs)),
+      drives_(std::move(drives)),
+      current_(std::move(currentDirectory)) {}
+
+FileSystem& DosPaths::fs() const { return *journaled_; }
 
 std::string DosPaths::Resolve(std::string_view name) const {
   std::string cur;

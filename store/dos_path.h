@@ -20,12 +20,15 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "store/fs.h"
 
 namespace norva {
+
+class JournaledFileSystem;
 
 struct DriveMap {
   // Upper-case drive letter -> host directory.
@@ -44,13 +47,17 @@ class DosPaths {
   // Throws RuntimeError for a name held twice in two spellings.
   std::string Resolve(std::string_view dosName) const;
 
-  FileSystem& fs() const { return *fs_; }
+  // The file system for the programs' files: the one given, with every
+  // change made during a save journaled (store/save.h).
+  FileSystem& fs() const;
+  JournaledFileSystem& journaled() const { return *journaled_; }
   const std::string& currentDirectory() const { return current_; }
   void SetCurrentDirectory(std::string hostPath) { current_ = std::move(hostPath); }
   const DriveMap& driveMap() const { return drives_; }
 
  private:
   FileSystem* fs_;
+  std::shared_ptr<JournaledFileSystem> journaled_;
   DriveMap drives_;
   std::string current_;
 };

@@ -1,5 +1,7 @@
 #include "store/fault_fs.h"
 
+#include "store/runtime_error.h"
+
 namespace norva {
 namespace {
 
@@ -57,9 +59,28 @@ void FaultFileSystem::FailFrom(FsCall kind, uint64_t k, int code) {
 void FaultFileSystem::ResetCounts() {
   state_->calls.fill(0);
   state_->rules.fill(Rule{});
+  state_->changes = 0;
+  state_->stopAt = 0;
 }
 
+void FaultFileSystem::StopAt(uint64_t k) { state_->stopAt = k == 0 ? 0 : state_->changes + k; }
+
 IoCode FaultFileSystem::Tick(FsCall kind) {
+  State& s = *state_;
+  switch (kind) {
+    case FsCall::kCreate:
+    case FsCall::kWrite:
+    case FsCall::kTruncate:
+    case FsCall::kSync:
+    case FsCall::kRename:
+    case FsCall::kRemove:
+    case FsCall::kSyncDirectory:
+      if (s.stopAt == 0 || s.changes < s.stopAt) ++s.changes;
+      break;
+    default:
+      break;
+  }
+  if (s.stopAt != 0 && s.changes >= s.stopAt) return kErrWriteFailed;
   uint64_t n = ++state_->calls[Index(kind)];
   const Rule& r = state_->rules[Index(kind)];
   if (r.at == 0) return 0;
@@ -107,6 +128,17 @@ IoCode FaultFileSystem::ListDirectory(const std::string& path, std::vector<DirEn
 IoCode FaultFileSystem::FreeSpace(const std::string& path, uint64_t* bytes) {
   if (IoCode c = Tick(FsCall::kFreeSpace)) return c;
   return base_->FreeSpace(path, bytes);
+}
+
+IoCode FaultFileSystem::SyncDirectory(const std::string& path) {
+  if (IoCode c = Tick(FsCall::kSyncDirectory)) return c;
+  return base_->SyncDirectory(path);
+}
+
+IoCode FaultFileSystem::LockDirectory(const std::string& path, bool exclusive,
+                                      std::unique_ptr<DirectoryLock>* lock) {
+  if (IoCode c = Tick(FsCall::kLockDirectory)) return c;
+  return base_->LockDirectory(path, exclusive, lock);
 }
 
 }  // namespace norva

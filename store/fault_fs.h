@@ -26,8 +26,10 @@ enum class FsCall {
   kMakeDirectory,
   kListDirectory,
   kFreeSpace,
+  kSyncDirectory,
+  kLockDirectory,
 };
-inline constexpr size_t kFsCallKinds = 13;
+inline constexpr size_t kFsCallKinds = 15;
 
 class FaultFileSystem : public FileSystem {
  public:
@@ -38,6 +40,14 @@ class FaultFileSystem : public FileSystem {
   void FailNth(FsCall kind, uint64_t k, int code);
   // Every call of `kind` from the k-th on fails with `code`.
   void FailFrom(FsCall kind, uint64_t k, int code);
+  // A crash: the k-th call (from now) that changes something (create,
+  // write, truncate, sync, rename, remove, directory sync) and every call of
+  // any kind after it fail with kErrWriteFailed, as if the program had died
+  // there; k = 0 clears it.
+  void StopAt(uint64_t k);
+  bool stopped() const { return state_->stopAt != 0 && state_->changes >= state_->stopAt; }
+  // Changing calls made so far (see StopAt).
+  uint64_t Changes() const { return state_->changes; }
   // Calls of `kind` made so far.
   uint64_t Calls(FsCall kind) const { return state_->calls[Index(kind)]; }
   void ResetCounts();
@@ -51,6 +61,9 @@ class FaultFileSystem : public FileSystem {
   IoCode MakeDirectory(const std::string& path) override;
   IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override;
   IoCode FreeSpace(const std::string& path, uint64_t* bytes) override;
+  IoCode SyncDirectory(const std::string& path) override;
+  IoCode LockDirectory(const std::string& path, bool exclusive,
+                       std::unique_ptr<DirectoryLock>* lock) override;
 
   struct Rule {
     uint64_t at = 0;  // 0: none
@@ -60,6 +73,8 @@ class FaultFileSystem : public FileSystem {
   struct State {
     std::array<uint64_t, kFsCallKinds> calls{};
     std::array<Rule, kFsCallKinds> rules{};
+    uint64_t changes = 0;
+    uint64_t stopAt = 0;
   };
   // Counts the call and returns the code it must fail with, or 0.
   IoCode Tick(FsCall kind);

@@ -36,6 +36,15 @@ class RandomFile {
 
 enum class OpenMode { kRead, kReadWrite };
 
+// A lock held on a directory until this object goes.
+class DirectoryLock {
+ public:
+  virtual ~DirectoryLock() = default;
+  // Turns the lock into the other kind without waiting; false (lock kept as
+  // it was) when another holder stands in the way.
+  virtual bool Convert(bool exclusive) = 0;
+};
+
 struct DirEntry {
   std::string name;
   bool isDirectory = false;
@@ -57,6 +66,15 @@ class FileSystem {
   virtual IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
   // Free bytes on the file system holding path.
   virtual IoCode FreeSpace(const std::string& path, uint64_t* bytes) = 0;
+  // Makes the directory's entries (files created, renamed, removed) durable.
+  // The default suits file systems that lose nothing on a crash (memory).
+  virtual IoCode SyncDirectory(const std::string& path);
+  // Locks a directory for this process without waiting: exclusive (a writer)
+  // or shared (a reader). kErrAccessDenied when a holder of the other kind,
+  // or another exclusive one, has it. The default grants every lock, for
+  // file systems no other process shares.
+  virtual IoCode LockDirectory(const std::string& path, bool exclusive,
+                               std::unique_ptr<DirectoryLock>* lock);
 };
 
 // The process-wide POSIX file system (stateless, never freed).

@@ -6,6 +6,7 @@
 
 #include "store/data_record_file.h"
 #include "store/runtime_error.h"
+#include "store/save.h"
 
 namespace norva {
 namespace {
@@ -238,6 +239,7 @@ void WriteTitleIssues(const DataFiles& files, Inventory& inv) {
   const uint16_t t = cur.number;
   if (t == 0) return;  // records of number 0 are free records, never a title's
   FetchChainHeads(inv.directory, t, cur);
+  Save save(files);
 
   std::vector<const IssueEntry*> shortOnes;
   std::vector<const IssueEntry*> fullOnes;
@@ -253,6 +255,7 @@ void WriteTitleIssues(const DataFiles& files, Inventory& inv) {
   sums.Into(cur);
   StoreChainHeads(inv.directory, cur);
   WriteTitleTotals(files, t, cur);
+  save.Commit();
 }
 
 }  // namespace norva

@@ -76,9 +76,54 @@ class MemFile : public RandomFile {
   bool writable_;
 };
 
+// Holders of each locked directory, shared by the locks so that a lock may
+// outlive nothing but itself.
+struct LockTable {
+  std::map<std::string, std::pair<int, int>> holders;  // path -> (shared, exclusive)
+};
+
+class MemLock : public DirectoryLock {
+ public:
+  MemLock(std::shared_ptr<LockTable> table, std::string path, bool exclusive)
+      : table_(std::move(table)), path_(std::move(path)), exclusive_(exclusive) {}
+  ~MemLock() override {
+    auto& h = table_->holders[path_];
+    (exclusive_ ? h.second : h.first) -= 1;
+  }
+  bool Convert(bool exclusive) override {
+    if (exclusive == exclusive_) return true;
+    auto& h = table_->holders[path_];
+    if (exclusive && (h.first > 1 || h.second > 0)) return false;
+    if (!exclusive && h.second > 1) return false;
+    (exclusive_ ? h.second : h.first) -= 1;
+    (exclusive ? h.second : h.first) += 1;
+    exclusive_ = exclusive;
+    return true;
+  }
+
+ private:
+  std::shared_ptr<LockTable> table_;
+  std::string path_;
+  bool exclusive_;
+};
+
 class MemFs : public FileSystem {
  public:
   MemFs() { dirs_.insert("/"); }
+
+  IoCode LockDirectory(const std::string& path, bool exclusive,
+                       std::unique_ptr<DirectoryLock>* lock) override {
+    std::string p = Normal(path);
+    if (!dirs_.count(p)) return kErrPathNotFound;
+    auto& h = locks_->holders[p];
+    if (h.second > 0 || (exclusive && h.first > 0)) return kErrAccessDenied;
+    (exclusive ? h.second : h.first) += 1;
+    *lock = std::make_unique<MemLock>(locks_, p, exclusive);
+    return 0;
+  }
+  IoCode SyncDirectory(const std::string& path) override {
+    return dirs_.count(Normal(path)) ? 0 : kErrPathNotFound;
+  }
 
   IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
     std::string p = Normal(path);
@@ -176,6 +221,7 @@ class MemFs : public FileSystem {
 
   std::set<std::string> dirs_;
   std::map<std::string, std::shared_ptr<Bytes>> files_;
+  std::shared_ptr<LockTable> locks_ = std::make_shared<LockTable>();
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -99,6 +100,18 @@ class PosixFile : public RandomFile {
   int fd_;
 };
 
+class PosixLock : public DirectoryLock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  ~PosixLock() override { ::close(fd_); }
+  bool Convert(bool exclusive) override {
+    return ::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
 class Posix : public FileSystem {
  public:
   IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
@@ -161,6 +174,27 @@ class Posix : public FileSystem {
     struct statvfs s {};
     if (::statvfs(path.c_str(), &s) != 0) return LastError();
     *bytes = static_cast<uint64_t>(s.f_bavail) * s.f_frsize;
+    return 0;
+  }
+
+  IoCode SyncDirectory(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return MissingCode(path);
+    IoCode code = ::fsync(fd) == 0 ? 0 : LastError();
+    ::close(fd);
+    return code;
+  }
+
+  IoCode LockDirectory(const std::string& path, bool exclusive,
+                       std::unique_ptr<DirectoryLock>* lock) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return MissingCode(path);
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+      int err = errno;
+      ::close(fd);
+      return err == EWOULDBLOCK ? kErrAccessDenied : DosCodeFromErrno(err);
+    }
+    *lock = std::make_unique<PosixLock>(fd);
     return 0;
   }
 

@@ -4,6 +4,7 @@
 
 #include "store/data_record_file.h"
 #include "store/runtime_error.h"
+#include "store/save.h"
 
 namespace norva {
 namespace {
@@ -169,6 +170,7 @@ std::vector<TitleTotalsRecord> ReadTitleTotals(const DataFiles& files,
 }
 
 void WriteTitleTotals(const DataFiles& files, uint16_t n, const CurrentTitle& cur) {
+  Save save(files);
   RecordFile f = DataRecordFile<TitleTotalsRecord>(files, kTitle2File);
   const auto blank = BlankImage<TitleTotalsRecord>();
   f.OpenOrCreate(blank.data(), 1);
@@ -183,6 +185,7 @@ void WriteTitleTotals(const DataFiles& files, uint16_t n, const CurrentTitle& cu
   r.EncodeTo(buf);
   f.Write(n, buf);
   f.Close();
+  save.Commit();
 }
 
 void RewriteDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotals& totals,
@@ -195,6 +198,7 @@ void RewriteDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotal
   uint64_t weighted = 0;  // copies x grade summed over 65535 titles overflows 32 bits
   uint32_t written = 0;
   std::vector<uint8_t> title1;
+  Save save(files);
   {
     RecordFile t2 = DataRecordFile<TitleTotalsRecord>(files, kTitle2File);
     t2.OpenOrCreate(BlankImage<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
@@ -227,6 +231,7 @@ void RewriteDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotal
   cur.totalCost = totals.totalCost;
   cur.avgCondition = copies == 0 ? 0 : static_cast<uint8_t>(weighted / copies);
   WriteTitleTotals(files, 0, cur);
+  save.Commit();
   cur.copies = 0;
   cur.totalValue = Real48();
   cur.totalCost = Real48();

@@ -68,22 +68,24 @@ TEST_F(DataDisk, ExistingFilesAreNeverTouched) {
   EXPECT_TRUE(DataFilesPresent(data_));
 }
 
-TEST_F(DataDisk, FailedPreparationLeavesNoShortFileAndCanBeRepeated) {
+TEST_F(DataDisk, FailedPreparationLeavesTheDirectoryAsItWasAndCanBeRepeated) {
   FaultFileSystem faulty(inst_.fs());
   DosPaths paths(faulty, inst_.paths().driveMap(), "/prog");
   DataFiles data(paths, "C:\\NORVA");
-  // Writes: the pointer file, title1, title2, title3, then main_1 fails.
-  faulty.FailNth(FsCall::kWrite, 5, kErrWriteFailed);
+  std::vector<DirEntry> before;
+  inst_.fs().ListDirectory("/c/norva", &before);
+  // Each file's first write goes to the journal, its second is the file's
+  // own: this one falls on a file well into the preparation.
+  faulty.FailNth(FsCall::kWrite, 7, kErrWriteFailed);
   EXPECT_THROW(PrepareDataDisk(data), RuntimeError);
-  EXPECT_EQ(inst_.Get("/c/norva/title3.nrv"), Blanks(10, 63, 63));
-  EXPECT_FALSE(inst_.fs().Exists("/c/norva/main_1.nrv"));
-  std::vector<DirEntry> entries;
-  inst_.fs().ListDirectory("/c/norva", &entries);
-  EXPECT_EQ(entries.size(), 4u) << "a temporary file was left behind";
+  std::vector<DirEntry> after;
+  inst_.fs().ListDirectory("/c/norva", &after);
+  EXPECT_EQ(after.size(), before.size()) << "a file of the half-prepared disk was left behind";
   EXPECT_FALSE(DataFilesPresent(data));
 
   faulty.FailNth(FsCall::kWrite, 0, 0);
   PrepareDataDisk(data);
+  EXPECT_EQ(inst_.Get("/c/norva/title3.nrv"), Blanks(10, 63, 63));
   EXPECT_EQ(inst_.Get("/c/norva/main_1.nrv"), Blanks(50, 30, 26));
   EXPECT_EQ(inst_.Get("/c/norva/main_2.nrv"), Blanks(50, 105, 101));
   EXPECT_TRUE(DataFilesPresent(data));

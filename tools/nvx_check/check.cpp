@@ -10,6 +10,7 @@
 
 #include "store/records.h"
 #include "store/runtime_error.h"
+#include "store/save.h"
 
 namespace norva {
 
@@ -179,6 +180,13 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
                             {kTitle3File, "TITLE3.NRV", TitleDescriptionLine::kSize},
                             {kMain1File, "MAIN_1.NRV", IssueShortRecord::kSize},
                             {kMain2File, "MAIN_2.NRV", IssueFullRecord::kSize}};
+  // Only reported: rolling back is for a program that holds the directory.
+  {
+    const std::string journal = files.HostPath(kSaveJournalFile);
+    if (files.fs().Exists(journal))
+      rep.Error("an unfinished save left its journal " + std::string(kSaveJournalFile.substr(1)) +
+                "; the next program start rolls it back");
+  }
   RawFile raw[5];
   for (int i = 0; i < 5; ++i) {
     raw[i] = ReadRaw(files, kinds[i].leaf, kinds[i].size);

@@ -1,0 +1,138 @@
+// Whole saves: a save changes several files, and after a failure or a crash
+// at any point the files hold either everything it wrote or nothing of it.
+//
+// Use, from any program:
+//
+//   {
+//     Save save(files);              // files: DataFiles of the data directory
+//     WriteTitleIssues(files, inv);  // every write through files.fs() or
+//     RewriteDirectory(files, inv);  // paths.fs() joins the save
+//     save.Commit();                 // durable; the journal is gone
+//   }
+//
+// An exception before Commit rolls the changes back at once where it can;
+// otherwise the journal stays and the next start-up rolls it back
+// (RecoverDataDirectory, called by the shared start-up). Saves nest: an
+// inner Save joins the outer one and only the outermost Commit ends the
+// save. SIGTERM, SIGHUP and SIGINT wait until the outermost save has ended.
+//
+// How: every DosPaths hands out a JournaledFileSystem over the real one.
+// While a save runs, before the first change to a part of a file (in-place
+// write, truncation, creating over it, renaming over or away, removal) it
+// writes the file's original length, or that it did not exist, and the
+// original bytes of that part to the journal file in the data directory,
+// and syncs the journal (and, when the journal is new, the directory) before
+// the change is made. A file written in a save is synced when it is closed;
+// Commit syncs what is left and the directories touched, then removes the
+// journal and syncs the directory. A failed sync is never retried: the save
+// is over and the error ends the program. Whole-file replacements
+// (temporary file, sync, rename) join the same save.
+#pragma once
+
+#include <signal.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/dos_path.h"
+#include "store/fs.h"
+
+namespace norva {
+
+// The journal's name in the data directory, as the programs spell names.
+inline constexpr std::string_view kSaveJournalFile = "\\nvx_save.jnl";
+
+class JournaledFileSystem : public FileSystem {
+ public:
+  explicit JournaledFileSystem(FileSystem& base);
+  ~JournaledFileSystem() override;
+
+  FileSystem& base() { return *base_; }
+  bool saving() const { return depth_ > 0; }
+
+  // The save's steps; see Save, which is the way to use them.
+  void Begin(const std::string& directory);
+  void Commit();
+  void Abandon() noexcept;
+
+  IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override;
+  IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override;
+  bool Exists(const std::string& path) override { return base_->Exists(path); }
+  bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
+  IoCode Rename(const std::string& from, const std::string& to) override;
+  IoCode Remove(const std::string& path) override;
+  IoCode MakeDirectory(const std::string& path) override { return base_->MakeDirectory(path); }
+  IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+    return base_->ListDirectory(path, entries);
+  }
+  IoCode FreeSpace(const std::string& path, uint64_t* bytes) override {
+    return base_->FreeSpace(path, bytes);
+  }
+  IoCode SyncDirectory(const std::string& path) override { return base_->SyncDirectory(path); }
+  IoCode LockDirectory(const std::string& path, bool exclusive,
+                       std::unique_ptr<DirectoryLock>* lock) override {
+    return base_->LockDirectory(path, exclusive, lock);
+  }
+
+  // For the open files: the original bytes of [from, to) of path are in the
+  // journal, synced, before the caller changes them. `open` reads them (null:
+  // the file is opened for it). 0 or the code the change must fail with.
+  IoCode Protect(const std::string& path, RandomFile* open, uint64_t from, uint64_t to);
+  void Written(const std::string& path);
+  void Synced(const std::string& path);
+
+ private:
+  struct FileState {
+    bool existed = false;
+    uint64_t length = 0;
+    std::map<uint64_t, uint64_t> saved;  // start -> end, disjoint
+    bool needsSync = false;
+  };
+  FileState* Note(const std::string& path, RandomFile* open, IoCode* code);
+  IoCode ProtectWhole(const std::string& path);
+  IoCode Harden();
+  void Append(uint8_t kind, const std::vector<uint8_t>& payload);
+  std::string StoredName(const std::string& path) const;
+  void EndSave() noexcept;
+
+  FileSystem* base_;
+  int depth_ = 0;
+  bool broken_ = false;  // a journal write failed: nothing more may change
+  std::string directory_;
+  std::string journalPath_;
+  std::unique_ptr<RandomFile> journal_;
+  uint64_t journalSize_ = 0;
+  std::vector<uint8_t> pending_;  // records not yet in the journal file
+  std::map<std::string, FileState> files_;
+  std::set<std::string> directories_;  // entries changed: synced at commit
+  sigset_t heldSignals_{};
+};
+
+// One save; see the file comment.
+class Save {
+ public:
+  explicit Save(const DataFiles& files);
+  ~Save();
+  Save(const Save&) = delete;
+  Save& operator=(const Save&) = delete;
+  void Commit();
+
+ private:
+  JournaledFileSystem* fs_;
+  bool ended_ = false;
+};
+
+// Rolls back the journal of an unfinished save in `directory` (a host path)
+// through `fs` (the real file system), removes it, and returns the one line
+// that says so; "" when there is none. A program calls it holding the
+// directory's exclusive lock, before it reads anything there.
+std::string RollBackSaveJournal(FileSystem& fs, const std::string& directory);
+
+// True when `directory` holds the journal of an unfinished save.
+bool SaveJournalPresent(FileSystem& fs, const std::string& directory);
+
+}  // namespace norva

@@ -1,0 +1,241 @@
+// Whole saves: a crash or an I/O error at any point of a save leaves, after
+// the next start's roll-back, the files as they were before or after it.
+#include "store/save.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <map>
+
+#include "store/record_file.h"
+#include "store/runtime_error.h"
+#include "tests/store/store_fixture.h"
+
+namespace norva::testing {
+namespace {
+
+using Snapshot = std::map<std::string, Bytes>;
+
+Snapshot Take(FileSystem& fs, const std::string& dir) {
+  Snapshot s;
+  std::vector<DirEntry> entries;
+  fs.ListDirectory(dir, &entries);
+  for (const DirEntry& e : entries)
+    if (!e.isDirectory) s[e.name] = ReadAll(fs, dir + "/" + e.name);
+  return s;
+}
+
+class SaveTest : public StoreTest {
+ protected:
+  SaveTest() {
+    Put("MAIN_1.NRV", Bytes(300, 0x11));
+    Put("title2.nrv", Bytes(45, 0x22));
+    Put("title1.nrv", Bytes(106, 0x33));
+    Put("old.tmp", Bytes(7, 0x44));
+  }
+
+  // One save of every kind of change: in-place writes (one into the middle,
+  // one growing the file), a truncation, a whole-file replacement, a new
+  // file and a removal.
+  void Change() {
+    Save save(files_);
+    {
+      RecordFile f(files_.fs(), Data("MAIN_1.NRV"), "MAIN_1", 30);
+      ASSERT_TRUE(f.Open(OpenMode::kReadWrite));
+      Bytes rec(30, 0xAA);
+      f.Write(3, rec.data());
+      f.Write(f.count(), rec.data());
+      f.Close();
+    }
+    {
+      RecordFile f(files_.fs(), Data("title2.nrv"), "TITLE2", 15);
+      ASSERT_TRUE(f.Open(OpenMode::kReadWrite));
+      f.Truncate(1);
+      f.Close();
+    }
+    ReplaceWholeFile(files_.fs(), Data("title1.nrv"), "TITLE1", Bytes(53, 0x55));
+    WriteWholeFile(files_.fs(), Data("new.nrv"), "NEW", Bytes(9, 0x66), true);
+    if (IoCode c = files_.fs().Remove(Data("old.tmp"))) throw RuntimeError(c, "remove");
+    save.Commit();
+  }
+
+  // The next start: the faults are gone and the journal is rolled back.
+  std::string Restart() {
+    fault_.ResetCounts();
+    return RollBackSaveJournal(*mem_, "/c/NORVA");
+  }
+};
+
+TEST_F(SaveTest, CommittedSaveLeavesOnlyItsChangesAndSyncsThem) {
+  Change();
+  Snapshot after = Take(*mem_, "/c/NORVA");
+  EXPECT_EQ(after.count("nvx_save.jnl"), 0u);
+  EXPECT_EQ(after.count("old.tmp"), 0u);
+  EXPECT_EQ(after["new.nrv"], Bytes(9, 0x66));
+  EXPECT_EQ(after["title1.nrv"], Bytes(53, 0x55));
+  EXPECT_EQ(after["title2.nrv"], Bytes(15, 0x22));
+  Bytes main1(330, 0x11);
+  std::fill(main1.begin() + 90, main1.begin() + 120, 0xAA);
+  std::fill(main1.begin() + 300, main1.end(), 0xAA);
+  EXPECT_EQ(after["MAIN_1.NRV"], main1);
+  // MAIN_1 and TITLE2 changed in place are synced too, not only the journal
+  // and the temporary file.
+  EXPECT_GE(fault_.Calls(FsCall::kSync), 5u);
+  EXPECT_GE(fault_.Calls(FsCall::kSyncDirectory), 2u);
+}
+
+TEST_F(SaveTest, CrashAtEveryChangeLeavesBeforeOrAfter) {
+  Snapshot before = Take(*mem_, "/c/NORVA");
+  fault_.ResetCounts();
+  Change();
+  const uint64_t changes = fault_.Changes();
+  Snapshot after = Take(*mem_, "/c/NORVA");
+  int sawBefore = 0, sawAfter = 0, sawTorn = 0;
+  for (uint64_t k = 1; k <= changes + 1; ++k) {
+    // Back to the state before, then a crash at change k.
+    for (const auto& [name, bytes] : Take(*mem_, "/c/NORVA")) mem_->Remove(Data(name));
+    for (const auto& [name, bytes] : before) Put(name, bytes);
+    fault_.ResetCounts();
+    fault_.StopAt(k);
+    try {
+      Change();
+    } catch (const RuntimeError&) {
+    }
+    Snapshot crashed = Take(*mem_, "/c/NORVA");
+    crashed.erase("nvx_save.jnl");
+    if (crashed != before && crashed != after) ++sawTorn;
+    Restart();
+    Snapshot now = Take(*mem_, "/c/NORVA");
+    if (now == before) {
+      ++sawBefore;
+    } else if (now == after) {
+      ++sawAfter;
+    } else {
+      std::string names;
+      for (const auto& [n, b] : now) names += n + ":" + std::to_string(b.size()) + " ";
+      ADD_FAILURE() << "crash at change " << k << " of " << changes << " left a mixed state "
+                    << names;
+    }
+  }
+  // The sweep reached both ends and crashed between changes of the files.
+  EXPECT_GT(sawBefore, 0);
+  EXPECT_GE(sawAfter, 1);
+  EXPECT_GT(sawTorn, 0);
+}
+
+TEST_F(SaveTest, FailedCallsOnceOrForGoodLeaveBeforeOrAfter) {
+  Snapshot before = Take(*mem_, "/c/NORVA");
+  Change();
+  Snapshot after = Take(*mem_, "/c/NORVA");
+  const FsCall kinds[] = {FsCall::kCreate,        FsCall::kWrite,  FsCall::kTruncate,
+                          FsCall::kSync,          FsCall::kRename, FsCall::kRemove,
+                          FsCall::kSyncDirectory, FsCall::kRead,   FsCall::kOpen};
+  for (FsCall kind : kinds) {
+    for (bool onward : {false, true}) {
+      for (uint64_t k = 1; k <= 12; ++k) {
+        for (const auto& [name, bytes] : Take(*mem_, "/c/NORVA")) mem_->Remove(Data(name));
+        for (const auto& [name, bytes] : before) Put(name, bytes);
+        fault_.ResetCounts();
+        if (onward)
+          fault_.FailFrom(kind, k, kErrWriteFailed);
+        else
+          fault_.FailNth(kind, k, kErrWriteFailed);
+        try {
+          Change();
+        } catch (const RuntimeError&) {
+        }
+        Restart();
+        Snapshot now = Take(*mem_, "/c/NORVA");
+        EXPECT_TRUE(now == before || now == after)
+            << "call " << k << " of kind " << static_cast<int>(kind) << (onward ? " onward" : "");
+      }
+    }
+  }
+}
+
+TEST_F(SaveTest, ErrorRollsBackAtOnceWhenItCan) {
+  Snapshot before = Take(*mem_, "/c/NORVA");
+  // The rename of the replacement fails; everything before it is undone in
+  // the same run, and the journal is gone.
+  fault_.FailNth(FsCall::kRename, 1, kErrAccessDenied);
+  EXPECT_THROW(Change(), RuntimeError);
+  EXPECT_EQ(Take(*mem_, "/c/NORVA"), before);
+}
+
+TEST_F(SaveTest, TornJournalTailIsIgnored) {
+  // A crash while the journal's second record set was written: the change
+  // it protects was not made, the first one is undone.
+  Snapshot before = Take(*mem_, "/c/NORVA");
+  fault_.StopAt(6);  // after the journal's creation, header and first sync
+  try {
+    Change();
+  } catch (const RuntimeError&) {
+  }
+  Bytes journal = ReadAll(*mem_, Data("nvx_save.jnl"));
+  ASSERT_GT(journal.size(), 8u);
+  for (size_t cut = 0; cut <= journal.size(); ++cut) {
+    for (const auto& [name, bytes] : before) Put(name, bytes);
+    Put("nvx_save.jnl", Bytes(journal.begin(), journal.begin() + static_cast<long>(cut)));
+    Restart();
+    EXPECT_EQ(Take(*mem_, "/c/NORVA"), before) << "journal cut at " << cut;
+  }
+}
+
+TEST_F(SaveTest, NestedSavesEndWithTheOutermost) {
+  Snapshot before = Take(*mem_, "/c/NORVA");
+  {
+    Save outer(files_);
+    {
+      Save inner(files_);
+      ReplaceWholeFile(files_.fs(), Data("title1.nrv"), "TITLE1", Bytes(53, 0x77));
+      inner.Commit();
+    }
+    EXPECT_TRUE(mem_->Exists(Data("nvx_save.jnl")));
+    // The outer save ends without Commit: the inner one's change goes too.
+  }
+  EXPECT_EQ(Take(*mem_, "/c/NORVA"), before);
+}
+
+TEST_F(SaveTest, FailedSyncIsNeverRetried) {
+  fault_.FailNth(FsCall::kSync, 3, kErrWriteFailed);
+  EXPECT_THROW(Change(), RuntimeError);
+  uint64_t syncs = fault_.Calls(FsCall::kSync);
+  // The roll-back syncs what it restores, but the save itself asks no more.
+  fault_.ResetCounts();
+  EXPECT_EQ(Restart(), "");
+  EXPECT_LE(syncs, 6u);
+}
+
+TEST_F(SaveTest, SaveLeftUnfinishedIsRolledBackAndSaidSo) {
+  fault_.StopAt(12);
+  try {
+    Change();
+  } catch (const RuntimeError&) {
+  }
+  ASSERT_TRUE(SaveJournalPresent(*mem_, "/c/NORVA"));
+  std::string line = Restart();
+  EXPECT_EQ(line.find("Unfinished save rolled back ("), 0u) << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  EXPECT_FALSE(SaveJournalPresent(*mem_, "/c/NORVA"));
+}
+
+TEST_F(SaveTest, SignalsWaitUntilTheSaveHasEnded) {
+  static volatile sig_atomic_t got = 0;
+  struct sigaction sa {
+  }, old{};
+  sa.sa_handler = [](int) { got = 1; };
+  sigaction(SIGHUP, &sa, &old);
+  got = 0;
+  {
+    Save save(files_);
+    raise(SIGHUP);
+    EXPECT_EQ(got, 0);
+    save.Commit();
+  }
+  EXPECT_EQ(got, 1);
+  sigaction(SIGHUP, &old, nullptr);
+}
+
+}  // namespace
+}  // namespace norva::testing
