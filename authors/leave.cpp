@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "authors/editor.h"
+#include "authors/looks.h"
 #include "authors/prompts.h"
 #include "screen/console.h"
 #include "screen/screen.h"
@@ -15,8 +16,8 @@ void SaveCreatorFiles(Editor& ed) {
   Screen& s = ed.screen;
   bool writeMaster = false;
   if (ed.masterChanged) {
-    s.Clear(kConsoleText);
-    s.Write(1, 1, "** Changes have been made to master file**", Attr(kWhite, kBlack));
+    s.Clear(LooksOf(s).text);
+    s.Write(1, 1, "** Changes have been made to master file**", LooksOf(s).bright);
     writeMaster = AskYesNoLine(s, 1, 3, "Do you want to update the MASTER file? ", false);
   }
   DataFiles files = ed.files();
@@ -34,10 +35,10 @@ void SaveCreatorFiles(Editor& ed) {
 
 void RunListing(Editor& ed) {
   Screen& s = ed.screen;
-  s.Clear(kConsoleText);
+  s.Clear(LooksOf(s).text);
   bool show = AskYesNoLine(s, 1, 1, "Display author listing to screen? ", false);
   SortCreators(ed.list, 3, ed.list.count);
-  Console out(s, kConsoleText);
+  Console out(s, LooksOf(s).text);
   out.GoTo(1, 2);
   const int page = ed.Rows() - 3;
   if (show) {

@@ -20,9 +20,10 @@ namespace {
 
 constexpr norva::ProgramInfo kInfo{
     .name = "nvx_edit",
-    .purpose = "The authors editor of the Norva Inventory System: corrects and adds creator\n"
-               "names in MST_AUTH.NRV and a data directory's AUTHORS.NRV, merges another\n"
-               "creator file and lists all names.",
+    .purpose =
+        "The authors editor of the Norva Inventory System: corrects and adds creator\n"
+        "names in MST_AUTH.NRV and a data directory's AUTHORS.NRV, merges another\n"
+        "creator file and lists all names.",
     .usage = "[--master-password]",
     .details = "  --master-password  change the password that guards the master list",
     .version = "1.86",

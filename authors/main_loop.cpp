@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "authors/editor.h"
+#include "authors/looks.h"
 #include "authors/prompts.h"
 #include "screen/form.h"
 #include "screen/keys.h"
@@ -44,12 +45,12 @@ uint16_t PickEntry(Editor& ed) {
 
 void EditEntry(Editor& ed, uint16_t n) {
   Screen& s = ed.screen;
-  s.Clear(kConsoleText);
+  s.Clear(LooksOf(s).text);
   // The file the entry came from decides, not its number.
   if (ed.list.entry(n).file == CreatorFile::kMaster) {
-    s.Write(1, 20, "*** This is a MASTER (MST_AUTH.NRV) record ***", Attr(kRed, kBlack, true));
+    s.Write(1, 20, "*** This is a MASTER (MST_AUTH.NRV) record ***", LooksOf(s).master);
     if (!AskMasterPassword(ed)) {
-      s.Write(1, 22, "Incorrect.", Attr(kWhite, kBlack));
+      s.Write(1, 22, "Incorrect.", LooksOf(s).bright);
       s.WarningBeep();
       PauseUpTo(s, 900);
       return;
@@ -57,9 +58,9 @@ void EditEntry(Editor& ed, uint16_t n) {
     ed.masterChanged = true;
   }
   CreatorEntry& e = ed.list.entry(n);
-  s.Fill(1, 10, Screen::Cols(), 10, ' ', kConsoleText);
-  s.Write(1, 10, std::to_string(e.number) + " = " + e.name.str(), kConsoleText);
-  s.Write(1, 1, "Edit: ", kConsoleText);
+  s.Fill(1, 10, Screen::Cols(), 10, ' ', LooksOf(s).text);
+  s.Write(1, 10, std::to_string(e.number) + " = " + e.name.str(), LooksOf(s).text);
+  s.Write(1, 1, "Edit: ", LooksOf(s).text);
   InputRequest request;
   request.field.col = 7;
   request.field.row = 1;
@@ -68,7 +69,7 @@ void EditEntry(Editor& ed, uint16_t n) {
   InputResult r = Input(s, request);
   // Esc leaves the name as it was; Enter takes the field, empty or not.
   if (r.endKey != key::kEsc) e.name = CountedString<23>(r.text);
-  s.Fill(1, 20, Screen::Cols(), 20, ' ', kConsoleText);
+  s.Fill(1, 20, Screen::Cols(), 20, ' ', LooksOf(s).text);
 }
 
 void RunMainLoop(Editor& ed) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "authors/editor.h"
+#include "authors/looks.h"
 #include "authors/prompts.h"
 #include "screen/console.h"
 #include "screen/keys.h"
@@ -37,8 +38,8 @@ bool OfferName(Editor& ed, Console& out, const CountedString<23>& name) {
 void RunMerge(Editor& ed) {
   Screen& s = ed.screen;
   std::string name = AskPath(s, 10, "Merge path/filename?? ", kDefaultMergePath);
-  s.Clear(kConsoleText);
-  Console out(s, kConsoleText);
+  s.Clear(LooksOf(s).text);
+  Console out(s, LooksOf(s).text);
   out.GoTo(1, 1);
   out.WriteLine("Merging...");
 

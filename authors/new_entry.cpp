@@ -5,6 +5,7 @@
 #include <string>
 
 #include "authors/editor.h"
+#include "authors/looks.h"
 #include "authors/name_case.h"
 #include "authors/prompts.h"
 #include "screen/form.h"
@@ -20,8 +21,8 @@ namespace {
 bool RefuseWhenFull(Editor& ed) {
   if (ed.list.count < ed.list.capacity() && NextCreatorNumber(ed.list) != 0) return false;
   Screen& s = ed.screen;
-  s.Clear(kConsoleText);
-  s.Write(1, 10, "No room for a new name: the list is full.", Attr(kWhite, kBlack));
+  s.Clear(LooksOf(s).text);
+  s.Write(1, 10, "No room for a new name: the list is full.", LooksOf(s).bright);
   s.WarningBeep();
   PauseUpTo(s, 4900);
   return true;  // the message stays beside the next pick list
@@ -32,9 +33,9 @@ std::string AskNewName(Editor& ed, std::optional<Window>& area) {
   Screen& s = ed.screen;
   for (;;) {
     area.reset();
-    s.Clear(kConsoleText);
-    area.emplace(s, 1, 1, 50, 20, 0, Attr(kLightGrey, kBlack));
-    s.Write(1, 1, "New Name: ", kConsoleText);
+    s.Clear(LooksOf(s).text);
+    area.emplace(s, 1, 1, 50, 20, 0, LooksOf(s).text);
+    s.Write(1, 1, "New Name: ", LooksOf(s).text);
     InputRequest request;
     request.field.col = 11;
     request.field.row = 1;
@@ -44,11 +45,11 @@ std::string AskNewName(Editor& ed, std::optional<Window>& area) {
     // An empty name would be stored as an empty record and lost: taken as Esc.
     if (r.endKey == key::kEsc || r.text.empty()) return {};
     std::string name = CapitalisedWords(r.text);
-    s.Write(1, 3, "\"" + name + "\"", kConsoleText);
+    s.Write(1, 3, "\"" + name + "\"", LooksOf(s).text);
     bool correct = AskYesNoLine(s, 1, 5, "Correct ? ", false);
     bool isNew = IsNewCreatorName(ed.list, static_cast<uint16_t>(ed.list.count + 1), name);
     if (!isNew) {
-      s.Write(1, 10, "NAME already exists", Attr(kWhite, kBlack, true));
+      s.Write(1, 10, "NAME already exists", LooksOf(s).blinking);
       s.WarningBeep();
       s.WarningBeep();
       PauseUpTo(s, 4900);
@@ -71,7 +72,7 @@ void RunNewEntryDialog(Editor& ed) {
       file = CreatorFile::kMaster;
       ed.masterChanged = true;
     } else {
-      s.Write(1, 22, "Incorrect.  Defaulting to personal file.", Attr(kWhite, kBlack, true));
+      s.Write(1, 22, "Incorrect.  Defaulting to personal file.", LooksOf(s).blinking);
       s.WarningBeep();
     }
   }
@@ -82,8 +83,8 @@ void RunNewEntryDialog(Editor& ed) {
   area.reset();
   std::string line = std::to_string(number) + "=" + name +
                      "   TOTAL entries = " + std::to_string(ed.list.count - 2);
-  s.Fill(1, ed.Rows(), Screen::Cols(), ed.Rows(), ' ', kConsoleText);
-  s.Write(1, ed.Rows(), line, Attr(kWhite, kBlack));
+  s.Fill(1, ed.Rows(), Screen::Cols(), ed.Rows(), ' ', LooksOf(s).text);
+  s.Write(1, ed.Rows(), line, LooksOf(s).bright);
 }
 
 }  // namespace norva

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "authors/editor.h"
+#include "authors/looks.h"
 #include "authors/prompts.h"
 #include "screen/screen.h"
 #include "startup/password.h"
@@ -13,7 +14,7 @@ int RunMasterPasswordChange(Editor& ed) {
   Screen& s = ed.screen;
   ShowEditorTitle(ed);
   auto refuse = [&](const char* why) {
-    s.Write(1, 22, why, Attr(kWhite, kBlack));
+    s.Write(1, 22, why, LooksOf(s).bright);
     s.WarningBeep();
     PauseUpTo(s, 900);
     s.QueueOutput(std::string(why) + " The MASTER password is not changed.\n");

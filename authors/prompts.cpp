@@ -1,6 +1,7 @@
 #include "authors/prompts.h"
 
 #include "authors/editor.h"
+#include "authors/looks.h"
 #include "screen/form.h"
 #include "screen/keys.h"
 #include "screen/prompt.h"
@@ -13,7 +14,7 @@ std::string AskPath(Screen& screen, int row, std::string_view prompt, std::strin
   std::string value(start);
   const int refusalRow = row + 2;
   for (;;) {
-    screen.Write(1, row, prompt, kConsoleText);
+    screen.Write(1, row, prompt, LooksOf(screen).text);
     InputRequest request;
     request.field.col = 1 + static_cast<int>(prompt.size());
     request.field.row = row;
@@ -27,19 +28,20 @@ std::string AskPath(Screen& screen, int row, std::string_view prompt, std::strin
     // Cutting a longer path would open some other directory or file.
     if (r.text.size() > kPathCapacity) {
       screen.WarningBeep();
-      screen.Write(1, refusalRow, "The path may hold at most 23 characters.", Attr(kWhite, kBlack));
+      screen.Write(1, refusalRow, "The path may hold at most 23 characters.",
+                   LooksOf(screen).bright);
       value = r.text;
       continue;
     }
-    screen.Fill(1, refusalRow, Screen::Cols(), refusalRow, ' ', kConsoleText);
-    screen.Fill(request.field.col, row, Screen::Cols(), row, ' ', kConsoleText);
-    screen.Write(request.field.col, row, r.text, kConsoleText);
+    screen.Fill(1, refusalRow, Screen::Cols(), refusalRow, ' ', LooksOf(screen).text);
+    screen.Fill(request.field.col, row, Screen::Cols(), row, ' ', LooksOf(screen).text);
+    screen.Write(request.field.col, row, r.text, LooksOf(screen).text);
     return r.text;
   }
 }
 
 std::string AskHidden(Screen& screen, int col, int row, std::string_view prompt) {
-  screen.Write(col, row, prompt, kConsoleText);
+  screen.Write(col, row, prompt, LooksOf(screen).text);
   InputRequest request;
   request.field.col = col + static_cast<int>(prompt.size());
   request.field.row = row;
@@ -58,27 +60,19 @@ bool AskMasterPassword(Editor& ed) {
 }
 
 bool AskYesNoLine(Screen& screen, int col, int row, std::string_view prompt, bool startYes) {
-  return AskYesNo(screen, col, row, std::string(prompt), kConsoleText, startYes);
+  return AskYesNo(screen, col, row, std::string(prompt), LooksOf(screen).text, startYes);
 }
 
 void PauseUpTo(Screen& screen, int ms) { screen.ReadKeyWithin(ms); }
 
-namespace {
-
-Attr PromptColours(const Screen& screen) {
-  return screen.IsColour() ? Attr(kYellow, kBlack) : Attr(kLightGrey, kBlack);
-}
-
-}  // namespace
-
 void ShowSpacePrompt(Editor& ed) {
-  KeyPrompt p = SpacePrompt(52, ed.Rows() - 2, PromptColours(ed.screen));
+  KeyPrompt p = SpacePrompt(52, ed.Rows() - 2, LooksOf(ed.screen).prompt);
   p.closeKeys = {key::kSpace, key::kEsc};
   RunKeyPrompt(ed.screen, p);
 }
 
 void ShowEscPrompt(Editor& ed) {
-  RunKeyPrompt(ed.screen, EscPrompt(54, ed.Rows() - 2, PromptColours(ed.screen)));
+  RunKeyPrompt(ed.screen, EscPrompt(54, ed.Rows() - 2, LooksOf(ed.screen).prompt));
 }
 
 }  // namespace norva

@@ -12,8 +12,6 @@ namespace norva {
 class Screen;
 struct Editor;
 
-inline constexpr Attr kConsoleText{kLightGrey, kBlack};
-
 // prompt at (1,row), then a field 30 wide pre-filled with start. An answer
 // longer than 23 characters is refused with the beep and a line below, and
 // asked again holding what was typed; Esc asks again from start. Returns

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "authors/editor.h"
+#include "authors/looks.h"
 #include "authors/prompts.h"
 #include "screen/program.h"
 #include "screen/screen.h"
@@ -12,8 +13,8 @@ namespace norva {
 int Editor::Rows() const { return screen.Rows(); }
 
 void ShowEditorTitle(Editor& ed) {
-  ed.screen.Clear(kConsoleText);
-  ed.screen.WriteCentred(1, kEditorTitle, Attr(kYellow, kBlack));
+  ed.screen.Clear(LooksOf(ed.screen).text);
+  ed.screen.WriteCentred(1, kEditorTitle, LooksOf(ed.screen).title);
 }
 
 namespace {
@@ -25,10 +26,11 @@ void CheckBigMode(Editor& ed) {
 }
 
 void LoadWithCount(Editor& ed) {
-  ed.screen.Write(1, 7, "Loading both \"MST_AUTH.NRV\" and \"AUTHORS.NRV\"...", kConsoleText);
+  ed.screen.Write(1, 7, "Loading both \"MST_AUTH.NRV\" and \"AUTHORS.NRV\"...",
+                  LooksOf(ed.screen).text);
   auto show = [&](CreatorFile file, const CreatorNameList& list) {
     int n = file == CreatorFile::kMaster ? list.count : list.count - 2;
-    ed.screen.Write(49, 7, std::to_string(n) + " ", Attr(kWhite, kBlack));
+    ed.screen.Write(49, 7, std::to_string(n) + " ", LooksOf(ed.screen).bright);
   };
   CreatorLoadResult r = LoadCreatorNames(ed.files(), ed.list, show);
   if (r.masterMissing) {
@@ -55,7 +57,7 @@ void RunEditorStartup(Editor& ed) {
     ed.screen.SetRows(ed.bigRows);
     ed.bigScreen = true;
   }
-  ed.screen.Clear(kConsoleText);
+  ed.screen.Clear(LooksOf(ed.screen).text);
 }
 
 }  // namespace norva

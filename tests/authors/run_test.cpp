@@ -3,6 +3,7 @@
 
 #include "authors/editor.h"
 #include "authors/password_change.h"
+#include "authors/prompts.h"
 #include "authors/settings.h"
 #include "screen/program.h"
 #include "startup/password.h"
@@ -264,8 +265,8 @@ TEST_F(EditorTest, MasterPasswordFileLines) {
     const char* refused;
   } cases[] = {
       {"Ink\r\nplank\r\n", "Ink", "plank"},  // a readable line, as written by hand
-      {"Ink", "Ink", "ink"},                  // no line end
-      {"\r\nInk\r\n", "plank", "Ink"},      // an empty first line: the default
+      {"Ink", "Ink", "ink"},                 // no line end
+      {"\r\nInk\r\n", "plank", "Ink"},       // an empty first line: the default
       {"", "plank", ""},
   };
   for (const auto& c : cases) {
@@ -274,6 +275,20 @@ TEST_F(EditorTest, MasterPasswordFileLines) {
     EditorSettings s = LoadEditorSettings(paths_);
     EXPECT_TRUE(IsMasterPassword(s, c.accepted)) << c.file;
     EXPECT_FALSE(IsMasterPassword(s, c.refused)) << c.file;
+  }
+}
+
+TEST(EditorLooksTest, PromptsTakeTheMonochromeFormOnAMonochromeDisplay) {
+  for (bool mono : {false, true}) {
+    HeadlessScreen h(HeadlessOptions{.mono = mono});
+    auto fs = NewMemFileSystem();
+    DosPaths paths(*fs, DriveMap{}, "/");
+    Editor ed(h.screen(), paths, EditorSettings{});
+    Attr shown;
+    h.script().OnRead([&](Screen&, int) { shown = h.AttrAt(60, 24); });
+    h.Key(key::kSpace);
+    ShowSpacePrompt(ed);
+    EXPECT_EQ(shown, mono ? Attr(kLightGrey, kBlack) : Attr(kYellow, kBlack)) << mono;
   }
 }
 
