@@ -41,8 +41,11 @@ void ExportStartup(ExportProgram& prog) {
   for (const std::string& a : prog.args) argv.push_back(a.c_str());
   options.skipList = SkipListRequested(static_cast<int>(argv.size()), argv.data());
   options.showBanner = ShowExportBanner;
+  // The export only reads: other readers may share the directory.
+  options.access = DataAccess::kRead;
   StartupResult result = RunStartup(ctx, options);
   prog.dataPath = result.dataPath;
+  prog.dataHold = std::move(result.hold);
   prog.pointer = result.pointer;
   prog.inv.keepEqualEntriesApart = prog.pointer.KeepEqualEntriesApart == 'S';
   LoadExportData(prog);

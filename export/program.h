@@ -10,6 +10,7 @@
 #include "help/help.h"
 #include "screen/pacer.h"
 #include "screen/screen.h"
+#include "startup/data_access.h"
 #include "startup/pointer_file.h"
 #include "store/creator_names.h"
 #include "store/dos_path.h"
@@ -29,6 +30,8 @@ struct ExportProgram {
   std::vector<std::string> args;  // as given to main, the program name first
 
   std::string dataPath;
+  // The shared lock on the data directory, held until the program ends.
+  DataDirectoryHold dataHold;
   PointerSettings pointer;
   CreatorNameList creators{ExportCreatorSetup()};
   Inventory inv;

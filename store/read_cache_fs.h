@@ -35,6 +35,11 @@ class ReadCachingFileSystem : public FileSystem {
   IoCode MakeDirectory(const std::string& path) override;
   IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override;
   IoCode FreeSpace(const std::string& path, uint64_t* bytes) override;
+  IoCode SyncDirectory(const std::string& path) override { return base_->SyncDirectory(path); }
+  IoCode LockDirectory(const std::string& path, bool exclusive,
+                       std::unique_ptr<DirectoryLock>* lock) override {
+    return base_->LockDirectory(path, exclusive, lock);
+  }
 
   // Calls that reached the base file system's files (reads), for tests.
   uint64_t baseReads() const { return baseReads_; }

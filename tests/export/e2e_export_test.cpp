@@ -163,6 +163,32 @@ TEST_F(ExportE2e, ExportDirectoryThatDoesNotExist) {
   for (const char* f : kExportFiles) EXPECT_EQ(File("NORVA", f), "<missing>") << f;
 }
 
+TEST_F(ExportE2e, ReadersShareTheDataDirectoryAWriterIsKeptOut) {
+  test::BuildRulesInventory(DataDirectory("NORVA"));
+  auto first = StartAtField();
+  // A second export reads beside the first one.
+  auto second = StartAtField();
+  // The database program, which writes, is refused while they hold it.
+  SessionOptions o;
+  o.program = "norvaprg";
+  o.cwd = inst_.programDir();
+  o.env = inst_.Env();
+  o.keyWait = true;
+  TermSession writer(o);
+  ASSERT_TRUE(writer.AtKeyRead("NORVA drive letter/directory path")) << writer.Dump();
+  writer.Send("Enter");
+  int code = -1;
+  ASSERT_TRUE(writer.WaitForExit(&code)) << writer.Dump();
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(writer.FindRow("Data directory C:\\NORVA is in use by another program"), 0)
+      << writer.Dump();
+  for (TermSession* s : {first.get(), second.get()}) {
+    s->Send("Enter");
+    Finish(*s);
+  }
+  EXPECT_EQ(File("NORVA", "issues.txt"), test::ExpectedExportFile("issues.txt"));
+}
+
 TEST_F(ExportE2e, MissingMasterCreatorFileEndsWithCodeOne) {
   test::BuildRulesInventory(DataDirectory("NORVA"));
   fs::remove(inst_.programDir() + "/MST_AUTH.NRV");
