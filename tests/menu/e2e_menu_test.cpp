@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,12 +41,14 @@ class MenuE2e : public ::testing::Test {
  protected:
   MenuE2e() : inst_(TempInstall::Create()) {}
 
-  std::unique_ptr<TermSession> Start(const std::string& cwd = {}) {
+  std::unique_ptr<TermSession> Start(const std::string& cwd = {},
+                                     const std::map<std::string, std::string>& env = {}) {
     SessionOptions o;
     o.program = "nvxmenu";
     o.cwd = cwd.empty() ? inst_.programDir() : cwd;
     o.env = inst_.Env();
     o.env["NORVA_BACKUP_DIR"] = inst_.root() + "/backups";
+    for (const auto& [k, v] : env) o.env[k] = v;
     o.keyWait = true;
     auto s = std::make_unique<TermSession>(o);
     EXPECT_TRUE(s->AtKeyRead("PROGRAM MENU")) << s->Dump();
@@ -182,6 +185,26 @@ TEST_F(MenuE2e, ABackupMadeFromTheMenuIsRestored) {
   EXPECT_FALSE(fs::exists(data / "LATER.NRV"));
   // A restore is no backup: the date stays that of the backup.
   EXPECT_EQ(Slurp(Settings(inst_.programDir())), inst_.programDir() + "\r\n" + date + "\r\n");
+  Leave(*s);
+}
+
+TEST_F(MenuE2e, ComspecRunsTheCommandAsWrittenOrIsReportedWhenItCannotStart) {
+  const std::string interpreter = inst_.root() + "/interp";
+  Spit(interpreter, "#!/bin/sh\necho \"$PWD $*\" >'" + inst_.root() + "/ran'\n");
+  fs::permissions(interpreter, fs::perms::owner_all);
+  {
+    auto s = Start({}, {{"COMSPEC", interpreter}});
+    s->Send("F7");
+    ASSERT_TRUE(s->AtKeyRead("PROGRAM MENU")) << s->Dump();
+    EXPECT_EQ(Slurp(inst_.root() + "/ran"), inst_.programDir() + " /C nvx_expo.exe\n");
+    Leave(*s);
+  }
+  auto s = Start({}, {{"COMSPEC", inst_.root() + "/no-such-interpreter"}});
+  s->Send("F1");
+  ASSERT_TRUE(s->AtKeyRead("Could not execute COMMAND.COM")) << s->Dump();
+  EXPECT_EQ(s->Row(1), "Could not execute COMMAND.COM");
+  s->Type("x");
+  ASSERT_TRUE(s->AtKeyRead("PROGRAM MENU")) << s->Dump();
   Leave(*s);
 }
 
