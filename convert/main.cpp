@@ -20,8 +20,9 @@ namespace {
 
 constexpr norva::ProgramInfo kInfo{
     .name = "nvxconv3",
-    .purpose = "The data converter of the Norva Inventory System: turns a data directory's\n"
-               "version 2 files MAIN.NRV and TITLESV2.NRV into the current inventory files.",
+    .purpose =
+        "The data converter of the Norva Inventory System: turns a data directory's\n"
+        "version 2 files MAIN.NRV and TITLESV2.NRV into the current inventory files.",
     .usage = "",
     .details = "Make a backup of the data directory first (the menu's Backup database).",
     .version = "3.19",

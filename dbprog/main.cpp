@@ -21,12 +21,14 @@ namespace {
 
 constexpr norva::ProgramInfo kInfo{
     .name = "norvaprg",
-    .purpose = "The database program of the Norva Inventory System: titles and issues of a\n"
-               "comic-book collection, their totals, statistics and reports.",
+    .purpose =
+        "The database program of the Norva Inventory System: titles and issues of a\n"
+        "comic-book collection, their totals, statistics and reports.",
     .usage = "[ANY [/SKIP | TEST]]",
-    .details = "  /SKIP  (second argument) take the first remembered data directory\n"
-               "  TEST   (second argument) no low-memory warning\n"
-               "Start it in the program directory, where CONFIG.NRV and the help files are.",
+    .details =
+        "  /SKIP  (second argument) take the first remembered data directory\n"
+        "  TEST   (second argument) no low-memory warning\n"
+        "Start it in the program directory, where CONFIG.NRV and the help files are.",
     .version = norva::kVersion,
 };
 

@@ -14,12 +14,14 @@ namespace {
 
 constexpr norva::ProgramInfo kInfo{
     .name = "nvxmenu",
-    .purpose = "The program menu of the Norva Inventory System: starts the database program,\n"
-               "the authors editor, the converter, the export utility, the manual and the\n"
-               "backup from the load path, and remembers the load path in NVXMENU.NRV.",
+    .purpose =
+        "The program menu of the Norva Inventory System: starts the database program,\n"
+        "the authors editor, the converter, the export utility, the manual and the\n"
+        "backup from the load path, and remembers the load path in NVXMENU.NRV.",
     .usage = "",
-    .details = "Keys: F1 to F10 choose an entry at once; the cursor keys and Enter choose\n"
-               "the highlighted one; Esc moves to \"Exit/Quit program\".",
+    .details =
+        "Keys: F1 to F10 choose an entry at once; the cursor keys and Enter choose\n"
+        "the highlighted one; Esc moves to \"Exit/Quit program\".",
     .version = "3.89",
 };
 

@@ -88,8 +88,7 @@ void StartEntry(MenuProgram& prog, int entry) {
   }
   if (entry == kEntryConfig) {
     // Its program was never made; the entry's text says so and so does this.
-    ShowAndWait(prog.screen,
-                "Config. options are not available in this version. Press any key.");
+    ShowAndWait(prog.screen, "Config. options are not available in this version. Press any key.");
     return;
   }
   const std::string command = MenuEntryCommand(entry);

@@ -9,16 +9,16 @@ std::string HelpText(const ProgramInfo& info) {
   if (!info.usage.empty()) text += " " + std::string(info.usage);
   text += "\n" + std::string(info.purpose) + "\n";
   if (!info.details.empty()) text += "\n" + std::string(info.details) + "\n";
-  text += "\n  --help     show this text and exit\n"
-          "  --version  show the version and exit\n"
-          "\nSee also: man " +
-          std::string(info.name) + "\n";
+  text +=
+      "\n  --help     show this text and exit\n"
+      "  --version  show the version and exit\n"
+      "\nSee also: man " +
+      std::string(info.name) + "\n";
   return text;
 }
 
 std::string VersionText(const ProgramInfo& info) {
-  return std::string(info.name) + " (Norva Inventory System) " + std::string(info.version) +
-         "\n";
+  return std::string(info.name) + " (Norva Inventory System) " + std::string(info.version) + "\n";
 }
 
 std::optional<int> AnswerInfoOption(const ProgramInfo& info, int argc, const char* const* argv,

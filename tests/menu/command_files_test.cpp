@@ -75,9 +75,13 @@ TEST_F(BackupCommand, BacksUpTheDirectoriesConfigNamesAsTheProgramsResolveThem) 
   };
   const Case cases[] = {
       {"current layout, case ignored, repeats once",
-       "20261224\r\nC:\\COMICS\r\nc:\\comics\r\nC:\\GONE\r\n", {}, {"home/Comics"}},
-      {"converter layout", "7\r\n20261224\r\nC:\\COMICS\r\nD:\\\r\nC:\\\r\n",
-       {{"NORVA_DRIVE_D", "@/d"}}, {"home/Comics", "d", "home"}},
+       "20261224\r\nC:\\COMICS\r\nc:\\comics\r\nC:\\GONE\r\n",
+       {},
+       {"home/Comics"}},
+      {"converter layout",
+       "7\r\n20261224\r\nC:\\COMICS\r\nD:\\\r\nC:\\\r\n",
+       {{"NORVA_DRIVE_D", "@/d"}},
+       {"home/Comics", "d", "home"}},
       {"Unix line ends and a host path", "20261224\n@/d\n", {}, {"d"}},
   };
   for (const Case& c : cases) {
@@ -85,7 +89,8 @@ TEST_F(BackupCommand, BacksUpTheDirectoriesConfigNamesAsTheProgramsResolveThem) 
     Spit(root_ / "home" / "Comics" / "MAIN_1.NRV", "comics");
     Spit(root_ / "d" / "TITLE1.NRV", "drive d");
     std::string config = c.config;
-    for (size_t at; (at = config.find('@')) != std::string::npos;) config.replace(at, 1, root_.string());
+    for (size_t at; (at = config.find('@')) != std::string::npos;)
+      config.replace(at, 1, root_.string());
     Config(config);
     std::map<std::string, std::string> env;
     for (auto [k, v] : c.env) {
@@ -100,13 +105,14 @@ TEST_F(BackupCommand, BacksUpTheDirectoriesConfigNamesAsTheProgramsResolveThem) 
     EXPECT_EQ(archives[0].filename().string().rfind("norva-backup-", 0), 0u);
     // What the archive says it holds, in order.
     const fs::path list = root_ / "list";
-    ASSERT_EQ(std::system(("tar -xzOf '" + archives[0].string() + "' DIRECTORIES >'" +
-                           list.string() + "'")
-                              .c_str()),
+    ASSERT_EQ(std::system(
+                  ("tar -xzOf '" + archives[0].string() + "' DIRECTORIES >'" + list.string() + "'")
+                      .c_str()),
               0);
     std::istringstream lines(Slurp(list));
     std::vector<std::string> hosts;
-    for (std::string line; std::getline(lines, line);) hosts.push_back(line.substr(line.rfind('\t') + 1));
+    for (std::string line; std::getline(lines, line);)
+      hosts.push_back(line.substr(line.rfind('\t') + 1));
     std::vector<std::string> expected;
     for (const std::string& t : c.taken) expected.push_back((root_ / t).string());
     EXPECT_EQ(hosts, expected) << c.name << "\n" << out;
@@ -129,9 +135,10 @@ TEST_F(BackupCommand, FailuresSayWhyAndWriteNoArchive) {
 
   fs::remove(root_ / "backups");
   Spit(root_ / "backups" / "norva-backup-2026-01-01-000000.tar.gz", "not an archive");
-  EXPECT_EQ(Back("restore '" + (root_ / "backups/norva-backup-2026-01-01-000000.tar.gz").string() + "'",
-                 &out),
-            1);
+  EXPECT_EQ(
+      Back("restore '" + (root_ / "backups/norva-backup-2026-01-01-000000.tar.gz").string() + "'",
+           &out),
+      1);
   EXPECT_EQ(Slurp(root_ / "home" / "NORVA" / "MAIN_1.NRV"), "data");
   EXPECT_EQ(Back("bogus", &out), 1);
 }

@@ -20,7 +20,7 @@ TEST(MenuSettingsText, ReadAsWrittenAndAsDosEditorsLeaveIt) {
   const Case cases[] = {
       {"C:\\NORVA\r\n \r\n", {"C:\\NORVA", " "}},
       {"C:\\NORVA\r\n01/02/95\r\n", {"C:\\NORVA", "01/02/95"}},
-      {"C:\\NORVA\n01/02/95", {"C:\\NORVA", "01/02/95"}},           // LF only, no last end
+      {"C:\\NORVA\n01/02/95", {"C:\\NORVA", "01/02/95"}},            // LF only, no last end
       {"C:\\NORVA\r\n01/02/95\r\n\x1a", {"C:\\NORVA", "01/02/95"}},  // Ctrl-Z end mark
       {"C:\\NORVA\r\n", {"C:\\NORVA", ""}},                          // no date line
       {"", {"", ""}},
@@ -66,8 +66,11 @@ TEST(PosixHost, RunsAndReportsStatusOrThatItCouldNotStart) {
 }
 
 std::string Answer(const std::vector<const char*>& argv, std::optional<int>* code) {
-  const ProgramInfo info{.name = "nvxmenu", .purpose = "The program menu.", .usage = "",
-                         .details = "", .version = "3.89"};
+  const ProgramInfo info{.name = "nvxmenu",
+                         .purpose = "The program menu.",
+                         .usage = "",
+                         .details = "",
+                         .version = "3.89"};
   std::FILE* out = std::tmpfile();
   *code = AnswerInfoOption(info, static_cast<int>(argv.size()), argv.data(), out);
   std::rewind(out);
@@ -86,8 +89,8 @@ TEST(ProgramInfoOptions, HelpAndVersionAnswerAndEverythingElsePasses) {
   EXPECT_EQ(Answer({"nvxmenu", "/SKIP", "--version"}, &code),
             "nvxmenu (Norva Inventory System) 3.89\n");
   EXPECT_EQ(code, 0);
-  for (auto argv : {std::vector<const char*>{"nvxmenu"}, {"nvxmenu", "/SKIP", "TEST"},
-                    {"nvxmenu", "-help"}}) {
+  for (auto argv :
+       {std::vector<const char*>{"nvxmenu"}, {"nvxmenu", "/SKIP", "TEST"}, {"nvxmenu", "-help"}}) {
     EXPECT_EQ(Answer(argv, &code), "");
     EXPECT_EQ(code, std::nullopt);
   }

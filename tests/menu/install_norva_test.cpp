@@ -68,9 +68,8 @@ class InstallTest : public ::testing::Test {
 
 TEST_F(InstallTest, PutsEveryShippedFileInPlace) {
   const fs::path lib = prefix_ / "lib" / "norva";
-  for (const char* program :
-       {"norvaprg", "nvx_expo", "nvxconv3", "nvx_edit", "nvxmenu", "nvx_doc", "nvx_cdoc",
-        "nvx_back"}) {
+  for (const char* program : {"norvaprg", "nvx_expo", "nvxconv3", "nvx_edit", "nvxmenu", "nvx_doc",
+                              "nvx_cdoc", "nvx_back"}) {
     const fs::path p = lib / program;
     EXPECT_TRUE(fs::is_regular_file(p)) << p;
     EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << p;

@@ -140,11 +140,16 @@ TEST_F(ProgramMenuTest, FirstStartShowsTheStartDirectoryAndWritesTheDefaults) {
 }
 
 TEST_F(ProgramMenuTest, EntriesAreLabelledWithFunctionKeysAndIndentedFour) {
-  const char* texts[] = {"Database system",       "Authors editor",
-                         "View documentation",    "View latest changes",
-                         "Config. options - UNAVAILABLE", "Convert v2 files to v3 format",
-                         "Export data to ASCII file",     "Backup database ( )",
-                         "Set load path",         "Exit/Quit program"};
+  const char* texts[] = {"Database system",
+                         "Authors editor",
+                         "View documentation",
+                         "View latest changes",
+                         "Config. options - UNAVAILABLE",
+                         "Convert v2 files to v3 format",
+                         "Export data to ASCII file",
+                         "Backup database ( )",
+                         "Set load path",
+                         "Exit/Quit program"};
   MenuProgram& prog = Start();
   h_.Key(kLook);
   Passes(prog);
@@ -359,7 +364,7 @@ TEST(ProgramMenuMono, MonochromeDisplayUsesTheMonochromeSet) {
   auto attr = [&](int col, int r) { return shown.At(col, r).attr; };
   const int row = find("Authors editor");
   const int col = static_cast<int>(shown.RowText(row).find("Authors")) + 1;
-  EXPECT_EQ(attr(col, row), Attr(kBlack, kLightGrey)) ;
+  EXPECT_EQ(attr(col, row), Attr(kBlack, kLightGrey));
   const int first = find("Database system");
   EXPECT_EQ(attr(static_cast<int>(shown.RowText(first).find("Database")) + 1, first),
             Attr(kWhite, kBlack));
