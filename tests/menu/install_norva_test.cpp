@@ -163,5 +163,51 @@ TEST_F(InstallTest, EveryProgramAnswersHelpAndVersionWithoutATerminal) {
   EXPECT_FALSE(fs::exists(root_ / "CONFIG.NRV"));  // nothing was started
 }
 
+TEST(DebianPackage, HoldsTheInstallationAndDeclaresWhatItsProgramsNeed) {
+  char name[] = "/tmp/norva-deb-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const fs::path root = name;
+  const std::string cpack = (fs::path(NORVA_CMAKE).parent_path() / "cpack").string();
+  const std::string build = std::string("cd '") + NORVA_BUILD_DIR + "' && '" + cpack +
+                            "' -G DEB -B '" + root.string() + "' >'" +
+                            (root / "cpack.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(build.c_str()), 0) << Slurp(root / "cpack.log");
+  fs::path deb;
+  for (const auto& e : fs::directory_iterator(root)) {
+    if (e.path().extension() == ".deb") deb = e.path();
+  }
+  ASSERT_FALSE(deb.empty());
+  const std::string r = "'" + root.string() + "/";
+  ASSERT_EQ(std::system(("dpkg-deb -f '" + deb.string() + "' Depends >" + r + "depends'").c_str()),
+            0);
+  ASSERT_EQ(std::system(("dpkg-deb -c '" + deb.string() + "' >" + r + "contents'").c_str()), 0);
+  const std::string contents = Slurp(root / "contents");
+  for (const char* file : {"./usr/bin/norva", "./usr/lib/norva/nvxmenu", "./usr/lib/norva/norvaprg",
+                           "./usr/lib/norva/MST_AUTH.NRV", "./usr/share/man/man1/norva.1"}) {
+    EXPECT_NE(contents.find(std::string(file) + "\n"), std::string::npos) << file;
+  }
+  // Every shared library a shipped program links comes from a declared
+  // package (the sanitizers' own libraries of a test build aside).
+  // dpkg knows a library by the path its package installed, with or without
+  // the /usr that merged directories add.
+  const std::string needed =
+      "for p in '" + ReadyProgramDir() +
+      "'/*; do [ -x \"$p\" ] && [ ! -L \"$p\" ] && head -c 4 \"$p\" | grep -q ELF && "
+      "ldd \"$p\"; done | awk '$3 ~ /^\\// {print $3}' | grep -v -e asan -e ubsan | sort -u | "
+      "while read -r l; do { dpkg -S \"$l\" || dpkg -S \"/usr$l\" || dpkg -S \"${l#/usr}\" || "
+      "echo \"UNKNOWN $l\"; } 2>/dev/null | head -n 1; done | cut -d: -f1 | sort -u >" +
+      r + "needed'";
+  ASSERT_EQ(std::system(needed.c_str()), 0);
+  const std::string depends = Slurp(root / "depends");
+  std::istringstream packages(Slurp(root / "needed"));
+  int count = 0;
+  for (std::string package; std::getline(packages, package); ++count) {
+    EXPECT_NE(depends.find(package), std::string::npos) << package << " missing in " << depends;
+  }
+  EXPECT_GE(count, 3);  // at least the C library, ncurses and libsodium
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
 }  // namespace
 }  // namespace norva::test
