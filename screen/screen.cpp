@@ -330,8 +330,8 @@ void Screen::RunOutside(const std::function<void()>& fn) {
 // delscreen never frees; it is made by the first panel, in the Screen's
 // constructor. Leak checking (sanitizer builds) leaves that one alone. The
 // library has no frame pointers, so a quick stack ends inside it and only
-// the library's name can tell; windows that stayed open would still show in
-// the screen tests.
+// the library's name can tell. Windows that stayed open close with their
+// screen.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:norva::Screen::Screen\nleak:libpanelw.so\nleak:libpanel.so\n";
 }
