@@ -209,20 +209,16 @@ TEST_F(ConverterE2e, ConversionReportThenTheProgramsOpenTheDirectory) {
   o.program = "norvaprg";
   o.cwd = inst_.programDir();
   o.env = inst_.Env();
+  o.keyWait = true;
   TermSession db(o);
-  ASSERT_TRUE(db.WaitForText("NORVA drive letter/directory path")) << db.Dump();
+  ASSERT_TRUE(db.AtKeyRead("NORVA drive letter/directory path")) << db.Dump();
   db.Send("Enter");
-  ASSERT_TRUE(db.WaitForText("MAIN MENU")) << db.Dump();
-  // The main menu drops keys typed while a pass begins: type until it answers.
-  bool opened = false;
-  for (int attempt = 0; attempt < 6 && !opened; ++attempt) {
-    db.Type("e");
-    opened = db.WaitForText("EDIT ROUTINE", 5000);
-  }
-  ASSERT_TRUE(opened) << db.Dump();
+  ASSERT_TRUE(db.AtKeyRead("MAIN MENU")) << db.Dump();
+  db.Type("e");
+  ASSERT_TRUE(db.AtKeyRead("EDIT ROUTINE")) << db.Dump();
   db.Type("AKIRA");
   db.Send("Enter");
-  ASSERT_TRUE(db.WaitForText("1/2")) << db.Dump();
+  ASSERT_TRUE(db.AtKeyRead("1/2")) << db.Dump();
   EXPECT_NE(db.FindRow("REG     1     $1.00/    $2.00"), 0) << db.Dump();
   EXPECT_NE(db.FindRow("REG     2     $1.50/    $3.00"), 0) << db.Dump();
 }
