@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "authors/settings.h"
+#include "startup/data_access.h"
 #include "store/creator_names.h"
 #include "store/dos_path.h"
 
@@ -38,6 +39,8 @@ struct Editor {
   EditorSettings settings;
 
   std::string dataPath{kDefaultDataPath};
+  // The data directory's lock, held from the path question to the end.
+  DataDirectoryHold hold;
   CreatorNameList list{EditorCreatorSetup()};
   bool masterChanged = false;
   bool bigModeAvailable = false;

@@ -9,6 +9,7 @@
 #include "screen/console.h"
 #include "screen/screen.h"
 #include "store/replace_together.h"
+#include "store/save.h"
 
 namespace norva {
 
@@ -30,7 +31,10 @@ void SaveCreatorFiles(Editor& ed) {
                       CreatorWriteName(files, CreatorFile::kMaster),
                       CreatorFileBytes(ed.list, CreatorFile::kMaster)});
   }
+  // The journal makes the pair whole also across a crash between the renames.
+  Save save(files);
   ReplaceFilesTogether(files.fs(), writes);
+  save.Commit();
 }
 
 void RunListing(Editor& ed) {

@@ -46,6 +46,11 @@ void RunEditorStartup(Editor& ed) {
   CheckBigMode(ed);
   ShowEditorTitle(ed);
   ed.dataPath = AskPath(ed.screen, 10, "Path?? ", kDefaultDataPath);
+  // Before anything there is read: no other program may write the personal
+  // file meanwhile, and a save an earlier run left unfinished is undone.
+  ed.hold = {};
+  ed.hold = OpenDataDirectory(ed.files(), DataAccess::kWrite);
+  if (!ed.hold.notice.empty()) ed.screen.Write(1, 12, ed.hold.notice, LooksOf(ed.screen).bright);
   ed.mergeAsked =
       AskYesNoLine(ed.screen, 1, 15, "Merge an auxillary file into your personal file? ", false);
   ShowEditorTitle(ed);

@@ -81,6 +81,20 @@ TEST_F(StartupTest, MissingMasterFileEndsWithCodeOneAndTouchesNothing) {
   EXPECT_EQ(Personal(), Bytes{0xEE});
 }
 
+TEST_F(StartupTest, ADataDirectoryInUseEndsTheStartUpBeforeAnythingIsRead) {
+  Put(kPersonal, {Creator(1000, "Mine, M")});
+  DataDirectoryHold other = OpenDataDirectory(DataFiles(paths_, "C:\\NORVA"), DataAccess::kWrite);
+  h_.Keys({key::kEnter, key::kEnter});
+  try {
+    RunEditorStartup(*ed_);
+    FAIL();
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code(), 1);
+    EXPECT_EQ(e.output(), DataDirectoryInUseLine("c:\\norva"));
+  }
+  EXPECT_EQ(ed_->list.count, 2);
+}
+
 TEST_F(StartupTest, TallModeOnlyWhereTheTerminalHasTheRows) {
   for (bool tall : {false, true}) {
     h_.ResizeTerminal(80, tall ? 43 : 30);
