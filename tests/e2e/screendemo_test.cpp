@@ -3,12 +3,10 @@
 // resized terminals, signals and the way out.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "screen/keys.h"
@@ -373,12 +371,7 @@ TEST(ScreenDemo, StopWhileACommandRunsOutsideLeavesTheTerminalToIt) {
   s.TypeAsIs("fg\n");
   // Type only once the demo has the terminal again: keys that arrive while
   // the shell still holds it are not echoed in the command's mode.
-  bool back = false;
-  for (int i = 0; i < 600 && !back; ++i) {
-    back = s.Format("#{pane_current_command}") == "nvx_screendemo";
-    if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(back) << s.Dump();
+  ASSERT_TRUE(s.WaitForFormat("#{pane_current_command}", "nvx_screendemo")) << s.Dump();
   // Back in the command, the terminal still echoes and edits its lines.
   s.TypeAsIs("abc");
   s.SendAsIs("BSpace");

@@ -695,6 +695,15 @@ std::string TermSession::Format(const std::string& format) {
   return out;
 }
 
+bool TermSession::WaitForFormat(const std::string& format, std::string_view value, int timeoutMs) {
+  long end = Deadline(timeoutMs);
+  while (Format(format) != value) {
+    if (NowMs() > end) return false;
+    SleepMs(30);
+  }
+  return true;
+}
+
 int TermSession::Pid() {
   int shell = std::atoi(Format("#{pane_pid}").c_str());
   if (shell <= 0) throw std::runtime_error("the pane has no process");

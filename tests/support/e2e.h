@@ -160,6 +160,9 @@ class TermSession {
   // A tmux format of the pane, such as "#{alternate_on}" (1 while the
   // program shows its full screen) or "#{cursor_flag}".
   std::string Format(const std::string& format);
+  // Waits until the format reads value (as "#{pane_current_command}" names
+  // the program that holds the terminal).
+  bool WaitForFormat(const std::string& format, std::string_view value, int timeoutMs = 30000);
 
   // Resizes the pseudo-terminal. A program reading a key tells its next
   // wait once it has drawn anew (while the terminal is big enough).
