@@ -1,6 +1,7 @@
 #include "dbprog/add_issues.h"
 
 #include "store/save.h"
+#include "store/title_numbers.h"
 
 namespace norva {
 
@@ -23,7 +24,8 @@ std::vector<IssueEntry> ExpandIssueRange(const IssueEntry& e, uint16_t rangeEnd)
   return out;
 }
 
-uint16_t NewTitleNumber(const TitleDirectory& dir) {
+uint16_t NewTitleNumber(const TitleDirectory& dir, const std::vector<bool>* inFiles) {
+  auto lost = [&](size_t n) { return inFiles != nullptr && n < inFiles->size() && (*inFiles)[n]; };
   // One pass over the directory instead of TitleNameOf per number: the
   // search must stay quick with tens of thousands of titles.
   std::vector<bool> named(static_cast<size_t>(dir.highestTitleNumber) + 1, false);
@@ -35,14 +37,21 @@ uint16_t NewTitleNumber(const TitleDirectory& dir) {
     named[t.titleNumber] = !t.name.empty();
   }
   for (size_t n = 1; n < named.size(); ++n) {
-    if (!named[n]) return static_cast<uint16_t>(n);
+    if (!named[n] && !lost(n)) return static_cast<uint16_t>(n);
   }
-  if (dir.highestTitleNumber == UINT16_MAX) return 0;
-  return static_cast<uint16_t>(dir.highestTitleNumber + 1);
+  for (uint32_t n = uint32_t{dir.highestTitleNumber} + 1; n <= UINT16_MAX; ++n) {
+    if (!lost(n)) return static_cast<uint16_t>(n);
+  }
+  return 0;
+}
+
+uint16_t CreateTitle(const DataFiles& files, Inventory& inv, std::string_view name) {
+  if (inv.numbersInFiles.empty()) inv.numbersInFiles = TitleNumbersInFiles(files);
+  return CreateTitle(inv, name);
 }
 
 uint16_t CreateTitle(Inventory& inv, std::string_view name) {
-  uint16_t number = NewTitleNumber(inv.directory);
+  uint16_t number = NewTitleNumber(inv.directory, &inv.numbersInFiles);
   if (number == 0) return 0;
   if (number > inv.directory.highestTitleNumber) inv.directory.highestTitleNumber = number;
   TitleRecord r;

@@ -47,12 +47,16 @@ std::vector<IssueEntry> ExpandIssueRange(const IssueEntry& e, uint16_t rangeEnd)
 // The number a new title gets: the first of 1 to the highest title number
 // that no title uses (TitleNameOf is empty), else the highest plus one.
 // 0 when every 16-bit number is taken.
-uint16_t NewTitleNumber(const TitleDirectory& dir);
+// inFiles (TitleNumbersInFiles): numbers that records or totals on disk
+// still use are not free either.
+uint16_t NewTitleNumber(const TitleDirectory& dir, const std::vector<bool>* inFiles = nullptr);
 
 // Makes a title of `name` (cut to 40) with a new number, heads -1, inserts
 // it into the directory in name order and clears the current title's
 // totals. Returns the number (0 when no number is left).
 uint16_t CreateTitle(Inventory& inv, std::string_view name);
+// The same, with a number that no record or totals in the files use either.
+uint16_t CreateTitle(const DataFiles& files, Inventory& inv, std::string_view name);
 
 // Stores the list title by title: LoadTitleIssues, InsertIssue of each entry
 // (equal ones merge), WriteTitleIssues before the next title is loaded; then

@@ -94,7 +94,7 @@ void AddNewIssues(DbProgram& prog) {
       taken = true;
       current.titleNumber = prog.directory().FindTitleByName(prog.currentTitleName.view());
       if (current.titleNumber == 0) {
-        current.titleNumber = CreateTitle(prog.inv, prog.currentTitleName.view());
+        current.titleNumber = CreateTitle(prog.files(), prog.inv, prog.currentTitleName.view());
         if (current.titleNumber != 0) {
           prog.current().firstLine = -1;
           EnterTitleDescription(prog, current.titleNumber, kDescriptionNew);

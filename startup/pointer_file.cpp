@@ -93,6 +93,20 @@ bool IsRealLine(const std::string& line) {
 
 std::string Display(const DataFiles& data) { return data.DosName("\\nvx_pntr.nrv"); }
 
+// A file cut short (its last line without a line end, or fewer lines than
+// its layout) would give defaults or half a password in place of the lost
+// lines: it is the runtime error, and nothing is written over it.
+void RequireWholePointerFile(std::string_view text, const std::string& place) {
+  size_t eof = text.find('\x1a');
+  std::string_view body = eof == std::string_view::npos ? text : text.substr(0, eof);
+  const bool cut = !body.empty() && body.back() != '\n';
+  const size_t lines = SplitTextLines(text).size();
+  const size_t wanted = DetectPointerLayout(text) == PointerLayout::kConverter
+                            ? kConverterPasswordLine
+                            : kCurrentLines;
+  if (cut || lines < wanted) throw RuntimeError(kErrReadPastEnd, "read " + place);
+}
+
 void ResetFactorsWhenFirstIsZero(PointerSettings* s) {
   if (s->conditionFactors[kFirstGrade] == 0) s->conditionFactors.ResetToDefaults();
 }
@@ -197,6 +211,7 @@ PointerReadResult ReadPointerFile(const DataFiles& data) {
   std::string text;
   const std::string place = Display(data);
   if (ReadWholeFile(data.fs(), data.HostPath("\\nvx_pntr.nrv"), &text, place)) {
+    RequireWholePointerFile(text, place);
     result.settings = ParsePointerFile(text, place);
   } else {
     result.settings = DefaultPointerSettings();

@@ -103,7 +103,11 @@ std::string DosPaths::Resolve(std::string_view name) const {
     }
     std::vector<DirEntry> entries;
     std::string found;
-    if (fs_->ListDirectory(cur, &entries) == 0) {
+    IoCode listed = fs_->ListDirectory(cur, &entries);
+    // A directory that is there but cannot be listed may hold the name in
+    // another case: guessing would create a second file beside it.
+    if (listed != 0 && fs_->IsDirectory(cur)) throw RuntimeError(listed, "list " + cur);
+    if (listed == 0) {
       std::sort(entries.begin(), entries.end(),
                 [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
       for (const DirEntry& e : entries) {

@@ -16,7 +16,9 @@
 //    found; a component that does not exist keeps the program's spelling, so
 //    new files get it;
 //  - a file whose name is held twice in its directory, in two spellings that
-//    differ only in case, is refused: Resolve throws RuntimeError naming both.
+//    differ only in case, is refused: Resolve throws RuntimeError naming both;
+//  - a directory on the way that exists but cannot be listed is the
+//    RuntimeError "list <dir>": a name is never guessed.
 #pragma once
 
 #include <map>

@@ -57,6 +57,9 @@ struct Inventory {
   IssueList issues;
   // The data directory's "S" setting: equal entries are not merged.
   bool keepEqualEntriesApart = false;
+  // TitleNumbersInFiles, read at the first new title of a run: numbers of
+  // lost titles stay lost for the whole run.
+  std::vector<bool> numbersInFiles;
 };
 
 // Loads the entries of title inv.current.number from its two chains (MAIN

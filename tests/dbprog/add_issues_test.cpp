@@ -84,6 +84,41 @@ TEST(NewTitleNumberTest, NumberOfADeletedTitleIsReused) {
   EXPECT_EQ(NewTitleNumber(m.inv.directory), 2);
 }
 
+TEST(CreateTitleTest, NumberOfATitleLostFromTitle1IsNotGivenAgain) {
+  struct Case {
+    const char* what;
+    IssueEntry entry;
+    bool zeroTotals;
+  };
+  IssueEntry full = MakeEntry("", 3);
+  full.comment = CountedString<60>("signed");
+  const Case cases[] = {
+      {"short entry and totals", MakeEntry("", 7), false},
+      {"full entry, totals gone", full, true},
+      {"totals only", MakeEntry("", 9), false},
+  };
+  for (const Case& c : cases) {
+    MemInventory m;
+    for (uint16_t n : {1, 2, 3})
+      test::StoreNewTitle(m.files, m.inv, n, "T" + std::to_string(n), {c.entry});
+    if (c.zeroTotals) WriteTitleTotals(m.files, 2, CurrentTitle{});
+    if (std::string_view(c.what) == "totals only") {
+      // The entries are gone too; the totals with copies remain.
+      m.inv.current = CurrentTitle{};
+      m.inv.current.number = 2;
+      FreeIssueList(m.inv.issues);
+      WriteTitleIssues(m.files, m.inv);
+      CurrentTitle t;
+      t.copies = 1;
+      WriteTitleTotals(m.files, 2, t);
+    }
+    // TITLE1.NRV lost title 2: the directory no longer has it.
+    m.inv.directory.titles().remove_if([](const TitleRecord& t) { return t.titleNumber == 2; });
+    m.inv.directory.highestTitleNumber = 3;
+    EXPECT_EQ(CreateTitle(m.files, m.inv, "NEW"), 4) << c.what;
+  }
+}
+
 TEST(CreateTitleTest, InsertsInNameOrderAtOnce) {
   MemInventory m;
   m.AddTitle(1, "BATMAN");

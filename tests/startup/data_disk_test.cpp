@@ -54,7 +54,9 @@ TEST_F(DataDisk, ExistingFilesAreNeverTouched) {
   inst_.Put("/prog/DARLO.NRV", "starter creators");
   inst_.Put("/c/norva/AUTHORS.NRV", "my own creators");
   inst_.Put("/c/norva/TITLE1.NRV", "my titles");
-  const std::string pointer = "20\r\nN\r\n";
+  PointerSettings settings = DefaultPointerSettings();
+  settings.optionNumber1 = 20;
+  const std::string pointer = FormatPointerFile(settings, PointerLayout::kCurrent);
   inst_.Put("/c/norva/nvx_pntr.nrv", pointer);
   PointerReadResult r = PrepareDataDisk(data_);
   EXPECT_FALSE(r.created);

@@ -191,6 +191,38 @@ TEST(PointerFile, DamagedFileIsNotRewritten) {
   EXPECT_EQ(inst.Get("/c/norva/NVX_PNTR.NRV"), damaged);
 }
 
+TEST(PointerFile, CutFileIsTheRuntimeErrorNamingItAndIsNotRewritten) {
+  const std::string whole = kDefaultFile;
+  const size_t line22 = [&] {
+    size_t at = 0;
+    for (int i = 1; i < 22; ++i) at = whole.find('\n', at) + 1;
+    return at;
+  }();
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"cut inside the password line", whole.substr(0, line22 + 2)},
+      {"last line without its line end", whole.substr(0, whole.size() - 2)},
+      {"two lines", "20\r\nN\r\n"},
+  };
+  for (const Case& c : cases) {
+    MemInstall inst;
+    inst.fs().MakeDirectory("/c/norva");
+    inst.Put("/c/norva/NVX_PNTR.NRV", c.text);
+    DataFiles data(inst.paths(), "C:\\NORVA");
+    try {
+      ReadPointerFile(data);
+      ADD_FAILURE() << c.what << ": read as whole";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(std::string(e.what()), "Runtime error 100 at read C:\\NORVA\\nvx_pntr.nrv")
+          << c.what;
+    }
+    EXPECT_EQ(inst.Get("/c/norva/NVX_PNTR.NRV"), c.text) << c.what;
+  }
+}
+
 TEST(PointerFile, WritingHashesAReadablePasswordAndTurnsConverterFilesCurrent) {
   MemInstall inst;
   inst.fs().MakeDirectory("/c/norva");

@@ -42,6 +42,17 @@ class CheckTest : public testing::StoreTest {
     *text = out.str();
     return errors;
   }
+  // Title 1's description starts at line n of TITLE3.NRV.
+  void SetFirstLine(int16_t n) {
+    auto titles = GetRecords<TitleRecord>("title1.nrv");
+    titles[0].firstLine = n;
+    PutRecords("title1.nrv", titles);
+  }
+  void Poke(std::string_view leaf, size_t at, uint8_t byte) {
+    testing::Bytes b = Get(leaf);
+    b.at(at) = byte;
+    Put(leaf, b);
+  }
   Inventory inv_;
 };
 
@@ -129,17 +140,52 @@ TEST_F(CheckTest, FindsDamage) {
       {"stray bytes", [&] { Put("title3.nrv", testing::Bytes(64, 0)); },
        "ERROR TITLE3.NRV: size 64 is not a multiple of 63\n"},
       {"missing", [&] { mem_->Remove(Data("main_2.nrv")); }, "ERROR MAIN_2.NRV is missing\n"},
+      {"two chains",
+       [&] {
+         PutRecords<IssueShortRecord>(
+             "main_1.nrv",
+             {Short(1, "", 5, 1, 2, 1.5, 4), Short(2, "", 7, -1), IssueShortRecord::Blank()});
+       },
+       "ERROR MAIN_1.NRV record 1 is in the chains of titles 1 and 2\n"},
+      {"description outside", [&] { SetFirstLine(5); },
+       "ERROR title 1: description line 5 is outside TITLE3.NRV (1 records)\n"},
+      {"description file gone",
+       [&] {
+         SetFirstLine(0);
+         mem_->Remove(Data("title3.nrv"));
+       },
+       "ERROR title 1: description line 0, but TITLE3.NRV is missing\n"},
+      {"description not there", [&] { SetFirstLine(0); },
+       "ERROR title 1: description line 0: no line of the title there or behind it\n"},
+      {"type length", [&] { Poke("main_1.nrv", 2, 9); },
+       "ERROR MAIN_1.NRV record 0: type length 9 is above 7\n"},
+      {"comment length", [&] { Poke("main_2.nrv", 26, 61); },
+       "ERROR MAIN_2.NRV record 0: comment length 61 is above 60\n"},
+      {"name length", [&] { Poke("title1.nrv", 2, 200); },
+       "ERROR TITLE1.NRV record 0: name length 200 is above 40\n"},
+      {"text length",
+       [&] {
+         Put("title3.nrv", testing::Bytes(63, 0));
+         Poke("title3.nrv", 2, 61);
+       },
+       "ERROR TITLE3.NRV record 0: text length 61 is above 60\n"},
+      {"totals of a lost title", [&] { Poke("title2.nrv", 3 * 15 + 12, 2); },
+       "ERROR TITLE2.NRV record 3 holds copies=2 of title 3, which is not in TITLE1.NRV\n"},
+      {"unfinished save", [&] { Put("nvx_save.jnl", {}); },
+       "ERROR an unfinished save left its journal nvx_save.jnl; the next program start rolls it "
+       "back\n"},
   };
+  const char* names[] = {"title1.nrv", "title2.nrv", "title3.nrv", "main_1.nrv", "main_2.nrv"};
+  std::vector<testing::Bytes> healthy;
+  for (const char* n : names) healthy.push_back(Get(n));
   for (const Case& c : cases) {
-    testing::Bytes m1 = Get("main_1.nrv"), m2 = Get("main_2.nrv"), t3 = Get("title3.nrv");
     c.damage();
     std::string text;
     EXPECT_GT(Run(&text), 0) << c.what;
     EXPECT_NE(text.find(c.error), std::string::npos) << c.what << "\n" << text;
     EXPECT_EQ(text.find("RESULT OK"), std::string::npos) << c.what;
-    Put("main_1.nrv", m1);
-    Put("main_2.nrv", m2);
-    Put("title3.nrv", t3);
+    for (size_t i = 0; i < healthy.size(); ++i) Put(names[i], healthy[i]);
+    mem_->Remove(Data("nvx_save.jnl"));
   }
 }
 

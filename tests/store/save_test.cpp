@@ -239,3 +239,23 @@ TEST_F(SaveTest, SignalsWaitUntilTheSaveHasEnded) {
 
 }  // namespace
 }  // namespace norva::testing
+
+namespace norva::testing {
+namespace {
+
+TEST_F(StoreTest, UnlistableDirectoryIsTheRuntimeErrorNotAGuessedName) {
+  Put("MAIN_1.NRV", Bytes(30, 1));
+  fault_.FailNth(FsCall::kListDirectory, 1, kErrAccessDenied);
+  try {
+    files_.HostPath(kMain1File);
+    FAIL() << "resolved without a listing";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "Runtime error 5 at list /c/NORVA");
+  }
+  // A directory that is not there is no error: the name is new.
+  EXPECT_EQ(paths_.Resolve("C:\\OTHER\\main_1.nrv"), "/c/OTHER/main_1.nrv");
+  EXPECT_EQ(files_.HostPath(kMain1File), "/c/NORVA/MAIN_1.NRV");
+}
+
+}  // namespace
+}  // namespace norva::testing

@@ -109,8 +109,10 @@ IssueFullRecord RecordAt(const RawFile& f, uint64_t n) {
 
 // Walks one chain of title t, marking what it reaches.
 void Walk(const RawFile& f, const char* name, char tag, uint16_t t, int32_t head,
-          std::vector<bool>& reached, std::vector<Entry>& out, Reporter& rep) {
+          std::vector<bool>& reached, std::vector<uint16_t>& walkedBy, std::vector<Entry>& out,
+          Reporter& rep) {
   if (head == -1 || !f.present) return;
+  if (walkedBy.size() != f.count) walkedBy.assign(static_cast<size_t>(f.count), 0);
   std::set<int64_t> visited;
   int64_t rec = head;
   int64_t from = -1;
@@ -129,6 +131,18 @@ void Walk(const RawFile& f, const char* name, char tag, uint16_t t, int32_t head
                 std::to_string(rec));
       return;
     }
+    // The writers link a title's chain through its own records only: one
+    // record in the chains of two titles is a fault.
+    // A head of 0 left by the converter walks another title's chain: the
+    // reader skips those records, so that walk proves nothing.
+    const bool leftover = head == 0 && RecordAt(f, 0).titleNumber != t;
+    uint16_t& by = walkedBy[static_cast<size_t>(rec)];
+    if (!leftover && by != 0 && by != t) {
+      rep.Error(std::string(name) + " record " + std::to_string(rec) +
+                " is in the chains of titles " + std::to_string(by) + " and " + std::to_string(t));
+      return;
+    }
+    if (!leftover) by = t;
     IssueFullRecord r = RecordAt(f, static_cast<uint64_t>(rec));
     if (r.titleNumber == t && !(r.type == kDeletedMark)) {
       reached[static_cast<size_t>(rec)] = true;
@@ -162,6 +176,48 @@ void CheckMainRecords(const RawFile& f, const char* name, const std::vector<bool
                   ", which is not in TITLE1.NRV");
     } else if (!deleted && !reached[static_cast<size_t>(i)]) {
       rep.Error(where + " of title " + std::to_string(r.titleNumber) + " is not in its chain");
+    }
+  }
+}
+
+// A description must be reachable: firstLine inside TITLE3.NRV, with a line
+// of the title at or behind it.
+void CheckDescription(const RawFile& t3, const TitleRecord& t, Reporter& rep) {
+  if (t.firstLine == -1) return;
+  std::string where = "title " + std::to_string(t.titleNumber) + ": description line " +
+                      std::to_string(t.firstLine);
+  if (!t3.present) {
+    rep.Error(where + ", but TITLE3.NRV is missing");
+    return;
+  }
+  if (t.firstLine < 0 || static_cast<uint64_t>(t.firstLine) >= t3.count) {
+    rep.Error(where + " is outside TITLE3.NRV (" + std::to_string(t3.count) + " records)");
+    return;
+  }
+  for (uint64_t i = static_cast<uint64_t>(t.firstLine); i < t3.count; ++i)
+    if (GetU16(t3.At(i)) == t.titleNumber) return;
+  rep.Error(where + ": no line of the title there or behind it");
+}
+
+// Length bytes above their field's capacity: readers cut them, so the file
+// holds something no writer made.
+void CheckLengthBytes(const RawFile& f, const char* name, Reporter& rep) {
+  struct Field {
+    size_t offset;
+    uint8_t capacity;
+    const char* what;
+  };
+  std::vector<Field> fields;
+  if (f.recordSize == TitleRecord::kSize) fields = {{2, 40, "name"}};
+  if (f.recordSize == TitleDescriptionLine::kSize) fields = {{2, 60, "text"}};
+  if (f.recordSize == IssueShortRecord::kSize) fields = {{2, 7, "type"}};
+  if (f.recordSize == IssueFullRecord::kSize) fields = {{2, 7, "type"}, {26, 60, "comment"}};
+  for (uint64_t i = 0; i < f.count; ++i) {
+    for (const Field& fl : fields) {
+      uint8_t len = f.At(i)[fl.offset];
+      if (len > fl.capacity)
+        rep.Error(std::string(name) + " record " + std::to_string(i) + ": " + fl.what + " length " +
+                  std::to_string(len) + " is above " + std::to_string(fl.capacity));
     }
   }
 }
@@ -206,6 +262,7 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
   }
   const RawFile& t1 = raw[0];
   const RawFile& t2 = raw[1];
+  const RawFile& t3 = raw[2];
   const RawFile& m1 = raw[3];
   const RawFile& m2 = raw[4];
 
@@ -228,6 +285,7 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
   std::set<uint16_t> known;
   std::vector<bool> reached1(static_cast<size_t>(m1.count), false);
   std::vector<bool> reached2(static_cast<size_t>(m2.count), false);
+  std::vector<uint16_t> walked1, walked2;
   uint32_t dbCopies = 0;
   uint64_t dbWeighted = 0;
   double dbCost = 0;
@@ -238,8 +296,9 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
     if (duplicate)
       rep.Error("title number " + std::to_string(n) + " is used by more than one title");
     std::vector<Entry> entries;
-    Walk(m1, "MAIN_1.NRV", 'S', n, t.firstShort, reached1, entries, rep);
-    Walk(m2, "MAIN_2.NRV", 'F', n, t.firstFull, reached2, entries, rep);
+    Walk(m1, "MAIN_1.NRV", 'S', n, t.firstShort, reached1, walked1, entries, rep);
+    Walk(m2, "MAIN_2.NRV", 'F', n, t.firstFull, reached2, walked2, entries, rep);
+    CheckDescription(t3, t, rep);
 
     TitleTotalsRecord stored = totalsOf(n);
     out << "TITLE " << n << " \"" << t.name.view() << "\" copies=" << stored.copies
@@ -309,6 +368,16 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
 
   CheckMainRecords(m1, "MAIN_1.NRV", reached1, known, rep);
   CheckMainRecords(m2, "MAIN_2.NRV", reached2, known, rep);
+  // Totals of a title TITLE1 lacks: a lost title, whose number must not be
+  // given to a new one.
+  for (uint64_t n = 1; n < t2.count; ++n) {
+    TitleTotalsRecord r = TitleTotalsRecord::DecodeFrom(t2.At(n));
+    if (r.copies != 0 && !known.count(static_cast<uint16_t>(n)))
+      rep.Error("TITLE2.NRV record " + std::to_string(n) +
+                " holds copies=" + std::to_string(r.copies) + " of title " + std::to_string(n) +
+                ", which is not in TITLE1.NRV");
+  }
+  for (int i = 0; i < 5; ++i) CheckLengthBytes(raw[i], kinds[i].name, rep);
 
   for (const std::string& s : rep.notes) out << "NOTE " << s << "\n";
   for (const std::string& s : rep.errors) out << "ERROR " << s << "\n";
