@@ -1,12 +1,12 @@
 #include "dbprog/report_lines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 
-#include "dbprog/edit_routine.h"
+#include "startup/condition_grades.h"
 #include "store/records.h"
 
 namespace norva {
@@ -21,12 +21,28 @@ constexpr size_t kCommentColumn = 44;  // where the summary line's comment begin
 int64_t Cents(double amount) { return std::llround(amount * 100.0); }
 
 std::string CentsText(int64_t cents) {
-  const int64_t whole = std::llabs(cents) / 100;
-  const int64_t frac = std::llabs(cents) % 100;
+  const uint64_t magnitude =
+      cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%lld.%02lld", cents < 0 ? "-" : "",
-                static_cast<long long>(whole), static_cast<long long>(frac));
-  return buf;
+  char* p = buf;
+  if (cents < 0) *p++ = '-';
+  p = std::to_chars(p, buf + sizeof buf, magnitude / 100).ptr;
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+  *p++ = static_cast<char>('0' + magnitude % 10);
+  return std::string(buf, p);
+}
+
+void PadLeft(std::string& out, std::string_view text, size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out.append(text);
+}
+
+// "$" and the amount with two decimals, into buf.
+std::string_view DollarText(char (&buf)[64], double amount) {
+  buf[0] = '$';
+  auto r = std::to_chars(buf + 1, buf + sizeof buf, amount, std::chars_format::fixed, 2);
+  return std::string_view(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 std::string Right(std::string_view text, size_t width) {
@@ -96,8 +112,11 @@ void TitleBlock(const ReportTitle& title, ReportLayout layout, const LineSink& o
   uint32_t copies = 0;
   int64_t cost = 0;
   int64_t value = 0;
+  std::string line;
   for (const ReportEntry& e : title.entries) {
-    Emit(out, EntryReportLine(e, layout));
+    line.clear();
+    AppendEntryReportLine(line, e, layout);
+    Emit(out, line);
     copies += e.quantity;
     cost += Cents(e.quantity * e.cost);
     value += Cents(e.quantity * e.value);
@@ -141,31 +160,84 @@ std::vector<std::string> RangePieces(std::vector<uint16_t> held) {
   return pieces;
 }
 
+// Loads the titles one after another into one work title, whose entries
+// keep their room from title to title: a report over the whole collection
+// holds one title's entries at a time.
+template <class Visit>
+void ForEachLoadedTitle(ReportSource& source, Visit visit) {
+  ReportTitle work;
+  for (ReportTitle& listed : source.Titles()) {
+    work.number = listed.number;
+    work.name = std::move(listed.name);
+    work.copies = listed.copies;
+    work.totalCost = listed.totalCost;
+    work.totalValue = listed.totalValue;
+    source.LoadEntries(work);
+    visit(work);
+  }
+}
+
 }  // namespace
 
 std::string FormatMoney(double amount) { return CentsText(Cents(amount)); }
 
+void AppendEntrySummaryLine(std::string& line, const ReportEntry& e) {
+  // The edit routine's layout, built without a format call per field: the
+  // whole-inventory report writes a million of these.
+  const size_t start = line.size();
+  const CountedString<7> type(e.type);
+  std::string_view typeText = type.view();
+  typeText = typeText.substr(0, typeText.find('\0'));  // a text field ends at a NUL
+  PadLeft(line, typeText, 7);
+  char issue[8];
+  PadLeft(line,
+          std::string_view(
+              issue,
+              static_cast<size_t>(
+                  std::to_chars(issue, issue + sizeof issue, unsigned{e.issueNumber}).ptr - issue)),
+          6);
+  // The amounts as the entry stores them.
+  char cost[64];
+  char value[64];
+  const size_t amounts = line.size();
+  PadLeft(line, DollarText(cost, Real48::FromDouble(e.cost).ToDouble()), 10);
+  line += '/';
+  PadLeft(line, DollarText(value, Real48::FromDouble(e.value).ToDouble()), 9);
+  line += "  ";
+  // The layout holds the two amounts in 63 characters.
+  if (line.size() - amounts > 63) line.resize(amounts + 63);
+  const size_t grade = line.size();
+  line += IsValidGrade(e.condition) ? kConditionGrades[e.condition - 1u].code : kBadConditionCode;
+  if (e.quantity >= 2) {
+    char qty[8];
+    line += "(x";
+    line.append(qty, std::to_chars(qty, qty + sizeof qty, unsigned{e.quantity}).ptr);
+    line += ')';
+  }
+  if (line.size() - grade < 9) line.append(9 - (line.size() - grade), ' ');
+  line += CountedString<60>(e.comment).view();
+  line.resize(start + 80, ' ');
+}
+
 std::string EntrySummaryLine(const ReportEntry& e) {
-  // One layout for the edit routine's list and the reports.
-  IssueEntry stored;
-  stored.titleNumber = 1;
-  stored.type = CountedString<7>(e.type);
-  stored.issueNumber = e.issueNumber;
-  stored.cost = Real48::FromDouble(e.cost);
-  stored.value = Real48::FromDouble(e.value);
-  stored.condition = e.condition;
-  stored.quantity = e.quantity;
-  stored.comment = CountedString<60>(e.comment);
-  return SummaryLine(&stored);
+  std::string line;
+  AppendEntrySummaryLine(line, e);
+  return line;
+}
+
+void AppendEntryReportLine(std::string& line, const ReportEntry& e, ReportLayout layout) {
+  const size_t start = line.size();
+  AppendEntrySummaryLine(line, e);
+  if (layout == ReportLayout::kWhole) {
+    // The summary's columns up to the comment, then the comment whole.
+    line.resize(start + kCommentColumn);
+    line += e.comment;
+  }
 }
 
 std::string EntryReportLine(const ReportEntry& e, ReportLayout layout) {
-  std::string line = EntrySummaryLine(e);
-  if (layout == ReportLayout::kWhole) {
-    // The summary's columns up to the comment, then the comment whole.
-    line.resize(kCommentColumn);
-    line += e.comment;
-  }
+  std::string line;
+  AppendEntryReportLine(line, e, layout);
   return line;
 }
 
@@ -221,8 +293,7 @@ void InventoryReport(ReportSource& source, const LineSink& out, ReportLayout lay
   Emit(out, "INVENTORY");
   Emit(out, "");
   Totals t;
-  for (ReportTitle& title : source.Titles()) {
-    source.LoadEntries(title);
+  ForEachLoadedTitle(source, [&](const ReportTitle& title) {
     TitleBlock(title, layout, out);
     Emit(out, "");
     ++t.titles;
@@ -231,8 +302,7 @@ void InventoryReport(ReportSource& source, const LineSink& out, ReportLayout lay
       t.cost += Cents(e.quantity * e.cost);
       t.value += Cents(e.quantity * e.value);
     }
-    title.entries.clear();
-  }
+  });
   Emit(out, Left("", kNameWidth) + " " + Right("COPIES", 6) + " " + Right("COST", 10) + " " +
                 Right("VALUE", 10) + " " + Right("GAIN/LOSS", 10));
   TotalsLine(t, out);
@@ -242,8 +312,7 @@ void MissingIssuesReport(ReportSource& source, const LineSink& out) {
   Emit(out, "MISSING ISSUES");
   Emit(out, "");
   bool any = false;
-  for (ReportTitle& title : source.Titles()) {
-    source.LoadEntries(title);
+  ForEachLoadedTitle(source, [&](const ReportTitle& title) {
     bool named = false;
     // Grouped by type, types in display order (byte-wise): a list loaded
     // from a chain out of display order can hold one type in several runs.
@@ -258,8 +327,7 @@ void MissingIssuesReport(ReportSource& source, const LineSink& out) {
       WrapPieces("  " + Left(label, 7) + " ", std::string(10, ' '), pieces, out);
     }
     if (named) Emit(out, "");
-    title.entries.clear();
-  }
+  });
   if (!any) Emit(out, "No issues are missing.");
 }
 
@@ -268,8 +336,7 @@ void CreatorReport(ReportSource& source, uint16_t creator, std::string_view crea
   Emit(out, "CREATOR: " + std::string(creatorName));
   Emit(out, "");
   uint32_t count = 0;
-  for (ReportTitle& title : source.Titles()) {
-    source.LoadEntries(title);
+  ForEachLoadedTitle(source, [&](const ReportTitle& title) {
     bool named = false;
     for (const ReportEntry& e : title.entries) {
       const std::string roles = CreatorRoles(e, creator);
@@ -280,8 +347,7 @@ void CreatorReport(ReportSource& source, uint16_t creator, std::string_view crea
       ++count;
     }
     if (named) Emit(out, "");
-    title.entries.clear();
-  }
+  });
   if (count == 0) {
     Emit(out, "No entries credit this creator.");
   } else {

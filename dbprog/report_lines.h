@@ -56,12 +56,15 @@ std::string FormatMoney(double amount);
 
 // The edit routine's one-line summary of an entry, exactly 80 characters.
 std::string EntrySummaryLine(const ReportEntry& entry);
+// The same appended to line.
+void AppendEntrySummaryLine(std::string& line, const ReportEntry& entry);
 
 // How wide entry lines are: kScreen fits the 80 columns of the viewer (the
 // summary line, long comments cut); kWhole, for files and the printer,
 // shows every field whole, the comment running past column 80.
 enum class ReportLayout { kScreen, kWhole };
 std::string EntryReportLine(const ReportEntry& entry, ReportLayout layout);
+void AppendEntryReportLine(std::string& line, const ReportEntry& entry, ReportLayout layout);
 
 // The roles an entry gives a creator, e.g. "Writer, Penciller"; empty when
 // it does not credit the creator.

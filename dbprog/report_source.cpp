@@ -4,23 +4,26 @@
 
 namespace norva {
 
-ReportEntry ToReportEntry(const IssueEntry& entry) {
-  ReportEntry r;
-  r.type = entry.type.str();
+void ToReportEntry(const IssueEntry& entry, ReportEntry& r) {
+  r.type.assign(entry.type.view());
   r.issueNumber = entry.issueNumber;
   r.cost = entry.cost.ToDouble();
   r.value = entry.value.ToDouble();
   r.condition = entry.condition;
   r.quantity = entry.quantity;
-  r.comment = entry.comment.str();
+  r.comment.assign(entry.comment.view());
   for (size_t i = 0; i < r.creators.size(); ++i) r.creators[i] = entry.creators[i];
+}
+
+ReportEntry ToReportEntry(const IssueEntry& entry) {
+  ReportEntry r;
+  ToReportEntry(entry, r);
   return r;
 }
 
 StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirectory& directory,
                                      bool keepEqualEntriesApart)
-    : files_(files) {
-  scratch_.keepEqualEntriesApart = keepEqualEntriesApart;
+    : files_(files), reader_(files, keepEqualEntriesApart) {
   for (const TitleRecord& t : directory) {
     if (t.name.empty() || t.titleNumber == 0) continue;
     // The first title of a number, as the store's lookups find it.
@@ -50,17 +53,20 @@ std::vector<ReportTitle> StoreReportSource::Titles() {
 }
 
 void StoreReportSource::LoadEntries(ReportTitle& title) {
-  scratch_.directory.Clear();
+  // The heads of the first title of the number, as the store's lookups
+  // find them; a number not in the directory has the heads a load starts
+  // with.
+  TitleRecord heads;
+  heads.titleNumber = title.number;
   const auto it = byNumber_.find(title.number);
-  if (it != byNumber_.end()) scratch_.directory.Append(titles_[it->second]);
-  scratch_.current = CurrentTitle{};
-  scratch_.current.number = title.number;
-  LoadTitleIssues(files_, scratch_);
+  if (it != byNumber_.end()) heads = titles_[it->second];
+  reader_.Load(heads);
   title.description.clear();
-  for (const auto& line : scratch_.description) title.description.push_back(line.str());
-  title.entries.clear();
-  for (const IssueEntry& e : scratch_.issues) title.entries.push_back(ToReportEntry(e));
-  FreeIssueList(scratch_.issues);
+  for (const auto& line : reader_.description()) title.description.push_back(line.str());
+  const std::vector<IssueEntry>& entries = reader_.entries();
+  // Kept capacity: the entries' strings are reused from title to title.
+  title.entries.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) ToReportEntry(entries[i], title.entries[i]);
 }
 
 }  // namespace norva

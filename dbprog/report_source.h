@@ -1,12 +1,13 @@
 // The reports' view of the inventory files: titles in directory order with
 // their TITLE2.NRV totals, and each title's description and entries loaded
-// on request through the store's own chain walk.
+// on request as the store loads a title.
 #pragma once
 
 #include <unordered_map>
 #include <vector>
 
 #include "dbprog/report_lines.h"
+#include "store/collection_reader.h"
 #include "store/dos_path.h"
 #include "store/issue_list.h"
 #include "store/title_directory.h"
@@ -15,6 +16,8 @@ namespace norva {
 
 // Converts one stored entry to the reports' form.
 ReportEntry ToReportEntry(const IssueEntry& entry);
+// The same into r, reusing its strings.
+void ToReportEntry(const IssueEntry& entry, ReportEntry& r);
 
 class StoreReportSource : public ReportSource {
  public:
@@ -32,9 +35,9 @@ class StoreReportSource : public ReportSource {
   const DataFiles& files_;
   std::vector<TitleRecord> titles_;  // named titles in directory order
   std::unordered_map<uint16_t, size_t> byNumber_;
-  // Holds only the title being loaded: the chain-head lookups of a load
-  // then cost one node instead of a walk over the whole directory.
-  Inventory scratch_;
+  // Loads titles apart from the program's title being processed, keeping
+  // the files open across the titles of one report.
+  CollectionReader reader_;
 };
 
 }  // namespace norva

@@ -11,7 +11,6 @@
 namespace norva {
 namespace {
 
-constexpr unsigned kMaxQuantity = 255;
 // Chains of one title mostly run through neighbouring records: small blocks
 // keep a walk from reading far more than its own records.
 constexpr size_t kChainBlockBytes = 4096;
@@ -133,37 +132,7 @@ IssueOrder CompareIssues(const IssueEntry& n, const IssueEntry& c, bool keepEqua
 }
 
 void InsertIssue(IssueList& list, const IssueEntry& n, bool append, bool keepEqualEntriesApart) {
-  auto& entries = list.entries();
-  if (append) {
-    entries.push_back(n);
-    return;
-  }
-  IssueEntry pending = n;
-  for (auto it = entries.begin(); it != entries.end(); ++it) {
-    IssueOrder order = CompareIssues(pending, *it, keepEqualEntriesApart);
-    if (order == IssueOrder::kBefore) {
-      entries.insert(it, pending);
-      return;
-    }
-    if (order == IssueOrder::kAfter) continue;
-    IssueEntry& c = *it;
-    // A full entry takes no more copies; they go on to the next equal entry
-    // or stay an entry of their own behind it.
-    if (c.quantity >= kMaxQuantity && pending.quantity > 0) continue;
-    unsigned room = kMaxQuantity - c.quantity;
-    unsigned take = std::min<unsigned>(room, pending.quantity);
-    unsigned total = c.quantity + take;
-    if (total > 0) {
-      // The mean is computed in double and stored as Real48.
-      double cost = (c.cost.ToDouble() * c.quantity + pending.cost.ToDouble() * take) / total;
-      c.cost = Real48::FromDouble(cost);
-    }
-    c.quantity = static_cast<uint8_t>(total);
-    c.value = pending.value;
-    if (take == pending.quantity) return;
-    pending.quantity = static_cast<uint8_t>(pending.quantity - take);
-  }
-  entries.push_back(pending);
+  InsertIssueInto(list.entries(), n, append, keepEqualEntriesApart);
 }
 
 void FreeIssueList(IssueList& list) { list.Clear(); }

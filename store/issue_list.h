@@ -2,6 +2,7 @@
 // (MAIN_1.NRV for short entries, MAIN_2.NRV for the others).
 #pragma once
 
+#include <algorithm>
 #include <list>
 
 #include "store/dos_path.h"
@@ -43,6 +44,44 @@ IssueOrder CompareIssues(const IssueEntry& n, const IssueEntry& c, bool keepEqua
 // the next equal entry or stays a separate entry behind the full one. When
 // both quantities are 0 the cost stays c's.
 void InsertIssue(IssueList& list, const IssueEntry& n, bool append, bool keepEqualEntriesApart);
+
+// InsertIssue on any sequence of entries (a list, or a vector that a
+// whole-collection reader reuses from title to title).
+template <class Entries>
+void InsertIssueInto(Entries& entries, const IssueEntry& n, bool append,
+                     bool keepEqualEntriesApart) {
+  constexpr unsigned kMaxQuantity = 255;
+  if (append) {
+    entries.push_back(n);
+    return;
+  }
+  IssueEntry pending = n;
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    IssueOrder order = CompareIssues(pending, *it, keepEqualEntriesApart);
+    if (order == IssueOrder::kBefore) {
+      entries.insert(it, pending);
+      return;
+    }
+    if (order == IssueOrder::kAfter) continue;
+    IssueEntry& c = *it;
+    // A full entry takes no more copies; they go on to the next equal entry
+    // or stay an entry of their own behind it.
+    if (c.quantity >= kMaxQuantity && pending.quantity > 0) continue;
+    unsigned room = kMaxQuantity - c.quantity;
+    unsigned take = std::min<unsigned>(room, pending.quantity);
+    unsigned total = c.quantity + take;
+    if (total > 0) {
+      // The mean is computed in double and stored as Real48.
+      double cost = (c.cost.ToDouble() * c.quantity + pending.cost.ToDouble() * take) / total;
+      c.cost = Real48::FromDouble(cost);
+    }
+    c.quantity = static_cast<uint8_t>(total);
+    c.value = pending.value;
+    if (take == pending.quantity) return;
+    pending.quantity = static_cast<uint8_t>(pending.quantity - take);
+  }
+  entries.push_back(pending);
+}
 
 // Frees every entry.
 void FreeIssueList(IssueList& list);

@@ -61,21 +61,6 @@ Real48 Real48::FromDouble(double v) {
   return Real48(b);
 }
 
-double Real48::ToDouble() const {
-  if (bytes_[0] == 0) return 0.0;
-  uint64_t field = 0;
-  for (size_t i = 0; i < 5; ++i) field |= static_cast<uint64_t>(bytes_[1 + i]) << (8 * i);
-  // Every Real48 is a normal double: the exponent rebiased, the 39 fraction
-  // bits at the top of the 52, the sign as it is. Built from bits, since
-  // batch work sums millions of these.
-  const uint64_t exponent = static_cast<uint64_t>(bytes_[0]) - kBias + 1023;
-  const uint64_t bits =
-      ((field & kHidden) << 24) | (exponent << 52) | ((field & kFractionMask) << 13);
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
 void Real48::EncodeTo(uint8_t* out) const { std::memcpy(out, bytes_.data(), kSize); }
 
 Real48 Real48::DecodeFrom(const uint8_t* in) {

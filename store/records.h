@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,19 @@
 #include "store/le_fields.h"
 
 namespace norva {
+
+// The value of the Real48 stored at p, read in place. Every Real48 is a
+// normal double, so the bits are placed directly: whole-collection sums do
+// this a million times.
+inline double Real48ValueAt(const uint8_t* p) {
+  if (p[0] == 0) return 0.0;
+  uint64_t field = 0;
+  for (size_t i = 0; i < 5; ++i) field |= static_cast<uint64_t>(p[1 + i]) << (8 * i);
+  constexpr uint64_t kSignBit = uint64_t{1} << 39;
+  const uint64_t sign = (field & kSignBit) ? uint64_t{1} << 63 : 0;
+  const uint64_t exponent = uint64_t{p[0]} + (1023 - 129);
+  return std::bit_cast<double>(sign | (exponent << 52) | ((field & (kSignBit - 1)) << 13));
+}
 
 // The 6-byte floating-point format of every money value and condition
 // factor. The raw bytes are kept, so a record read and written back is
@@ -30,7 +44,7 @@ class Real48 {
   // magnitude become the largest magnitude with their sign.
   static Real48 FromDouble(double v);
   // Exact: every Real48 value is a double.
-  double ToDouble() const;
+  double ToDouble() const { return Real48ValueAt(bytes_.data()); }
 
   const std::array<uint8_t, kSize>& bytes() const { return bytes_; }
   void EncodeTo(uint8_t* out) const;

@@ -238,6 +238,18 @@ void RewriteDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotal
   cur.avgCondition = 0;
 }
 
+void ReadDescriptionLines(RecordFile& title3, uint16_t t, int16_t firstLine,
+                          DescriptionLines& lines) {
+  for (auto& l : lines) l = CountedString<60>();
+  if (firstLine < 0) return;  // -1: no description
+  size_t taken = 0;
+  for (uint64_t i = static_cast<uint64_t>(firstLine); i < title3.count() && taken < lines.size();
+       ++i) {
+    TitleDescriptionLine line = TitleDescriptionLine::DecodeFrom(title3.View(i));
+    if (line.titleNumber == t) lines[taken++] = line.text;
+  }
+}
+
 void ReadDescription(const DataFiles& files, const TitleDirectory& dir, uint16_t t,
                      CurrentTitle& cur, DescriptionLines& lines) {
   FetchChainHeads(dir, t, cur);
@@ -245,14 +257,7 @@ void ReadDescription(const DataFiles& files, const TitleDirectory& dir, uint16_t
   if (cur.firstLine < 0) return;  // -1: no description
   RecordFile f = DataRecordFile<TitleDescriptionLine>(files, kTitle3File);
   f.OpenOrCreate(BlankImage<TitleDescriptionLine>().data(), 1, OpenMode::kRead);
-  size_t taken = 0;
-  uint8_t buf[TitleDescriptionLine::kSize];
-  for (uint64_t i = static_cast<uint64_t>(cur.firstLine); i < f.count() && taken < lines.size();
-       ++i) {
-    f.Read(i, buf);
-    TitleDescriptionLine line = TitleDescriptionLine::DecodeFrom(buf);
-    if (line.titleNumber == t) lines[taken++] = line.text;
-  }
+  ReadDescriptionLines(f, t, cur.firstLine, lines);
   f.Close();
 }
 

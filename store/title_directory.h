@@ -127,4 +127,9 @@ void RewriteDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotal
 void ReadDescription(const DataFiles& files, const TitleDirectory& dir, uint16_t t,
                      CurrentTitle& cur, DescriptionLines& lines);
 
+// The same from an open TITLE3.NRV, for a reader that keeps it open.
+class RecordFile;
+void ReadDescriptionLines(RecordFile& title3, uint16_t t, int16_t firstLine,
+                          DescriptionLines& lines);
+
 }  // namespace norva

@@ -189,5 +189,43 @@ TEST_F(CheckTest, FindsDamage) {
   }
 }
 
+// A MAIN file of many blocks, read as the chain reaches them: a chain that
+// jumps back and forth across more blocks than are kept, a record of the
+// title that no chain reaches and one of an unknown title, both in blocks
+// that no chain touches, reported in record order.
+TEST_F(CheckTest, ChecksEveryRecordOfALargeFileOnce) {
+  constexpr int32_t kBlock = 256 * 1024 / IssueShortRecord::kSize;
+  std::vector<IssueShortRecord> m1(static_cast<size_t>(kBlock) * 12, IssueShortRecord::Blank());
+  std::vector<int32_t> chain;
+  for (int32_t i = 0; i < 10; ++i) {
+    chain.push_back(i);
+    chain.push_back(kBlock * (i + 1) + i);
+  }
+  for (size_t i = 0; i < chain.size(); ++i)
+    m1[static_cast<size_t>(chain[i])] =
+        Short(1, "", static_cast<uint16_t>(i + 1), i + 1 < chain.size() ? chain[i + 1] : -1);
+  const int32_t lost = kBlock * 11 + 5;
+  const int32_t stray = kBlock * 11 + 2;
+  m1[static_cast<size_t>(lost)] = Short(1, "", 99, -1);
+  m1[static_cast<size_t>(stray)] = Short(9, "", 1, -1);
+  PutRecords<IssueShortRecord>("main_1.nrv", m1);
+  PutRecords<TitleRecord>("title1.nrv", {Title(1, "ALPHA", 0, -1)});
+  std::string text;
+  Run(&text);
+  EXPECT_NE(text.find("TITLE 1 \"ALPHA\" copies=3 cost=6.00 value=12.00 avg=3 entries=20 short=0"),
+            std::string::npos)
+      << text.substr(0, 400);
+  std::string recordErrors;
+  for (size_t at = text.find("ERROR MAIN_1.NRV record"); at != std::string::npos;
+       at = text.find("ERROR MAIN_1.NRV record", at + 1))
+    recordErrors += text.substr(at, text.find('\n', at) + 1 - at);
+  EXPECT_EQ(recordErrors, "ERROR MAIN_1.NRV record " + std::to_string(stray) +
+                              " belongs to title 9, which is not in TITLE1.NRV\n"
+                              "ERROR MAIN_1.NRV record " +
+                              std::to_string(lost) + " of title 1 is not in its chain\n");
+  EXPECT_NE(text.find("ENTRY 1 S " + std::to_string(chain.back()) + " type=\"\" issue=20 "),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace norva

@@ -1,11 +1,12 @@
 #include "tools/nvx_check/check.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/records.h"
@@ -44,7 +45,126 @@ const char* const kCheckUsage =
 
 namespace {
 
-struct RawFile {
+constexpr size_t kBlockBytes = 256 * 1024;
+constexpr size_t kCachedBlocks = 8;
+constexpr size_t kOutputBlock = 1 << 20;
+
+// Bits over a file's records; a word at a time is what the final sweep needs.
+class Bits {
+ public:
+  explicit Bits(uint64_t n = 0) : words_((n + 63) / 64, 0) {}
+  bool Get(uint64_t i) const { return (words_[i >> 6] >> (i & 63)) & 1; }
+  void Set(uint64_t i) { words_[i >> 6] |= uint64_t{1} << (i & 63); }
+  void Clear(uint64_t i) { words_[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+  size_t Words() const { return words_.size(); }
+  uint64_t Word(size_t w) const { return words_[w]; }
+
+ private:
+  std::vector<uint64_t> words_;
+};
+
+// One data file read in blocks as the chains reach them, a few blocks kept,
+// so a check holds neither the files nor their records in memory. Each
+// block is handed to `firstSight` the first time it is read, so the checks
+// over every record need no second reading.
+class BlockFile {
+ public:
+  using Sight = void (*)(void* context, uint64_t firstRecord, const uint8_t* bytes,
+                         uint64_t records);
+
+  BlockFile(const DataFiles& files, std::string_view leaf, size_t recordSize)
+      : shown_(files.DosName(leaf)),
+        recordSize_(recordSize),
+        blockRecords_(std::max<size_t>(1, kBlockBytes / recordSize)) {
+    IoCode c = files.fs().Open(files.HostPath(leaf), OpenMode::kRead, &file_);
+    if (c == kErrFileNotFound) return;
+    if (c != 0) throw RuntimeError(c, "open " + shown_);
+    if (IoCode e = file_->Size(&size_)) throw RuntimeError(e, "size of " + shown_);
+    present_ = true;
+    count_ = size_ / recordSize_;
+    seen_ = Bits(BlockCount());
+  }
+  ~BlockFile() {
+    if (file_) file_->Close();
+  }
+
+  bool present() const { return present_; }
+  uint64_t size() const { return size_; }
+  uint64_t count() const { return count_; }
+  size_t recordSize() const { return recordSize_; }
+  void OnFirstSight(Sight sight, void* context) {
+    sight_ = sight;
+    context_ = context;
+  }
+
+  // Record n (< count()), valid until the next call.
+  const uint8_t* At(uint64_t n) {
+    const uint64_t b = n / blockRecords_;
+    if (hot_ == nullptr || hot_->index != b) hot_ = &Load(b);
+    return hot_->bytes.data() + (n - b * blockRecords_) * recordSize_;
+  }
+  // Reads the blocks no chain reached, for firstSight.
+  void SeeTheRest() {
+    for (uint64_t b = 0; b < BlockCount(); ++b)
+      if (!seen_.Get(b)) Load(b);
+  }
+  void Close() {
+    if (!file_) return;
+    IoCode c = file_->Close();
+    file_.reset();
+    if (c != 0) throw RuntimeError(c, "close " + shown_);
+  }
+
+ private:
+  struct Block {
+    uint64_t index = UINT64_MAX;
+    uint64_t used = 0;
+    std::vector<uint8_t> bytes;
+  };
+  uint64_t BlockCount() const { return (count_ + blockRecords_ - 1) / blockRecords_; }
+
+  Block& Load(uint64_t b) {
+    Block* victim = &cache_[0];
+    for (Block& c : cache_) {
+      if (c.index == b) {
+        c.used = ++tick_;
+        return c;
+      }
+      if (c.used < victim->used) victim = &c;
+    }
+    const uint64_t first = b * blockRecords_;
+    const uint64_t records = std::min<uint64_t>(blockRecords_, count_ - first);
+    victim->bytes.resize(records * recordSize_);
+    size_t got = 0;
+    IoCode c = file_->ReadAt(first * recordSize_, victim->bytes.data(), victim->bytes.size(), &got);
+    if (c != 0) throw RuntimeError(c, "read " + shown_);
+    if (got != victim->bytes.size()) throw RuntimeError(kErrReadPastEnd, "read " + shown_);
+    victim->index = b;
+    victim->used = ++tick_;
+    if (!seen_.Get(b)) {
+      seen_.Set(b);
+      if (sight_) sight_(context_, first, victim->bytes.data(), records);
+    }
+    return *victim;
+  }
+
+  std::string shown_;
+  size_t recordSize_;
+  uint64_t blockRecords_;
+  std::unique_ptr<RandomFile> file_;
+  bool present_ = false;
+  uint64_t size_ = 0;
+  uint64_t count_ = 0;
+  std::array<Block, kCachedBlocks> cache_;
+  Block* hot_ = nullptr;
+  uint64_t tick_ = 0;
+  Bits seen_;
+  Sight sight_ = nullptr;
+  void* context_ = nullptr;
+};
+
+// A small file (TITLE1.NRV, TITLE2.NRV: one record per title) read whole.
+struct WholeFile {
   bool present = false;
   std::vector<uint8_t> bytes;
   uint64_t count = 0;
@@ -52,47 +172,84 @@ struct RawFile {
   const uint8_t* At(uint64_t n) const { return bytes.data() + n * recordSize; }
 };
 
-RawFile ReadRaw(const DataFiles& files, std::string_view leaf, size_t recordSize) {
-  RawFile raw;
-  raw.recordSize = recordSize;
-  std::string host = files.HostPath(leaf);
-  std::string shown = files.DosName(leaf);
-  std::unique_ptr<RandomFile> f;
-  IoCode c = files.fs().Open(host, OpenMode::kRead, &f);
-  if (c == kErrFileNotFound) return raw;
-  if (c != 0) throw RuntimeError(c, "open " + shown);
-  uint64_t size = 0;
-  if (IoCode s = f->Size(&size)) throw RuntimeError(s, "size of " + shown);
-  raw.bytes.resize(static_cast<size_t>(size));
-  size_t got = 0;
-  if (IoCode r = f->ReadAt(0, raw.bytes.data(), raw.bytes.size(), &got))
-    throw RuntimeError(r, "read " + shown);
-  raw.bytes.resize(got);
-  if (IoCode cl = f->Close()) throw RuntimeError(cl, "close " + shown);
-  raw.present = true;
-  raw.count = raw.bytes.size() / recordSize;
-  return raw;
+WholeFile ReadWhole(BlockFile& f) {
+  WholeFile w;
+  w.present = f.present();
+  w.recordSize = f.recordSize();
+  w.count = f.count();
+  w.bytes.reserve(static_cast<size_t>(w.count * w.recordSize));
+  for (uint64_t i = 0; i < w.count; ++i) {
+    const uint8_t* p = f.At(i);
+    w.bytes.insert(w.bytes.end(), p, p + w.recordSize);
+  }
+  return w;
 }
 
-std::string Money(const Real48& r) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", r.ToDouble());
-  return buf;
-}
+// Text built in one large buffer and written in big blocks.
+class Output {
+ public:
+  // Without a stream: a buffer for Append to another Output.
+  Output() = default;
+  explicit Output(std::ostream& out) : out_(&out) { buf_.reserve(kOutputBlock + 4096); }
+  ~Output() { Flush(); }
+  Output& operator<<(std::string_view s) {
+    buf_.append(s);
+    return *this;
+  }
+  Output& operator<<(char c) {
+    buf_.push_back(c);
+    return *this;
+  }
+  template <class Int>
+  Output& Number(Int v) {
+    char tmp[24];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    buf_.append(tmp, r.ptr);
+    return *this;
+  }
+  Output& Money(double v) {
+    char tmp[64];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, 2);
+    buf_.append(tmp, r.ptr);
+    return *this;
+  }
+  // Ends a line; writes out once a block is full.
+  void EndLine() {
+    buf_.push_back('\n');
+    if (out_ && buf_.size() >= kOutputBlock) Flush();
+  }
+  void Append(const Output& other) {
+    buf_.append(other.buf_);
+    if (out_ && buf_.size() >= kOutputBlock) Flush();
+  }
+  void Clear() { buf_.clear(); }
+  void Flush() {
+    if (!out_ || buf_.empty()) return;
+    out_->write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    buf_.clear();
+  }
+
+ private:
+  std::ostream* out_ = nullptr;
+  std::string buf_;
+};
 
 std::string Money(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
+  char tmp[64];
+  auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, 2);
+  return std::string(tmp, r.ptr);
 }
+std::string Money(const Real48& r) { return Money(r.ToDouble()); }
 
 bool Close(double a, double b) { return std::fabs(a - b) < 0.005; }
 
-struct Entry {
-  char file;
-  uint64_t record;
-  IssueFullRecord r;  // short records widened
-};
+// The fields of an issue record, read in place (both layouts share the
+// first 26 bytes; `next` ends both).
+std::string_view TypeOf(const uint8_t* p) {
+  return std::string_view(reinterpret_cast<const char*>(p + 3), std::min<uint8_t>(p[2], 7));
+}
+bool IsDeletedRecord(const uint8_t* p) { return TypeOf(p) == kDeletedMark; }
+double MoneyAt(const uint8_t* p) { return Real48ValueAt(p); }
 
 struct Reporter {
   std::vector<std::string> notes;
@@ -101,88 +258,53 @@ struct Reporter {
   void Error(std::string s) { errors.push_back(std::move(s)); }
 };
 
-IssueFullRecord RecordAt(const RawFile& f, uint64_t n) {
-  if (f.recordSize == IssueShortRecord::kSize)
-    return IssueFullRecord::FromShort(IssueShortRecord::DecodeFrom(f.At(n)));
-  return IssueFullRecord::DecodeFrom(f.At(n));
+// Length bytes above their field's capacity: readers cut them, so the file
+// holds something no writer made.
+struct LengthField {
+  size_t offset;
+  uint8_t capacity;
+  const char* what;
+};
+
+std::vector<LengthField> LengthFieldsOf(size_t recordSize) {
+  if (recordSize == TitleRecord::kSize) return {{2, 40, "name"}};
+  if (recordSize == TitleDescriptionLine::kSize) return {{2, 60, "text"}};
+  if (recordSize == IssueShortRecord::kSize) return {{2, 7, "type"}};
+  if (recordSize == IssueFullRecord::kSize) return {{2, 7, "type"}, {26, 60, "comment"}};
+  return {};
 }
 
-// Walks one chain of title t, marking what it reaches.
-void Walk(const RawFile& f, const char* name, char tag, uint16_t t, int32_t head,
-          std::vector<bool>& reached, std::vector<uint16_t>& walkedBy, std::vector<Entry>& out,
-          Reporter& rep) {
-  if (head == -1 || !f.present) return;
-  if (walkedBy.size() != f.count) walkedBy.assign(static_cast<size_t>(f.count), 0);
-  std::set<int64_t> visited;
-  int64_t rec = head;
-  int64_t from = -1;
-  while (rec != -1) {
-    if (rec < 0 || static_cast<uint64_t>(rec) >= f.count) {
-      if (from < 0)
-        rep.Error("title " + std::to_string(t) + ": " + name + " chain head " +
-                  std::to_string(rec) + " is outside the file");
-      else
-        rep.Error("title " + std::to_string(t) + ": " + name + " record " + std::to_string(from) +
-                  " links to " + std::to_string(rec) + ", outside the file");
-      return;
-    }
-    if (!visited.insert(rec).second) {
-      rep.Error("title " + std::to_string(t) + ": " + name + " chain loops back to record " +
-                std::to_string(rec));
-      return;
-    }
-    // The writers link a title's chain through its own records only: one
-    // record in the chains of two titles is a fault.
-    // A head of 0 left by the converter walks another title's chain: the
-    // reader skips those records, so that walk proves nothing.
-    const bool leftover = head == 0 && RecordAt(f, 0).titleNumber != t;
-    uint16_t& by = walkedBy[static_cast<size_t>(rec)];
-    if (!leftover && by != 0 && by != t) {
-      rep.Error(std::string(name) + " record " + std::to_string(rec) +
-                " is in the chains of titles " + std::to_string(by) + " and " + std::to_string(t));
-      return;
-    }
-    if (!leftover) by = t;
-    IssueFullRecord r = RecordAt(f, static_cast<uint64_t>(rec));
-    if (r.titleNumber == t && !(r.type == kDeletedMark)) {
-      reached[static_cast<size_t>(rec)] = true;
-      out.push_back({tag, static_cast<uint64_t>(rec), r});
-    }
-    from = rec;
-    rec = r.next;
+// A length byte found above its capacity: record, field, the byte.
+struct LongLength {
+  uint64_t record;
+  size_t field;
+  uint8_t length;
+  bool operator<(const LongLength& o) const {
+    return record != o.record ? record < o.record : field < o.field;
   }
+};
+
+void FindLongLengths(const std::vector<LengthField>& fields, uint64_t first, const uint8_t* bytes,
+                     uint64_t records, size_t recordSize, std::vector<LongLength>& out) {
+  for (uint64_t i = 0; i < records; ++i)
+    for (size_t k = 0; k < fields.size(); ++k) {
+      const uint8_t len = bytes[i * recordSize + fields[k].offset];
+      if (len > fields[k].capacity) out.push_back({first + i, k, len});
+    }
 }
 
-void CheckMainRecords(const RawFile& f, const char* name, const std::vector<bool>& reached,
-                      const std::set<uint16_t>& known, Reporter& rep) {
-  if (!f.present) return;
-  if (f.count == 0) {
-    rep.Note(std::string(name) + " is empty");
-    return;
-  }
-  if (GetU16(f.At(f.count - 1)) != 0)
-    rep.Error(std::string(name) + ": the last record is not free");
-  for (uint64_t i = 0; i < f.count; ++i) {
-    IssueFullRecord r = RecordAt(f, i);
-    if (r.titleNumber == 0) continue;
-    bool deleted = r.type == kDeletedMark;
-    std::string where = std::string(name) + " record " + std::to_string(i);
-    if (!known.count(r.titleNumber)) {
-      if (deleted)
-        rep.Note(where + " is a deleted entry of title " + std::to_string(r.titleNumber) +
-                 ", which is not in TITLE1.NRV");
-      else
-        rep.Error(where + " belongs to title " + std::to_string(r.titleNumber) +
-                  ", which is not in TITLE1.NRV");
-    } else if (!deleted && !reached[static_cast<size_t>(i)]) {
-      rep.Error(where + " of title " + std::to_string(r.titleNumber) + " is not in its chain");
-    }
-  }
+void ReportLongLengths(std::vector<LongLength>& found, const std::vector<LengthField>& fields,
+                       const char* name, Reporter& rep) {
+  std::sort(found.begin(), found.end());
+  for (const LongLength& l : found)
+    rep.Error(std::string(name) + " record " + std::to_string(l.record) + ": " +
+              fields[l.field].what + " length " + std::to_string(l.length) + " is above " +
+              std::to_string(fields[l.field].capacity));
 }
 
 // A description must be reachable: firstLine inside TITLE3.NRV, with a line
 // of the title at or behind it.
-void CheckDescription(const RawFile& t3, const TitleRecord& t, Reporter& rep) {
+void CheckDescription(const WholeFile& t3, const TitleRecord& t, Reporter& rep) {
   if (t.firstLine == -1) return;
   std::string where = "title " + std::to_string(t.titleNumber) + ": description line " +
                       std::to_string(t.firstLine);
@@ -199,33 +321,151 @@ void CheckDescription(const RawFile& t3, const TitleRecord& t, Reporter& rep) {
   rep.Error(where + ": no line of the title there or behind it");
 }
 
-// Length bytes above their field's capacity: readers cut them, so the file
-// holds something no writer made.
-void CheckLengthBytes(const RawFile& f, const char* name, Reporter& rep) {
-  struct Field {
-    size_t offset;
-    uint8_t capacity;
-    const char* what;
-  };
-  std::vector<Field> fields;
-  if (f.recordSize == TitleRecord::kSize) fields = {{2, 40, "name"}};
-  if (f.recordSize == TitleDescriptionLine::kSize) fields = {{2, 60, "text"}};
-  if (f.recordSize == IssueShortRecord::kSize) fields = {{2, 7, "type"}};
-  if (f.recordSize == IssueFullRecord::kSize) fields = {{2, 7, "type"}, {26, 60, "comment"}};
-  for (uint64_t i = 0; i < f.count; ++i) {
-    for (const Field& fl : fields) {
-      uint8_t len = f.At(i)[fl.offset];
-      if (len > fl.capacity)
-        rep.Error(std::string(name) + " record " + std::to_string(i) + ": " + fl.what + " length " +
-                  std::to_string(len) + " is above " + std::to_string(fl.capacity));
+// What the checks over every record of a MAIN file need, gathered as its
+// blocks are first read: records of titles not in TITLE1.NRV, and the
+// records that some chain must reach.
+struct RecordSight {
+  const Bits* known = nullptr;  // title numbers of TITLE1.NRV
+  Bits mustReach;
+  std::vector<uint64_t> strays;
+
+  static void See(void* context, uint64_t first, const uint8_t* bytes, uint64_t records) {
+    auto* s = static_cast<RecordSight*>(context);
+    const size_t size = s->recordSize;
+    FindLongLengths(s->lengthFields, first, bytes, records, size, s->longLengths);
+    for (uint64_t i = 0; i < records; ++i) {
+      const uint8_t* p = bytes + i * size;
+      const uint16_t title = GetU16(p);
+      if (title == 0) continue;
+      if (!s->known->Get(title))
+        s->strays.push_back(first + i);
+      else if (!IsDeletedRecord(p))
+        s->mustReach.Set(first + i);
     }
   }
+  size_t recordSize = 0;
+  std::vector<LengthField> lengthFields;
+  std::vector<LongLength> longLengths;
+};
+
+struct Chains {
+  BlockFile& file;
+  const char* name;
+  char tag;
+  Bits reached;
+  Bits visited;  // of the walk under way
+  std::vector<uint64_t> walked;
+  // The title whose chain passed each record first, 0 for none yet.
+  std::vector<uint16_t> walkedBy;
+  RecordSight sight;
+
+  Chains(BlockFile& f, const char* n, char t, const Bits& known)
+      : file(f), name(n), tag(t), reached(f.count()), visited(f.count()) {
+    sight.known = &known;
+    sight.mustReach = Bits(f.count());
+    sight.recordSize = f.recordSize();
+    sight.lengthFields = LengthFieldsOf(f.recordSize());
+    walkedBy.assign(static_cast<size_t>(f.count()), 0);
+    file.OnFirstSight(&RecordSight::See, &sight);
+  }
+};
+
+// Walks one chain of title t, marking what it reaches and handing each
+// record it yields to take(record, bytes).
+template <class Take>
+void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Take take) {
+  if (head == -1 || !c.file.present()) return;
+  const size_t size = c.file.recordSize();
+  int64_t rec = head;
+  int64_t from = -1;
+  // A head of 0 left by the converter walks another title's chain: the
+  // reader skips those records, so that walk proves nothing.
+  const bool leftover = head == 0 && c.file.count() > 0 && GetU16(c.file.At(0)) != t;
+  while (rec != -1) {
+    if (rec < 0 || static_cast<uint64_t>(rec) >= c.file.count()) {
+      if (from < 0)
+        rep.Error("title " + std::to_string(t) + ": " + c.name + " chain head " +
+                  std::to_string(rec) + " is outside the file");
+      else
+        rep.Error("title " + std::to_string(t) + ": " + c.name + " record " + std::to_string(from) +
+                  " links to " + std::to_string(rec) + ", outside the file");
+      break;
+    }
+    const auto r = static_cast<uint64_t>(rec);
+    if (c.visited.Get(r)) {
+      rep.Error("title " + std::to_string(t) + ": " + c.name + " chain loops back to record " +
+                std::to_string(rec));
+      break;
+    }
+    // The writers link a title's chain through its own records only: one
+    // record in the chains of two titles is a fault.
+    uint16_t& by = c.walkedBy[r];
+    if (!leftover && by != 0 && by != t) {
+      rep.Error(std::string(c.name) + " record " + std::to_string(rec) +
+                " is in the chains of titles " + std::to_string(by) + " and " + std::to_string(t));
+      break;
+    }
+    if (!leftover) by = t;
+    c.visited.Set(r);
+    c.walked.push_back(r);
+    const uint8_t* p = c.file.At(r);
+    if (GetU16(p) == t && !IsDeletedRecord(p)) {
+      c.reached.Set(r);
+      take(r, p);
+    }
+    from = rec;
+    rec = GetI32(p + size - 4);
+  }
+  for (uint64_t w : c.walked) c.visited.Clear(w);
+  c.walked.clear();
+}
+
+void CheckMainRecords(Chains& c, const Bits& known, Reporter& rep) {
+  BlockFile& f = c.file;
+  if (!f.present()) return;
+  if (f.count() == 0) {
+    rep.Note(std::string(c.name) + " is empty");
+    return;
+  }
+  f.SeeTheRest();
+  if (GetU16(f.At(f.count() - 1)) != 0)
+    rep.Error(std::string(c.name) + ": the last record is not free");
+  std::vector<uint64_t>& strays = c.sight.strays;
+  std::sort(strays.begin(), strays.end());
+  size_t next = 0;
+  auto report = [&](uint64_t i) {
+    const uint8_t* p = f.At(i);
+    const uint16_t title = GetU16(p);
+    const std::string where = std::string(c.name) + " record " + std::to_string(i);
+    if (!known.Get(title)) {
+      if (IsDeletedRecord(p))
+        rep.Note(where + " is a deleted entry of title " + std::to_string(title) +
+                 ", which is not in TITLE1.NRV");
+      else
+        rep.Error(where + " belongs to title " + std::to_string(title) +
+                  ", which is not in TITLE1.NRV");
+    } else {
+      rep.Error(where + " of title " + std::to_string(title) + " is not in its chain");
+    }
+  };
+  // In record order: strays and unreached records merged.
+  for (size_t w = 0; w < c.sight.mustReach.Words(); ++w) {
+    uint64_t lost = c.sight.mustReach.Word(w) & ~c.reached.Word(w);
+    while (lost != 0) {
+      const uint64_t i = w * 64 + static_cast<uint64_t>(__builtin_ctzll(lost));
+      lost &= lost - 1;
+      while (next < strays.size() && strays[next] < i) report(strays[next++]);
+      report(i);
+    }
+  }
+  while (next < strays.size()) report(strays[next++]);
 }
 
 }  // namespace
 
-int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOptions& options) {
+int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const CheckOptions& options) {
   Reporter rep;
+  Output out(stream);
   struct FileKind {
     std::string_view leaf;
     const char* name;
@@ -243,30 +483,42 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
       rep.Error("an unfinished save left its journal " + std::string(kSaveJournalFile.substr(1)) +
                 "; the next program start rolls it back");
   }
-  RawFile raw[5];
+  // Only reported: rolling back is for a program that holds the directory.
+  {
+    const std::string journal = files.HostPath(kSaveJournalFile);
+    if (files.fs().Exists(journal))
+      rep.Error("an unfinished save left its journal " + std::string(kSaveJournalFile.substr(1)) +
+                "; the next program start rolls it back");
+  }
+  std::vector<std::unique_ptr<BlockFile>> raw;
   for (int i = 0; i < 5; ++i) {
-    raw[i] = ReadRaw(files, kinds[i].leaf, kinds[i].size);
-    std::string shown(kinds[i].leaf.substr(1));
-    if (!raw[i].present) {
-      out << "FILE " << shown << " missing\n";
+    raw.push_back(std::make_unique<BlockFile>(files, kinds[i].leaf, kinds[i].size));
+    const BlockFile& f = *raw.back();
+    const std::string_view shown = kinds[i].leaf.substr(1);
+    if (!f.present()) {
+      out << "FILE " << shown << " missing";
+      out.EndLine();
       if (i == 2)
         rep.Note(std::string(kinds[i].name) + " is missing");
       else
         rep.Error(std::string(kinds[i].name) + " is missing");
       continue;
     }
-    out << "FILE " << shown << " records=" << raw[i].count << "\n";
-    if (raw[i].bytes.size() % kinds[i].size != 0)
-      rep.Error(std::string(kinds[i].name) + ": size " + std::to_string(raw[i].bytes.size()) +
+    out << "FILE " << shown << " records=";
+    out.Number(f.count()).EndLine();
+    if (f.size() % kinds[i].size != 0)
+      rep.Error(std::string(kinds[i].name) + ": size " + std::to_string(f.size()) +
                 " is not a multiple of " + std::to_string(kinds[i].size));
   }
-  const RawFile& t1 = raw[0];
-  const RawFile& t2 = raw[1];
-  const RawFile& t3 = raw[2];
-  const RawFile& m1 = raw[3];
-  const RawFile& m2 = raw[4];
+  // The title files hold a record per title or description line, not per
+  // entry: they are read whole.
+  const WholeFile t1 = ReadWhole(*raw[0]);
+  const WholeFile t2 = ReadWhole(*raw[1]);
+  const WholeFile t3 = ReadWhole(*raw[2]);
+  for (int i = 0; i < 3; ++i) raw[static_cast<size_t>(i)]->Close();
 
   std::vector<TitleRecord> titles;
+  Bits known(65536);
   for (uint64_t i = 0; i < t1.count; ++i) {
     TitleRecord r = TitleRecord::DecodeFrom(t1.At(i));
     if (r.titleNumber == 0 || r.IsDeleted()) continue;
@@ -275,6 +527,7 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
         rep.Note("TITLE1.NRV is not in name order");
     }
     titles.push_back(r);
+    known.Set(r.titleNumber);
   }
   if (t1.count > 32768) rep.Note("TITLE1.NRV holds more than 32768 records");
 
@@ -282,54 +535,87 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
     return n < t2.count ? TitleTotalsRecord::DecodeFrom(t2.At(n)) : TitleTotalsRecord::Blank();
   };
 
-  std::set<uint16_t> known;
-  std::vector<bool> reached1(static_cast<size_t>(m1.count), false);
-  std::vector<bool> reached2(static_cast<size_t>(m2.count), false);
-  std::vector<uint16_t> walked1, walked2;
+  Chains m1(*raw[3], "MAIN_1.NRV", 'S', known);
+  Chains m2(*raw[4], "MAIN_2.NRV", 'F', known);
+  Bits listed(65536);
   uint32_t dbCopies = 0;
   uint64_t dbWeighted = 0;
   double dbCost = 0;
   double dbValue = 0;
+  Output entryLines;  // of the title being listed
+  std::vector<std::string> gradeErrors;
   for (const TitleRecord& t : titles) {
     uint16_t n = t.titleNumber;
-    bool duplicate = !known.insert(n).second;
+    bool duplicate = listed.Get(n);
+    listed.Set(n);
     if (duplicate)
       rep.Error("title number " + std::to_string(n) + " is used by more than one title");
-    std::vector<Entry> entries;
-    Walk(m1, "MAIN_1.NRV", 'S', n, t.firstShort, reached1, walked1, entries, rep);
-    Walk(m2, "MAIN_2.NRV", 'F', n, t.firstFull, reached2, walked2, entries, rep);
-    CheckDescription(t3, t, rep);
-
-    TitleTotalsRecord stored = totalsOf(n);
-    out << "TITLE " << n << " \"" << t.name.view() << "\" copies=" << stored.copies
-        << " cost=" << Money(stored.totalCost) << " value=" << Money(stored.totalValue)
-        << " avg=" << int{NormaliseCondition(stored.avgCondition)} << " entries=" << entries.size()
-        << " short=" << t.firstShort << " full=" << t.firstFull << " line=" << t.firstLine << "\n";
-
+    // The entries are taken as the chains yield them; their lines wait for
+    // the TITLE line, which counts them, and their errors for those of the
+    // chains.
     uint32_t copies = 0;
     uint64_t condSum = 0;
     double cost = 0;
     double value = 0;
-    for (const Entry& e : entries) {
-      const IssueFullRecord& r = e.r;
-      uint8_t grade = NormaliseCondition(r.condition);
+    uint64_t entryCount = 0;
+    entryLines.Clear();
+    gradeErrors.clear();
+    auto take = [&](char file, uint64_t record, const uint8_t* p) {
+      ++entryCount;
+      const uint8_t condition = p[24];
+      const uint8_t quantity = p[25];
+      const double unitCost = MoneyAt(p + 12);
+      const double unitValue = MoneyAt(p + 18);
+      const uint8_t grade = NormaliseCondition(condition);
       if (options.listEntries) {
-        out << "ENTRY " << n << " " << e.file << " " << e.record << " type=\"" << r.type.view()
-            << "\" issue=" << r.issueNumber << " grade=" << int{grade} << " qty=" << int{r.quantity}
-            << " cost=" << Money(r.cost) << " value=" << Money(r.value) << " comment=\""
-            << r.comment.view() << "\" creators=";
-        for (size_t i = 0; i < kCreatorSlots; ++i) out << (i ? "," : "") << r.creators[i];
-        out << "\n";
+        Output& o = entryLines;
+        o << "ENTRY ";
+        o.Number(n) << ' ' << file << ' ';
+        o.Number(record) << " type=\"" << TypeOf(p) << "\" issue=";
+        o.Number(GetU16(p + 10)) << " grade=";
+        o.Number(int{grade}) << " qty=";
+        o.Number(int{quantity}) << " cost=";
+        o.Money(unitCost) << " value=";
+        o.Money(unitValue) << " comment=\"";
+        if (file == 'F') {
+          o << std::string_view(reinterpret_cast<const char*>(p + 27),
+                                std::min<uint8_t>(p[26], 60));
+          o << "\" creators=";
+          for (size_t i = 0; i < kCreatorSlots; ++i) {
+            if (i) o << ',';
+            o.Number(GetU16(p + 87 + 2 * i));
+          }
+        } else {
+          o << "\" creators=0,0,0,0,0,0,0";
+        }
+        o.EndLine();
       }
-      std::string where = std::string(e.file == 'S' ? "MAIN_1.NRV" : "MAIN_2.NRV") + " record " +
-                          std::to_string(e.record);
       if (grade == 0)
-        rep.Error(where + ": condition byte " + std::to_string(r.condition) + " is not a grade");
-      copies += r.quantity;
-      condSum += uint64_t{grade} * r.quantity;
-      cost += r.quantity * r.cost.ToDouble();
-      value += r.quantity * r.value.ToDouble();
-    }
+        gradeErrors.push_back(std::string(file == 'S' ? "MAIN_1.NRV" : "MAIN_2.NRV") + " record " +
+                              std::to_string(record) + ": condition byte " +
+                              std::to_string(condition) + " is not a grade");
+      copies += quantity;
+      condSum += uint64_t{grade} * quantity;
+      cost += quantity * unitCost;
+      value += quantity * unitValue;
+    };
+    Walk(m1, n, t.firstShort, rep, [&](uint64_t r, const uint8_t* p) { take('S', r, p); });
+    Walk(m2, n, t.firstFull, rep, [&](uint64_t r, const uint8_t* p) { take('F', r, p); });
+    CheckDescription(t3, t, rep);
+
+    TitleTotalsRecord stored = totalsOf(n);
+    out << "TITLE ";
+    out.Number(n) << " \"" << t.name.view() << "\" copies=";
+    out.Number(stored.copies) << " cost=";
+    out.Money(stored.totalCost.ToDouble()) << " value=";
+    out.Money(stored.totalValue.ToDouble()) << " avg=";
+    out.Number(int{NormaliseCondition(stored.avgCondition)}) << " entries=";
+    out.Number(entryCount) << " short=";
+    out.Number(t.firstShort) << " full=";
+    out.Number(t.firstFull) << " line=";
+    out.Number(t.firstLine).EndLine();
+    out.Append(entryLines);
+    for (std::string& e : gradeErrors) rep.Error(std::move(e));
     uint8_t avg = copies == 0 ? 0 : static_cast<uint8_t>(condSum / copies);
     if (!duplicate) {
       if (n >= t2.count && copies > 0)
@@ -352,9 +638,12 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
   }
 
   TitleTotalsRecord r0 = totalsOf(0);
-  out << "TOTALS titles=" << titles.size() << " copies=" << dbCopies
-      << " cost=" << Money(r0.totalCost) << " value=" << Money(r0.totalValue)
-      << " avg=" << int{NormaliseCondition(r0.avgCondition)} << "\n";
+  out << "TOTALS titles=";
+  out.Number(titles.size()) << " copies=";
+  out.Number(dbCopies) << " cost=";
+  out.Money(r0.totalCost.ToDouble()) << " value=";
+  out.Money(r0.totalValue.ToDouble()) << " avg=";
+  out.Number(int{NormaliseCondition(r0.avgCondition)}).EndLine();
   uint8_t dbAvg = dbCopies == 0 ? 0 : static_cast<uint8_t>(dbWeighted / dbCopies);
   if (t2.present &&
       (r0.copies != static_cast<uint16_t>(dbCopies) || !Close(r0.totalCost.ToDouble(), dbCost) ||
@@ -366,25 +655,45 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& out, const CheckOpt
               " cost=" + Money(dbCost) + " value=" + Money(dbValue) +
               " avg=" + std::to_string(dbAvg));
 
-  CheckMainRecords(m1, "MAIN_1.NRV", reached1, known, rep);
-  CheckMainRecords(m2, "MAIN_2.NRV", reached2, known, rep);
+  CheckMainRecords(m1, known, rep);
+  CheckMainRecords(m2, known, rep);
+  raw[3]->Close();
+  raw[4]->Close();
   // Totals of a title TITLE1 lacks: a lost title, whose number must not be
   // given to a new one.
   for (uint64_t n = 1; n < t2.count; ++n) {
     TitleTotalsRecord r = TitleTotalsRecord::DecodeFrom(t2.At(n));
-    if (r.copies != 0 && !known.count(static_cast<uint16_t>(n)))
+    if (r.copies != 0 && !known.Get(static_cast<uint16_t>(n)))
       rep.Error("TITLE2.NRV record " + std::to_string(n) +
                 " holds copies=" + std::to_string(r.copies) + " of title " + std::to_string(n) +
                 ", which is not in TITLE1.NRV");
   }
-  for (int i = 0; i < 5; ++i) CheckLengthBytes(raw[i], kinds[i].name, rep);
+  const WholeFile* whole[] = {&t1, &t2, &t3};
+  for (int i = 0; i < 3; ++i) {
+    std::vector<LongLength> found;
+    const std::vector<LengthField> fields = LengthFieldsOf(whole[i]->recordSize);
+    FindLongLengths(fields, 0, whole[i]->bytes.data(), whole[i]->count, whole[i]->recordSize,
+                    found);
+    ReportLongLengths(found, fields, kinds[i].name, rep);
+  }
+  ReportLongLengths(m1.sight.longLengths, m1.sight.lengthFields, m1.name, rep);
+  ReportLongLengths(m2.sight.longLengths, m2.sight.lengthFields, m2.name, rep);
 
-  for (const std::string& s : rep.notes) out << "NOTE " << s << "\n";
-  for (const std::string& s : rep.errors) out << "ERROR " << s << "\n";
-  if (rep.errors.empty())
-    out << "RESULT OK\n";
-  else
-    out << "RESULT " << rep.errors.size() << " error(s)\n";
+  for (const std::string& s : rep.notes) {
+    out << "NOTE " << s;
+    out.EndLine();
+  }
+  for (const std::string& s : rep.errors) {
+    out << "ERROR " << s;
+    out.EndLine();
+  }
+  if (rep.errors.empty()) {
+    out << "RESULT OK";
+  } else {
+    out << "RESULT ";
+    out.Number(rep.errors.size()) << " error(s)";
+  }
+  out.EndLine();
   return static_cast<int>(rep.errors.size());
 }
 

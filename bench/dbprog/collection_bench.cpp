@@ -1,0 +1,260 @@
+// Whole-collection work on a generated inventory (20,000 titles x 50 entries
+// unless NORVA_BENCH_TITLES / NORVA_BENCH_ENTRIES say otherwise), each beside
+// the plain I/O it cannot avoid, measured in the same run: the counter
+// "ratio" is the operation's best time over the best time of that plain I/O
+// (reading the files it reads with large reads, plus writing its output's
+// bytes the same way). NORVA_BENCH_DIR chooses where the inventory lies.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/store/inventory_gen.h"
+#include "dbprog/add_issues.h"
+#include "dbprog/report_lines.h"
+#include "dbprog/report_output.h"
+#include "dbprog/report_source.h"
+#include "store/dos_path.h"
+#include "store/issue_list.h"
+#include "store/record_file.h"
+#include "tools/nvx_check/check.h"
+
+namespace norva {
+namespace {
+
+const std::vector<std::string> kDataFiles = {"title1.nrv", "title2.nrv", "title3.nrv", "main_1.nrv",
+                                             "main_2.nrv"};
+const std::vector<std::string> kMainFiles = {"main_1.nrv", "main_2.nrv"};
+constexpr uint16_t kCreator = 1000;  // credited by the generator's full entries
+
+struct Collection {
+  std::string dir;
+  std::unique_ptr<DosPaths> paths;
+  std::unique_ptr<DataFiles> files;
+  InventoryShape shape;
+  Inventory inv;  // the directory as the program holds it
+};
+
+uint32_t EnvNumber(const char* name, uint32_t fallback) {
+  const char* v = std::getenv(name);
+  return v ? static_cast<uint32_t>(std::strtoul(v, nullptr, 10)) : fallback;
+}
+
+Collection& TheCollection() {
+  static Collection* c = [] {
+    auto* s = new Collection;
+    const char* env = std::getenv("NORVA_BENCH_DIR");
+    s->dir = env ? env : "/tmp/norva_collection_bench_" + std::to_string(getpid());
+    s->shape.titles = EnvNumber("NORVA_BENCH_TITLES", s->shape.titles);
+    s->shape.entriesPerTitle = EnvNumber("NORVA_BENCH_ENTRIES", s->shape.entriesPerTitle);
+    std::filesystem::create_directories(s->dir);
+    GenerateInventory(*PosixFileSystem(), s->dir, s->shape);
+    s->paths = std::make_unique<DosPaths>(*PosixFileSystem(), DriveMap{}, "/");
+    s->files = std::make_unique<DataFiles>(*s->paths, s->dir);
+    LoadDirectory(*s->files, s->inv);
+    if (!env) std::atexit([] { std::filesystem::remove_all(TheCollection().dir); });
+    return s;
+  }();
+  return *c;
+}
+
+double Seconds(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Best(int runs, const std::function<void()>& work) {
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(work));
+  return best;
+}
+
+uint64_t SizeOf(const std::string& path) {
+  std::error_code ec;
+  auto n = std::filesystem::file_size(path, ec);
+  return ec ? 0 : n;
+}
+
+// The floor: the files read whole with 1 MB reads.
+void PlainRead(const Collection& c, const std::vector<std::string>& leaves) {
+  static std::vector<char> buf(1 << 20);
+  for (const std::string& leaf : leaves) {
+    std::unique_ptr<RandomFile> f;
+    PosixFileSystem()->Open(c.dir + "/" + leaf, OpenMode::kRead, &f);
+    uint64_t at = 0;
+    size_t got = 0;
+    do {
+      f->ReadAt(at, buf.data(), buf.size(), &got);
+      at += got;
+    } while (got == buf.size());
+    benchmark::DoNotOptimize(buf.data());
+  }
+}
+
+// And for output: `bytes` written to a new file with 1 MB writes.
+void PlainWrite(const Collection& c, uint64_t bytes) {
+  static std::vector<char> buf(1 << 20, 'x');
+  std::unique_ptr<RandomFile> f;
+  PosixFileSystem()->Create(c.dir + "/plain.out", &f);
+  for (uint64_t at = 0; at < bytes; at += buf.size())
+    f->WriteAt(at, buf.data(), static_cast<size_t>(std::min<uint64_t>(buf.size(), bytes - at)));
+  f->Close();
+}
+
+// Runs `op` under manual timing and reports its best time against the
+// best of the plain I/O, taken right after in the same process.
+void Measure(benchmark::State& state, const std::function<void()>& op,
+             const std::function<void()>& plain, const std::function<void()>& before = {}) {
+  double best = 1e30;
+  for (auto _ : state) {
+    if (before) before();
+    double s = Seconds(op);
+    best = std::min(best, s);
+    state.SetIterationTime(s);
+  }
+  double base = Best(5, plain);
+  state.counters["op_ms"] = best * 1e3;
+  state.counters["plain_ms"] = base * 1e3;
+  state.counters["ratio"] = best / base;
+}
+
+void BM_CheckQuiet(benchmark::State& state) {
+  Collection& c = TheCollection();
+  const std::string out = c.dir + "/check.out";
+  Measure(
+      state,
+      [&] {
+        std::ofstream o(out, std::ios::binary);
+        CheckDataDirectory(*c.files, o, CheckOptions{false});
+      },
+      [&] { PlainRead(c, kDataFiles); });
+}
+
+void BM_CheckListing(benchmark::State& state) {
+  Collection& c = TheCollection();
+  const std::string out = c.dir + "/check.out";
+  auto op = [&] {
+    std::ofstream o(out, std::ios::binary);
+    CheckDataDirectory(*c.files, o, CheckOptions{true});
+  };
+  op();
+  const uint64_t bytes = SizeOf(out);
+  Measure(state, op, [&] {
+    PlainRead(c, kDataFiles);
+    PlainWrite(c, bytes);
+  });
+  state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+using Report = std::function<void(ReportSource&, const LineSink&)>;
+
+void ReportToFile(benchmark::State& state, const Report& report) {
+  Collection& c = TheCollection();
+  const std::string out = c.dir + "/report.txt";
+  auto op = [&] {
+    StoreReportSource source(*c.files, c.inv.directory, false);
+    ReportFileWriter writer(*PosixFileSystem(), out, out);
+    report(source, writer.Sink());
+    writer.Close();
+  };
+  op();
+  const uint64_t bytes = SizeOf(out);
+  Measure(state, op, [&] {
+    PlainRead(c, kDataFiles);
+    PlainWrite(c, bytes);
+  });
+  state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_InventoryReport(benchmark::State& state) {
+  ReportToFile(state, [](ReportSource& s, const LineSink& o) { InventoryReport(s, o); });
+}
+void BM_MissingIssuesReport(benchmark::State& state) {
+  ReportToFile(state, [](ReportSource& s, const LineSink& o) { MissingIssuesReport(s, o); });
+}
+void BM_CreatorReport(benchmark::State& state) {
+  ReportToFile(state,
+               [](ReportSource& s, const LineSink& o) { CreatorReport(s, kCreator, "X", o); });
+}
+
+// One title loaded and written back unchanged, so the files stay the same.
+void BM_LoadAndWriteTitle(benchmark::State& state) {
+  Collection& c = TheCollection();
+  const auto t = static_cast<uint16_t>(std::max<uint32_t>(1, c.shape.titles / 2));
+  Measure(
+      state,
+      [&] {
+        c.inv.current = CurrentTitle{};
+        c.inv.current.number = t;
+        LoadTitleIssues(*c.files, c.inv);
+        WriteTitleIssues(*c.files, c.inv);
+      },
+      [&] { PlainRead(c, kMainFiles); });
+}
+
+std::vector<uint8_t> Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// 100 new entries over 20 titles stored as the add flow stores them; the
+// files are put back before each run, outside the timing.
+void BM_Store100EntriesOver20Titles(benchmark::State& state) {
+  Collection& c = TheCollection();
+  std::vector<std::vector<uint8_t>> saved;
+  for (const std::string& leaf : kDataFiles) saved.push_back(Slurp(c.dir + "/" + leaf));
+  NewIssueList list;
+  for (uint32_t k = 0; k < 20; ++k) {
+    for (uint16_t i = 0; i < 5; ++i) {
+      IssueEntry e;
+      e.titleNumber = static_cast<uint16_t>(1 + k * (c.shape.titles / 20));
+      e.issueNumber = static_cast<uint16_t>(5000 + i);
+      e.condition = 3;
+      e.quantity = 1;
+      e.cost = Real48::FromDouble(1.5);
+      e.value = Real48::FromDouble(2.5);
+      if (i == 4) e.comment = "new";
+      list.Insert(e);
+    }
+  }
+  Inventory inv;
+  auto restore = [&] {
+    for (size_t i = 0; i < kDataFiles.size(); ++i) {
+      const std::string p = c.dir + "/" + kDataFiles[i];
+      WriteWholeFile(*PosixFileSystem(), p, p, saved[i], false);
+    }
+    LoadDirectory(*c.files, inv);
+  };
+  Measure(
+      state, [&] { StoreNewIssues(*c.files, inv, list, [](uint16_t) {}); },
+      [&] {
+        for (int i = 0; i < 20; ++i) PlainRead(c, kMainFiles);
+      },
+      restore);
+  restore();
+}
+
+BENCHMARK(BM_CheckQuiet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CheckListing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InventoryReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MissingIssuesReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CreatorReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadAndWriteTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Store100EntriesOver20Titles)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+}  // namespace norva
+
+BENCHMARK_MAIN();

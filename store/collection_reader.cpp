@@ -1,0 +1,113 @@
+#include "store/collection_reader.h"
+
+#include "store/data_record_file.h"
+#include "store/issue_list.h"
+
+namespace norva {
+
+// One MAIN file with what a walk over its chains needs.
+struct CollectionReader::Chain {
+  explicit Chain(std::unique_ptr<RecordFile> f) : file(std::move(f)) {}
+  std::unique_ptr<RecordFile> file;
+  // Records of the walk under way, to stop a chain that leads back into
+  // itself, as LoadTitleIssues does; cleared record by record afterwards.
+  std::vector<bool> visited;
+  std::vector<uint64_t> walked;
+
+  // Hands each record of title t (not deleted) on the chain from head to
+  // take(bytes).
+  template <class Take>
+  void Walk(int32_t head, uint16_t t, Take take) {
+    if (visited.size() != file->count()) visited.assign(file->count(), false);
+    for (int32_t rec = head; rec != -1;) {
+      // Negative numbers other than -1 lie outside the file: Read's error.
+      const uint64_t n = rec < 0 ? file->count() : static_cast<uint64_t>(rec);
+      if (n < visited.size()) {
+        if (visited[n]) break;
+        visited[n] = true;
+        walked.push_back(n);
+      }
+      const uint8_t* p = file->View(n);
+      if (GetU16(p) == t && !IsDeletedType(p)) take(p);
+      rec = GetI32(p + file->recordSize() - 4);
+    }
+    for (uint64_t n : walked) visited[n] = false;
+    walked.clear();
+  }
+  static bool IsDeletedType(const uint8_t* p) {
+    return CountedString<7>::DecodeFrom(p + 2) == kDeletedMark;
+  }
+};
+
+CollectionReader::CollectionReader(const DataFiles& files, bool keepEqualEntriesApart)
+    : files_(files), keepEqualEntriesApart_(keepEqualEntriesApart) {}
+
+CollectionReader::~CollectionReader() = default;
+
+void CollectionReader::Open() {
+  short_ = std::make_unique<Chain>(NewDataRecordFile<IssueShortRecord>(files_, kMain1File));
+  short_->file->OpenOrCreate(nullptr, 0, OpenMode::kRead);
+  full_ = std::make_unique<Chain>(NewDataRecordFile<IssueFullRecord>(files_, kMain2File));
+  full_->file->OpenOrCreate(nullptr, 0, OpenMode::kRead);
+}
+
+namespace {
+
+// Display order without the comment and cost tie-breaks.
+bool KeyBefore(const IssueEntry& a, const IssueEntry& b) {
+  if (auto o = a.type <=> b.type; o != 0) return o < 0;
+  if (a.issueNumber != b.issueNumber) return a.issueNumber < b.issueNumber;
+  return a.condition < b.condition;
+}
+
+}  // namespace
+
+void CollectionReader::Insert(const IssueEntry& e, bool append) {
+  // While the entries stand in key order, one whose key lies beyond the
+  // last's sorts after every entry: InsertIssue's search from the front
+  // would end behind the last one. Only an appended entry can break the
+  // order; a search keeps it.
+  if (!append && inKeyOrder_ && !entries_.empty() && KeyBefore(entries_.back(), e)) {
+    entries_.push_back(e);
+    return;
+  }
+  InsertIssueInto(entries_, e, append, keepEqualEntriesApart_);
+  if (append && entries_.size() >= 2 && KeyBefore(entries_.back(), entries_[entries_.size() - 2]))
+    inKeyOrder_ = false;
+}
+
+void CollectionReader::Load(const TitleRecord& title) {
+  const uint16_t t = title.titleNumber;
+  entries_.clear();
+  inKeyOrder_ = true;
+  for (auto& l : description_) l = CountedString<60>();
+  if (t == 0) return;  // number 0 marks free records: no title owns them
+  if (!short_) Open();
+  if (title.firstLine >= 0) {
+    if (!title3_) {
+      title3_ = NewDataRecordFile<TitleDescriptionLine>(files_, kTitle3File);
+      title3_->OpenOrCreate(BlankImage<TitleDescriptionLine>().data(), 1, OpenMode::kRead);
+    }
+    ReadDescriptionLines(*title3_, t, title.firstLine, description_);
+  }
+  if (title.firstShort != -1) {
+    // The previous record starts as the blank entry, whose type no record
+    // taken can have.
+    CountedString<7> prevType = IssueEntry::Blank().type;
+    uint16_t prevIssue = 0;
+    short_->Walk(title.firstShort, t, [&](const uint8_t* p) {
+      const IssueShortRecord r = IssueShortRecord::DecodeFrom(p);
+      const bool append = r.type == prevType && r.issueNumber > prevIssue;
+      Insert(IssueEntry::FromShort(r), append);
+      prevType = r.type;
+      prevIssue = r.issueNumber;
+    });
+  }
+  if (title.firstFull != -1) {
+    full_->Walk(title.firstFull, t, [&](const uint8_t* p) {
+      Insert(IssueEntry::FromFull(IssueFullRecord::DecodeFrom(p)), false);
+    });
+  }
+}
+
+}  // namespace norva
