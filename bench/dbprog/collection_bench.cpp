@@ -176,7 +176,9 @@ void ReportToFile(benchmark::State& state, const Report& report) {
 }
 
 void BM_InventoryReport(benchmark::State& state) {
-  ReportToFile(state, [](ReportSource& s, const LineSink& o) { InventoryReport(s, o); });
+  ReportToFile(state, [](ReportSource& s, const LineSink& o) {
+    InventoryReport(s, o, ReportLayout::kWhole);
+  });
 }
 void BM_MissingIssuesReport(benchmark::State& state) {
   ReportToFile(state, [](ReportSource& s, const LineSink& o) { MissingIssuesReport(s, o); });

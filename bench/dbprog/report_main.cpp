@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     norva::StoreReportSource source(files, inv.directory, false);
     norva::ReportFileWriter writer(fs, out, out);
     if (kind == "inventory") {
-      norva::InventoryReport(source, writer.Sink());
+      norva::InventoryReport(source, writer.Sink(), norva::ReportLayout::kWhole);
     } else if (kind == "missing") {
       norva::MissingIssuesReport(source, writer.Sink());
     } else if (kind == "creator") {
