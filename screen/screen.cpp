@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -254,19 +255,29 @@ void Screen::PlaceCursor(int col, int row) {
 int Screen::CursorCol() const { return impl_->cursorCol; }
 int Screen::CursorRow() const { return impl_->cursorRow; }
 
+void Screen::Impl::Bell(int tones, int lengthMs) {
+  // The tones sound beside the input instead of holding it up: a pasted
+  // text of refused keys is worked off at once, with the bell rung once
+  // per beep length rather than a quarter second per key.
+  const long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count();
+  if (now - lastBellMs < lengthMs || closed) return;
+  lastBellMs = now;
+  for (int i = 0; i < tones; ++i) beep();
+}
+
 void Screen::WarningBeep() {
-  // Two tones, 150 and 100 ms: two bells with their lengths as pauses.
+  // Two tones, 150 and 100 ms.
   ++impl_->warningBeeps;
-  beep();
-  Delay(150);
-  beep();
-  Delay(100);
+  Refresh();
+  impl_->Bell(2, 250);
 }
 
 void Screen::ShortBeep() {
   ++impl_->shortBeeps;
-  beep();
-  Delay(150);
+  Refresh();
+  impl_->Bell(1, 150);
 }
 
 void Screen::Delay(int ms) {

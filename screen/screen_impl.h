@@ -49,6 +49,10 @@ struct Screen::Impl {
   int nextPair = 1;
   int warningBeeps = 0;
   int shortBeeps = 0;
+  // When the bell last rang (steady clock, ms): a burst of refusals rings it
+  // once per tone length instead of once per key.
+  long lastBellMs = -1000000;
+  void Bell(int tones, int lengthMs);
   int lastMouseX = -1;
   int lastMouseY = -1;
   int lastCols = -1;  // real terminal size at the last look
