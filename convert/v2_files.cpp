@@ -119,15 +119,24 @@ std::vector<IssueRecordV2> V2Entries::EntriesOf(size_t i) const {
     const uint8_t* c = ChunkAt(id);
     const uint8_t* end = c + kChunkHeader + GetU16(c + 4);
     for (const uint8_t* h = c + kChunkHeader; h < end;) {
-      // The record rebuilt with zero bytes behind each length: only the
-      // meaningful characters of the type and the comment travel on.
-      uint8_t record[IssueRecordV2::kSize] = {};
-      std::memcpy(record + 2, h, kHeadBytes);
-      std::memset(record + 3 + (h[0] < 7 ? h[0] : 7), 0, 7 - (h[0] < 7 ? h[0] : 7));
+      // Only the meaningful characters of the type and the comment travel
+      // on; the bytes behind their lengths stay zero.
+      IssueRecordV2& e = out.emplace_back();
+      const uint8_t typeLength = h[0] < 7 ? h[0] : 7;
+      uint8_t type[8] = {typeLength};
+      std::memcpy(type + 1, h + 1, typeLength);
+      e.type = CountedString<7>::DecodeFrom(type);
+      e.issueNumber = GetU16(h + 8);
+      e.cost = Real48::DecodeFrom(h + 10);
+      e.value = Real48::DecodeFrom(h + 16);
+      e.condition = h[22];
+      e.quantity = h[23];
       const uint8_t commentLength = h[kHeadBytes];
-      record[26] = commentLength;
-      std::memcpy(record + 27, h + kHeadBytes + 1, commentLength);
-      out.push_back(IssueRecordV2::DecodeFrom(record));
+      if (commentLength > 0) {
+        uint8_t comment[61] = {commentLength};
+        std::memcpy(comment + 1, h + kHeadBytes + 1, commentLength);
+        e.comment = CountedString<60>::DecodeFrom(comment);
+      }
       h += kHeadBytes + 1 + commentLength;
     }
     id = GetU32(c);

@@ -113,6 +113,21 @@ TEST_F(RunScreenTest, IntroQuestionAnsweredNoWritesNothing) {
   EXPECT_EQ(Text(File("NVX_PNTR.NRV")), oldPointer_);
 }
 
+TEST_F(RunScreenTest, AFailedConversionLeavesThePointerFileAtTheOldVersion) {
+  HeadlessScreen h;
+  PutV2({TitleV2(1, "Zorro", 2)}, {V2(1, "a", 1, 1, 1.0), V2(1, "b", 1, 1, 1.0, "c")});
+  OldPointerFile("*OFF*");
+  PointerSettings pointer = ParsePointerFile(oldPointer_, "test");
+  const Bytes titles = File("TITLESV2.NRV"), main = File("MAIN.NRV");
+  fault_.FailFrom(FsCall::kSync, 1, kErrWriteFailed);  // the data files' sync
+  h.Keys({' ', 'y', key::kEnter});
+  EXPECT_THROW(norva::RunConversion(h.screen(), dataPaths_, &pointer), RuntimeError);
+  EXPECT_EQ(Text(File("NVX_PNTR.NRV")), oldPointer_);
+  EXPECT_FALSE(mem_->Exists(Data("NVX_PNTR.V2")));
+  EXPECT_EQ(File("TITLESV2.NRV"), titles);
+  EXPECT_EQ(File("MAIN.NRV"), main);
+}
+
 TEST_F(RunScreenTest, PointerFileKeptAsV2CopyNeverReplacingOne) {
   OldPointerFile("Joker");  // readable, as an earlier version left it
   PointerSettings pointer = ParsePointerFile(oldPointer_, "test");
