@@ -10,6 +10,7 @@
 #include "screen/prompt.h"
 #include "screen/screen.h"
 #include "startup/startup.h"
+#include "store/save.h"
 
 namespace norva {
 namespace {
@@ -71,6 +72,11 @@ int RunConversion(Screen& screen, const DosPaths& paths, PointerSettings* pointe
 
   screen.Clear();
   screen.WriteCentred(4, kHeading, kHeadingAttr);
+  // One save from the first file written to the pointer file: a run that
+  // fails or is cut off part-way is rolled back whole (at once, or by the
+  // next start-up), so the directory is the old one and can be converted
+  // again.
+  Save save(DataFiles(paths, paths.currentDirectory()));
   Transcript out(screen, 1, 10);
   out.Write(StepLine("Creating \"TITLE1.NRV\"..."));
   converter.WriteFirstTitleList();
@@ -90,6 +96,7 @@ int RunConversion(Screen& screen, const DosPaths& paths, PointerSettings* pointe
   out.WriteLine(kDone);
   out.Write(PointerStepLine());
   UpdatePointerFile(paths, pointer);
+  save.Commit();
   out.WriteLine(kDone);
 
   for (const std::string& line : ClosingLines(converter.Figures())) out.WriteLine(line);

@@ -27,6 +27,7 @@
 #include "store/dos_path.h"
 #include "store/fs.h"
 #include "store/records_v2.h"
+#include "store/save.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -91,6 +92,8 @@ struct Steps {
 // grouping held once it was built.
 size_t Convert(const fs::path& dir, Steps* steps = nullptr) {
   norva::DosPaths paths(*norva::PosixFileSystem(), norva::DriveMap{}, dir.string());
+  // Journaled as the program runs it.
+  norva::Save save(norva::DataFiles(paths, dir.string()));
   norva::Converter c(paths, false);
   Steps local;
   Steps& st = steps ? *steps : local;
@@ -110,6 +113,7 @@ size_t Convert(const fs::path& dir, Steps* steps = nullptr) {
   lap(&st.titles);
   c.FinishTitleTotals();
   c.PrepareDescriptions();
+  save.Commit();
   lap(&st.finish);
   return index;
 }

@@ -113,17 +113,22 @@ TEST_F(RunScreenTest, IntroQuestionAnsweredNoWritesNothing) {
   EXPECT_EQ(Text(File("NVX_PNTR.NRV")), oldPointer_);
 }
 
-TEST_F(RunScreenTest, AFailedConversionLeavesThePointerFileAtTheOldVersion) {
+TEST_F(RunScreenTest, AFailedConversionIsRolledBackWhole) {
   HeadlessScreen h;
   PutV2({TitleV2(1, "Zorro", 2)}, {V2(1, "a", 1, 1, 1.0), V2(1, "b", 1, 1, 1.0, "c")});
   OldPointerFile("*OFF*");
   PointerSettings pointer = ParsePointerFile(oldPointer_, "test");
   const Bytes titles = File("TITLESV2.NRV"), main = File("MAIN.NRV");
-  fault_.FailFrom(FsCall::kSync, 1, kErrWriteFailed);  // the data files' sync
+  // The second rename puts TITLE1.NRV in place with the chain heads, after
+  // the entry files have been written and synced.
+  fault_.FailNth(FsCall::kRename, 2, kErrWriteFailed);
   h.Keys({' ', 'y', key::kEnter});
   EXPECT_THROW(norva::RunConversion(h.screen(), dataPaths_, &pointer), RuntimeError);
   EXPECT_EQ(Text(File("NVX_PNTR.NRV")), oldPointer_);
-  EXPECT_FALSE(mem_->Exists(Data("NVX_PNTR.V2")));
+  for (const char* made : {"NVX_PNTR.V2", "MAIN_1.NRV", "MAIN_2.NRV", "TITLE1.NRV", "TITLE2.NRV",
+                           "TITLE3.NRV", "nvx_save.jnl"}) {
+    EXPECT_FALSE(mem_->Exists(Data(made))) << made;
+  }
   EXPECT_EQ(File("TITLESV2.NRV"), titles);
   EXPECT_EQ(File("MAIN.NRV"), main);
 }
