@@ -65,7 +65,7 @@ void AddNewIssues(DbProgram& prog) {
   for (;;) {
     current = BlankEntry();
     form.workEntry = current;
-    TitleNameInput(prog, "");
+    prog.currentTitleName = TitleNameInput(prog, "");
     if (prog.currentTitleName == kNewTitleMarker) {
       if (entryCount == 0) return;
       continue;

@@ -222,7 +222,7 @@ void EditRoutine(DbProgram& prog) {
   const int rowsBefore = screen.Rows();
   bool tall = false;
 
-  TitleNameInput(prog, "EDIT ROUTINE");
+  prog.currentTitleName = TitleNameInput(prog, "EDIT ROUTINE");
   prog.current().number = prog.directory().FindTitleByName(prog.currentTitleName.view());
   if (prog.current().number != 0) {
     const std::string name = prog.currentTitleName.str();

@@ -23,7 +23,7 @@ const Attr kField(kYellow, kBlack);
 
 // The title the user picks, or 0 (Esc, or a name that is no title).
 uint16_t PickExistingTitle(DbProgram& prog, std::string_view header) {
-  TitleNameInput(prog, header);
+  prog.currentTitleName = TitleNameInput(prog, header);
   if (prog.currentTitleName == kNewTitleMarker) return 0;
   const uint16_t number = prog.directory().FindTitleByName(prog.currentTitleName.view());
   if (number == 0) Notice(prog.screen, " No title of that name ", true);

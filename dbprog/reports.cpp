@@ -138,7 +138,7 @@ void Deliver(DbProgram& prog, HelpTopicNumber topicNumber, std::string_view head
 }
 
 uint16_t PickTitle(DbProgram& prog) {
-  TitleNameInput(prog, "TITLE REPORT");
+  prog.currentTitleName = TitleNameInput(prog, "TITLE REPORT");
   if (prog.currentTitleName == kNewTitleMarker) return 0;
   const uint16_t number = prog.directory().FindTitleByName(prog.currentTitleName.view());
   if (number == 0) Notice(prog.screen, " No title of that name ", true);

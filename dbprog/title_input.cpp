@@ -99,13 +99,13 @@ CountedString<40> MatchTitle(DbProgram& prog, const CountedString<40>& prefix) {
   return CountedString<40>(kNewTitleMarker);
 }
 
-void TitleNameInput(DbProgram& prog, std::string_view header) {
+CountedString<40> TitleNameInput(DbProgram& prog, std::string_view header) {
   Screen& screen = prog.screen;
   HelpTopicScope topic(prog.help, kTopicTitleNameInput);
   TitleChoices& choices = prog.titleChoices;
   const TitleInputColours colours = PickColours(screen);
 
-  prog.currentTitleName = CountedString<40>();
+  CountedString<40> chosen;
   CountedString<40> typed;
   CountedString<40> pending;
   choices.Full(1) =
@@ -123,7 +123,7 @@ void TitleNameInput(DbProgram& prog, std::string_view header) {
   screen.SetCursorShape(CursorShape::kNormal);
 
   bool enter = false;
-  while (!enter || prog.currentTitleName.empty()) {
+  while (!enter || chosen.empty()) {
     DrawChoices(screen, choices, colours);
     DrawInputLine(screen, typed, colours);
 
@@ -155,12 +155,13 @@ void TitleNameInput(DbProgram& prog, std::string_view header) {
       MatchTitle(prog, typed);
       pending = typed;
     }
-    prog.currentTitleName = pending;
+    chosen = pending;
   }
 
   window.Close();
   choices.Reset();
-  prog.lastTitleName = prog.currentTitleName;
+  prog.lastTitleName = chosen;
+  return chosen;
 }
 
 }  // namespace norva

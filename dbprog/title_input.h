@@ -12,12 +12,12 @@ namespace norva {
 
 inline constexpr std::string_view kDefaultTitleHeader = "TITLE NAME INPUT";
 
-// Runs the screen and leaves its result in prog.currentTitleName: a typed
-// name (upper case), a name taken from a choice slot, or kNewTitleMarker
-// (Esc, or a hot key on a slot holding the marker). Never empty on return.
-// Sets prog.lastTitleName to the result and HelpTopic to 0. An empty header
-// shows "TITLE NAME INPUT"; a longer one is cut to 40 characters.
-void TitleNameInput(DbProgram& prog, std::string_view header);
+// Runs the screen and returns the title chosen: a typed name (upper case), a
+// name taken from a choice slot, or kNewTitleMarker (Esc, or a hot key on a
+// slot holding the marker); never empty. Sets prog.lastTitleName to it (the
+// first choice of the next input). An empty header shows "TITLE NAME
+// INPUT"; a longer one is cut to 40 characters.
+[[nodiscard]] CountedString<40> TitleNameInput(DbProgram& prog, std::string_view header);
 
 // The full name of the first title, in directory order, that begins with
 // prefix (byte-wise, case counts); then FillTitleChoices with that name.

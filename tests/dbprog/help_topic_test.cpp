@@ -20,7 +20,7 @@ TEST(HelpTopicTest, DialogsEndingEarlyLeaveTheCallersTopic) {
     std::function<void(test::ProgramFixture&)> run;
     HelpTopicNumber whileOpen;
   } cases[] = {
-      {"title name input", [](test::ProgramFixture& f) { TitleNameInput(f.prog, ""); },
+      {"title name input", [](test::ProgramFixture& f) { (void)TitleNameInput(f.prog, ""); },
        kTopicTitleNameInput},
       {"issue form", [](test::ProgramFixture& f) { IssueEntryForm(f.prog, FormMode::kAdd); },
        kTopicFieldType},

@@ -5,8 +5,7 @@
 //   ProgramFixture f;
 //   f.AddTitles({"SPIDER-MAN", "X-MEN"});
 //   f.h.Type("spi").Key(key::kEnter);
-//   TitleNameInput(f.prog, "");
-//   EXPECT_EQ(f.prog.currentTitleName, "SPI");
+//   EXPECT_EQ(TitleNameInput(f.prog, ""), "SPI");
 //
 // Every help topic shown is noted in shownTopics (in order), with the key
 // that closed it; a test queues that key (Esc) where it expects the topic.

@@ -84,7 +84,7 @@ TEST(TitleNameInputTest, TypedLettersAreCapitalsAndTheFirstMatchIsUnderF3) {
     shown.push_back(s);
   });
   f.h.Type("spi").Key(key::kF3);
-  TitleNameInput(f.prog, "");
+  const CountedString<40> chosen = TitleNameInput(f.prog, "");
 
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[3].input.substr(0, 4), "SPI ");
@@ -92,7 +92,7 @@ TEST(TitleNameInputTest, TypedLettersAreCapitalsAndTheFirstMatchIsUnderF3) {
   EXPECT_EQ(shown[3].list[1].substr(0, 10), "SPIDER-MAN") << "slot 2 (F3) on row 8";
   EXPECT_EQ(shown[3].list[2].substr(0, 20), "SPIDEY SUPER STORIES");
   EXPECT_EQ(shown[3].list[3].substr(0, 4), "THOR");
-  EXPECT_EQ(f.prog.currentTitleName.str(), "SPIDER-MAN");
+  EXPECT_EQ(chosen.str(), "SPIDER-MAN");
   EXPECT_EQ(f.prog.lastTitleName.str(), "SPIDER-MAN");
   EXPECT_EQ(f.help.HelpTopic, kTopicNone);
 }
@@ -107,11 +107,11 @@ TEST(TitleNameInputTest, NoMatchKeepsTheListAndEnterReturnsTheTypedText) {
     lists.push_back(rows);
   });
   f.h.Type("SPIX").Key(key::kEnter);
-  TitleNameInput(f.prog, "");
+  const CountedString<40> chosen = TitleNameInput(f.prog, "");
   ASSERT_EQ(lists.size(), 5u);
   EXPECT_EQ(lists[4], lists[3]) << "SPIX matches nothing: the SPI list stays";
   EXPECT_EQ(lists[3][1].substr(0, 10), "SPIDER-MAN");
-  EXPECT_EQ(f.prog.currentTitleName.str(), "SPIX");
+  EXPECT_EQ(chosen.str(), "SPIX");
   EXPECT_EQ(f.prog.lastTitleName.str(), "SPIX");
 }
 
@@ -121,7 +121,7 @@ TEST(TitleNameInputTest, FortyOneTitlesShowThirteenFullAndTwentyEightShortNames)
   ScreenImage image;
   f.h.script().OnRead([&](Screen& screen, int) { image = screen.Image(); });
   f.h.Type("TITLE 03").Key(key::kEsc);
-  TitleNameInput(f.prog, "");
+  (void)TitleNameInput(f.prog, "");
 
   int full = 0, shortNames = 0;
   for (int row = 7; row <= 20; ++row) {
@@ -143,8 +143,8 @@ TEST(TitleNameInputTest, EscAndAnEmptySlotOneReturnTheMarker) {
     ProgramFixture f;
     f.AddTitles({"SPAWN"});
     f.h.Type("SP").Key(k);
-    TitleNameInput(f.prog, "EDIT ROUTINE");
-    EXPECT_EQ(f.prog.currentTitleName, kNewTitleMarker) << k;
+    const CountedString<40> chosen = TitleNameInput(f.prog, "EDIT ROUTINE");
+    EXPECT_EQ(chosen, kNewTitleMarker) << k;
     EXPECT_EQ(f.prog.lastTitleName, kNewTitleMarker) << k;
   }
 }
@@ -156,8 +156,8 @@ TEST(TitleNameInputTest, SlotOneOffersTheLastTitleAndEmptySlotsAreIgnored) {
   // Ctrl-E is slot 14, empty on the first call: ignored; Enter with nothing
   // typed does not end either; F2 takes slot 1.
   f.h.Keys({key::kCtrlE, key::kEnter, key::kF2});
-  TitleNameInput(f.prog, "");
-  EXPECT_EQ(f.prog.currentTitleName.str(), "THOR");
+  const CountedString<40> chosen = TitleNameInput(f.prog, "");
+  EXPECT_EQ(chosen.str(), "THOR");
   EXPECT_EQ(f.h.script().Left(), 0u);
 }
 
@@ -165,15 +165,14 @@ TEST(TitleNameInputTest, SlotsAreResetOnLeaving) {
   ProgramFixture f;
   f.AddTitles({"AVENGERS", "SPAWN", "THOR"});
   f.h.Type("A").Key(key::kEnter);
-  TitleNameInput(f.prog, "");
-  EXPECT_EQ(f.prog.currentTitleName.str(), "A");
+  const CountedString<40> chosen = TitleNameInput(f.prog, "");
+  EXPECT_EQ(chosen.str(), "A");
   for (int slot = 2; slot <= 14; ++slot) {
     EXPECT_EQ(f.prog.titleChoices.Full(slot), kNewTitleMarker) << slot;
   }
   // A hot key on a reset slot returns the marker, as Esc does.
   f.h.Key(key::kF3);
-  TitleNameInput(f.prog, "");
-  EXPECT_EQ(f.prog.currentTitleName, kNewTitleMarker);
+  EXPECT_EQ(TitleNameInput(f.prog, ""), kNewTitleMarker);
 }
 
 TEST(TitleNameInputTest, HeaderAndBackspace) {
@@ -182,8 +181,8 @@ TEST(TitleNameInputTest, HeaderAndBackspace) {
   std::string header;
   f.h.script().OnRead([&](Screen& screen, int) { header = screen.Image().RowText(4); });
   f.h.Type("SPX").Keys({key::kBackspace, 'A', key::kEnter});
-  TitleNameInput(f.prog, "");
-  EXPECT_EQ(f.prog.currentTitleName.str(), "SPA");
+  const CountedString<40> chosen = TitleNameInput(f.prog, "");
+  EXPECT_EQ(chosen.str(), "SPA");
   EXPECT_NE(header.find("TITLE NAME INPUT"), std::string::npos);
 }
 
@@ -191,7 +190,7 @@ TEST(TitleNameInputTest, F1ShowsTheTitleInputTopic) {
   ProgramFixture f;
   f.h.script().OnRead([&](Screen& screen, int) { f.NoteShownTopic(screen); });
   f.h.Keys({key::kF1, key::kEsc, key::kEsc});
-  TitleNameInput(f.prog, "");
+  (void)TitleNameInput(f.prog, "");
   EXPECT_EQ(f.shownTopics, std::vector<int>{kTopicTitleNameInput});
 }
 
@@ -218,7 +217,7 @@ TEST(TitleNameInputTest, LayoutAndColours) {
     ScreenImage image;
     f.h.script().OnRead([&](Screen& screen, int) { image = screen.Image(); });
     f.h.Type("t").Key(key::kEsc);
-    TitleNameInput(f.prog, "A HEADER OF MORE THAN FORTY CHARACTERS IN ALL");
+    (void)TitleNameInput(f.prog, "A HEADER OF MORE THAN FORTY CHARACTERS IN ALL");
 
     EXPECT_EQ(image.At(3, 3).ch, 0xD5);
     EXPECT_EQ(image.At(78, 23).ch, 0xBE);
