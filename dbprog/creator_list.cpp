@@ -89,13 +89,13 @@ bool CreatorNameHasSurnameComma(std::string_view name) {
 
 std::string FirstEntryText(const CreatorNameList& list, bool allowNew) {
   if (!allowNew) return std::string(kSelectOnlyEntry);
-  int room = list.capacity() - list.count;
+  const int room = list.Room();
   return "<<< NEW NAME (" + std::to_string(room < 0 ? 0 : room) + ") >>>";
 }
 
 CountedString<23> CreatorDisplayName(const CreatorNameList& list, uint16_t number) {
   if (number == 0) return {};
-  for (uint16_t i = 3; i <= list.count; ++i) {
+  for (uint16_t i = 3; i <= list.Count(); ++i) {
     const CreatorEntry& e = list.entry(i);
     if (e.number != number) continue;
     std::string_view name = e.name.view();
@@ -113,22 +113,20 @@ CountedString<23> CreatorDisplayName(const CreatorNameList& list, uint16_t numbe
 
 NewNameOutcome AddCreatorName(DbProgram& prog, std::string_view name) {
   CreatorNameList& list = prog.creators;
-  if (list.maxCreatorNumber < kFirstNewCreatorNumber) {
-    list.maxCreatorNumber = kFirstNewCreatorNumber - 1;
-  }
+  list.NoteNumber(kFirstNewCreatorNumber - 1);
   // Past 65535 the number would wrap to 0, which IsNewCreatorName refuses as
   // no number at all; that is a full list too.
-  uint16_t candidate = static_cast<uint16_t>(list.maxCreatorNumber + 1);
+  uint16_t candidate = static_cast<uint16_t>(list.HighestNumber() + 1);
   CountedString<23> cut(TrimRight(name));
   if (const uint16_t listed = FindCreatorName(list, cut.view()); listed != 0) {
     return {NewNameResult::kExisting, list.entry(listed).number};
   }
-  if (!IsNewCreatorName(list, candidate, cut.view()) || list.count >= list.capacity()) {
+  if (!IsNewCreatorName(list, candidate, cut.view()) || list.Room() <= 0) {
     return {NewNameResult::kFull, 0};
   }
   if (!list.Add(candidate, cut.view())) return {NewNameResult::kFull, 0};
-  if (candidate > list.maxCreatorNumber) list.maxCreatorNumber = candidate;
-  SortCreators(list, 3, list.count);
+  list.NoteNumber(candidate);
+  SortCreators(list, 3, list.Count());
   SaveCreatorFile(prog);
   return {NewNameResult::kAdded, candidate};
 }
@@ -143,8 +141,8 @@ CreatorPick PickCreator(DbProgram& prog, int row, bool allowNew) {
   CreatorNameList& list = prog.creators;
   list.entry(1).name = CountedString<23>(FirstEntryText(list, allowNew));
   std::vector<std::string> names;
-  names.reserve(list.count);
-  for (uint16_t i = 1; i <= list.count; ++i) names.push_back(list.entry(i).name.str());
+  names.reserve(list.Count());
+  for (uint16_t i = 1; i <= list.Count(); ++i) names.push_back(list.entry(i).name.str());
 
   if (allowNew && prog.pointer.extendedScreen == 'Y') {
     screen.Recolour(1, r - 14, 80, r, Attr(kLightGrey, kBlack));

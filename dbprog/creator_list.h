@@ -45,7 +45,7 @@ struct NewNameOutcome {
   NewNameResult result = NewNameResult::kFull;
   uint16_t number = 0;
 };
-// The list side of the dialog: candidate number max(maxCreatorNumber, 999)+1;
+// The list side of the dialog: candidate number max(HighestNumber(), 999)+1;
 // a listed name credits the listed creator; an addition saves the personal
 // file at once.
 NewNameOutcome AddCreatorName(DbProgram& prog, std::string_view name);

@@ -153,7 +153,7 @@ uint16_t PickReportCreator(DbProgram& prog) {
   const CreatorNameList& list = prog.creators;
   std::vector<std::string> names;
   std::vector<uint16_t> numbers;
-  for (uint16_t i = 3; i <= list.count; ++i) {
+  for (uint16_t i = 3; i <= list.Count(); ++i) {
     names.push_back(list.entry(i).name.str());
     numbers.push_back(list.entry(i).number);
   }

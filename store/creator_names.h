@@ -68,6 +68,18 @@ class CreatorNameList {
   // Entry number (3..count) of the creator numbered `number`, 0 when none.
   uint16_t FindNumber(uint16_t number) const;
 
+  // The counters through operations: entries in use (the fixed two
+  // included), room left, and the highest creator number given out.
+  uint16_t Count() const { return count; }
+  int Room() const { return static_cast<int>(capacity()) - static_cast<int>(count); }
+  uint16_t HighestNumber() const { return maxCreatorNumber; }
+  // Notes a number as given out; the highest one never goes down.
+  void NoteNumber(uint16_t number) {
+    if (number > maxCreatorNumber) maxCreatorNumber = number;
+  }
+
+  // Still open for the programs that set them directly while loading or
+  // merging; new code goes through the operations above.
   uint16_t count = 2;
   uint16_t maxCreatorNumber = 2;
   uint16_t masterBoundary = 2;

@@ -235,3 +235,27 @@ TEST_F(CreatorTest, NewNameTestAndSort) {
 
 }  // namespace
 }  // namespace norva
+
+namespace norva {
+namespace {
+
+TEST(CreatorNameListTest, CountersMoveOnlyThroughTheirOperations) {
+  CreatorListSetup setup = DatabaseCreatorSetup();
+  setup.capacity = 4;
+  CreatorNameList list(setup);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Room(), 2);
+  EXPECT_TRUE(list.Add(1200, "Lee, Stan"));
+  EXPECT_TRUE(list.Add(7, "Ditko, Steve"));
+  EXPECT_FALSE(list.Add(8, "Kirby, Jack"));  // full
+  EXPECT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Room(), 0);
+  EXPECT_EQ(list.HighestNumber(), 1200) << "an added creator's number counts";
+  for (auto [noted, highest] : {std::pair{999, 1200}, {1300, 1300}, {1100, 1300}, {65535, 65535}}) {
+    list.NoteNumber(static_cast<uint16_t>(noted));
+    EXPECT_EQ(list.HighestNumber(), highest) << noted;
+  }
+}
+
+}  // namespace
+}  // namespace norva
