@@ -1,5 +1,7 @@
 #include "store/collection_reader.h"
 
+#include <algorithm>
+
 #include "store/data_record_file.h"
 #include "store/issue_list.h"
 
@@ -67,8 +69,15 @@ void CollectionReader::Insert(const IssueEntry& e, bool append) {
   // last's sorts after every entry: InsertIssue's search from the front
   // would end behind the last one. Only an appended entry can break the
   // order; a search keeps it.
-  if (!append && inKeyOrder_ && !entries_.empty() && KeyBefore(entries_.back(), e)) {
-    entries_.push_back(e);
+  if (!append && inKeyOrder_) {
+    if (!entries_.empty() && KeyBefore(entries_.back(), e)) {
+      entries_.push_back(e);
+      return;
+    }
+    // Every entry of a smaller key sorts before e: the search from the
+    // front would pass them all.
+    auto from = std::lower_bound(entries_.begin(), entries_.end(), e, KeyBefore);
+    InsertIssueFrom(entries_, from, e, keepEqualEntriesApart_);
     return;
   }
   InsertIssueInto(entries_, e, append, keepEqualEntriesApart_);

@@ -47,16 +47,14 @@ void InsertIssue(IssueList& list, const IssueEntry& n, bool append, bool keepEqu
 
 // InsertIssue on any sequence of entries (a list, or a vector that a
 // whole-collection reader reuses from title to title).
+// The search may start at `from` when every entry before it sorts before n
+// (a reader that knows the entries' order finds that place faster).
 template <class Entries>
-void InsertIssueInto(Entries& entries, const IssueEntry& n, bool append,
+void InsertIssueFrom(Entries& entries, typename Entries::iterator from, const IssueEntry& n,
                      bool keepEqualEntriesApart) {
   constexpr unsigned kMaxQuantity = 255;
-  if (append) {
-    entries.push_back(n);
-    return;
-  }
   IssueEntry pending = n;
-  for (auto it = entries.begin(); it != entries.end(); ++it) {
+  for (auto it = from; it != entries.end(); ++it) {
     IssueOrder order = CompareIssues(pending, *it, keepEqualEntriesApart);
     if (order == IssueOrder::kBefore) {
       entries.insert(it, pending);
@@ -81,6 +79,16 @@ void InsertIssueInto(Entries& entries, const IssueEntry& n, bool append,
     pending.quantity = static_cast<uint8_t>(pending.quantity - take);
   }
   entries.push_back(pending);
+}
+
+template <class Entries>
+void InsertIssueInto(Entries& entries, const IssueEntry& n, bool append,
+                     bool keepEqualEntriesApart) {
+  if (append) {
+    entries.push_back(n);
+    return;
+  }
+  InsertIssueFrom(entries, entries.begin(), n, keepEqualEntriesApart);
 }
 
 // Frees every entry.

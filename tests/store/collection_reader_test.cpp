@@ -70,6 +70,11 @@ TEST_F(CollectionReaderTest, GivesWhatLoadTitleIssuesGives) {
   m1[6].next = 3;  // through title 2's record, which ends the chain
   m1.push_back(Short(2, "Y", 4, 9));
   m1.push_back(Short(2, "Y", 2, 8));
+  // Title 4: a rising short chain (11, 12, 13), then full entries that fall
+  // between them, one equal to a short one but for its creator (merged).
+  m1.push_back(Short(4, "A", 1, 12));     // 11
+  m1.push_back(Short(4, "A", 3, 13, 2));  // 12
+  m1.push_back(Short(4, "A", 5, -1));     // 13
   m1.push_back(IssueShortRecord::Blank());
   PutRecords<IssueShortRecord>("MAIN_1.NRV", m1);
   PutRecords<IssueFullRecord>("MAIN_2.NRV", {
@@ -78,6 +83,14 @@ TEST_F(CollectionReaderTest, GivesWhatLoadTitleIssuesGives) {
                                                 Full(1, "A", 7, -1, "late"),
                                                 IssueFullRecord::Blank(),
                                             });
+  std::vector<IssueFullRecord> m2 = GetRecords<IssueFullRecord>("MAIN_2.NRV");
+  IssueFullRecord credited = Full(4, "A", 3, 6, "", 3);
+  credited.creators[0] = 1000;
+  m2.push_back(Full(4, "A", 3, 5, "x"));   // 4
+  m2.push_back(credited);                  // 5
+  m2.push_back(Full(4, "A", 2, -1, "y"));  // 6
+  m2.push_back(IssueFullRecord::Blank());
+  PutRecords<IssueFullRecord>("MAIN_2.NRV", m2);
   std::vector<TitleDescriptionLine> lines(4);
   lines[0].titleNumber = 1;
   lines[0].text = "one";
@@ -87,7 +100,8 @@ TEST_F(CollectionReaderTest, GivesWhatLoadTitleIssuesGives) {
   lines[2].text = "two";
   PutRecords<TitleDescriptionLine>("TITLE3.NRV", lines);
   const std::vector<TitleRecord> titles = {Title(1, "ONE", 0, 0, 0), Title(2, "TWO", 8, -1, 1),
-                                           Title(3, "NONE"), Title(1, "ONE AGAIN", 4, 2, -1)};
+                                           Title(3, "NONE"), Title(1, "ONE AGAIN", 4, 2, -1),
+                                           Title(4, "FOUR", 11, 4)};
   for (bool keepApart : {false, true}) {
     SCOPED_TRACE(keepApart ? "kept apart" : "merged");
     ExpectLikeLoadTitleIssues(titles, keepApart);
