@@ -189,6 +189,22 @@ TEST_F(CheckTest, FindsDamage) {
   }
 }
 
+// A title's mean grade of 3.5 is whole as 3 (the database program truncates)
+// or as 4 (the converter rounds); nothing else is.
+TEST_F(CheckTest, TakesATruncatedOrARoundedMeanGrade) {
+  Add(2, Entry("", 8, 4));
+  RewriteDirectory(files_, inv_);
+  const struct {
+    uint8_t stored;
+    bool ok;
+  } cases[] = {{3, true}, {4, true}, {2, false}, {5, false}};
+  for (const auto& c : cases) {
+    Poke("title2.nrv", 2 * 15 + 14, c.stored);
+    std::string text;
+    EXPECT_EQ(Run(&text) == 0, c.ok) << int{c.stored} << "\n" << text;
+  }
+}
+
 // A MAIN file of many blocks, read as the chain reaches them: a chain that
 // jumps back and forth across more blocks than are kept, a record of the
 // title that no chain reaches and one of an unknown title, both in blocks

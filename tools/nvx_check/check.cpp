@@ -617,13 +617,18 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
     out.Append(entryLines);
     for (std::string& e : gradeErrors) rep.Error(std::move(e));
     uint8_t avg = copies == 0 ? 0 : static_cast<uint8_t>(condSum / copies);
+    // The database program truncates a title's mean grade, the converter
+    // rounds it half up: either is whole.
+    const uint8_t roundedAvg =
+        copies == 0 ? 0 : static_cast<uint8_t>((2 * condSum + copies) / (2 * copies));
     if (!duplicate) {
       if (n >= t2.count && copies > 0)
         rep.Error("title " + std::to_string(n) + ": TITLE2.NRV has no record for it");
       else if (stored.copies != static_cast<uint16_t>(copies) ||
                !Close(stored.totalCost.ToDouble(), cost) ||
                !Close(stored.totalValue.ToDouble(), value) ||
-               NormaliseCondition(stored.avgCondition) != avg)
+               (NormaliseCondition(stored.avgCondition) != avg &&
+                NormaliseCondition(stored.avgCondition) != roundedAvg))
         rep.Error("title " + std::to_string(n) +
                   ": TITLE2.NRV holds copies=" + std::to_string(stored.copies) +
                   " cost=" + Money(stored.totalCost) + " value=" + Money(stored.totalValue) +
