@@ -18,6 +18,10 @@ class FaultFile : public RandomFile {
   }
   IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
     if (IoCode c = owner_->Tick(FsCall::kWrite)) return c;
+    if (owner_->ShortWriteNow()) {
+      base_->WriteAt(offset, buf, n / 2);
+      return kErrWriteFailed;
+    }
     return base_->WriteAt(offset, buf, n);
   }
   IoCode Size(uint64_t* size) override {
@@ -61,6 +65,17 @@ void FaultFileSystem::ResetCounts() {
   state_->rules.fill(Rule{});
   state_->changes = 0;
   state_->stopAt = 0;
+  state_->shortWrite = Rule{};
+}
+
+void FaultFileSystem::ShortWrites(uint64_t k, bool onward) {
+  state_->shortWrite = Rule{k == 0 ? 0 : state_->calls[Index(FsCall::kWrite)] + k, onward, 0};
+}
+
+bool FaultFileSystem::ShortWriteNow() {
+  const Rule& r = state_->shortWrite;
+  uint64_t n = state_->calls[Index(FsCall::kWrite)];  // this write, already counted
+  return r.at != 0 && (n == r.at || (r.onward && n > r.at));
 }
 
 void FaultFileSystem::StopAt(uint64_t k) { state_->stopAt = k == 0 ? 0 : state_->changes + k; }

@@ -40,6 +40,10 @@ class FaultFileSystem : public FileSystem {
   void FailNth(FsCall kind, uint64_t k, int code);
   // Every call of `kind` from the k-th on fails with `code`.
   void FailFrom(FsCall kind, uint64_t k, int code);
+  // The k-th write from now (and, with onward, every later one) writes the
+  // first half of its bytes and then fails with kErrWriteFailed.
+  void ShortWrites(uint64_t k, bool onward);
+  bool ShortWriteNow();
   // A crash: the k-th call (from now) that changes something (create,
   // write, truncate, sync, rename, remove, directory sync) and every call of
   // any kind after it fail with kErrWriteFailed, as if the program had died
@@ -75,6 +79,7 @@ class FaultFileSystem : public FileSystem {
     std::array<Rule, kFsCallKinds> rules{};
     uint64_t changes = 0;
     uint64_t stopAt = 0;
+    Rule shortWrite;
   };
   // Counts the call and returns the code it must fail with, or 0.
   IoCode Tick(FsCall kind);
