@@ -379,7 +379,7 @@ void JournaledFileSystem::Commit() {
     throw RuntimeError(c, what);
   };
   if (broken_) fail(kErrWriteFailed, "write " + journalPath_);
-  if (journal_) {
+  if (journal_ && enabled_) {
     for (auto& [path, st] : files_) {
       if (!st.needsSync) continue;
       std::unique_ptr<RandomFile> f;

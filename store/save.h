@@ -52,7 +52,10 @@ class JournaledFileSystem : public FileSystem {
   ~JournaledFileSystem() override;
 
   FileSystem& base() { return *base_; }
-  bool saving() const { return depth_ > 0; }
+  bool saving() const { return depth_ > 0 && enabled_; }
+  // Off only to measure what the journal costs (bench/): saves then change
+  // the files without it, as they did before.
+  void SetJournalEnabled(bool on) { enabled_ = on; }
 
   // The save's steps; see Save, which is the way to use them.
   void Begin(const std::string& directory);
@@ -101,6 +104,7 @@ class JournaledFileSystem : public FileSystem {
 
   FileSystem* base_;
   int depth_ = 0;
+  bool enabled_ = true;
   bool broken_ = false;  // a journal write failed: nothing more may change
   std::string directory_;
   std::string journalPath_;
