@@ -92,7 +92,6 @@ struct DbProgram {
 
   // The creators: master file + personal file, capacity 1700.
   CreatorNameList creators;
-  bool masterFileMissing = false;
 
   // 'Y': every yes/no confirmation is answered yes without asking.
   char noConfirmMode = 'N';

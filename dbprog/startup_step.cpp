@@ -31,9 +31,7 @@ bool LoadDatabase(DbProgram& prog) {
   const DataFiles files = prog.files();
   LoadDirectory(files, prog.inv);
   prog.inv.keepEqualEntriesApart = prog.pointer.KeepEqualEntriesApart == 'S';
-  CreatorLoadResult loaded = LoadCreatorNames(files, prog.creators);
-  prog.masterFileMissing = loaded.masterMissing;
-  return !loaded.masterMissing;
+  return !LoadCreatorNames(files, prog.creators).masterMissing;
 }
 
 void DatabaseStartup(DbProgram& prog) {

@@ -42,14 +42,12 @@ TEST(LoadDatabaseTest, MasterAndPersonalNamesAndSettings) {
   EXPECT_EQ(list.entry(3).name.str(), "Ditko, Steve");
   EXPECT_EQ(list.entry(2).name.str(), "<<< CLEAR CURRENT >>>");
   EXPECT_TRUE(f.prog.inv.keepEqualEntriesApart);
-  EXPECT_FALSE(f.prog.masterFileMissing);
 }
 
 TEST(LoadDatabaseTest, MissingMasterFileLeavesThePersonalNames) {
   test::ProgramFixture f;
   f.mem.WriteBytes(kAuthorsReadFile, Records({{1000, "Ramos, Humberto"}}));
   EXPECT_FALSE(LoadDatabase(f.prog));
-  EXPECT_TRUE(f.prog.masterFileMissing);
   EXPECT_EQ(f.prog.creators.count, 3);
   EXPECT_EQ(f.prog.creators.entry(3).number, 1000);
   EXPECT_FALSE(f.prog.inv.keepEqualEntriesApart);
