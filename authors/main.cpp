@@ -1,8 +1,5 @@
 // nvx_edit: the authors editor, which corrects and adds creator names in the
 // master file (program directory) and the personal file (data directory).
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -14,7 +11,6 @@
 #include "screen/screen.h"
 #include "store/dos_path.h"
 #include "store/fs.h"
-#include "store/runtime_error.h"
 
 namespace {
 
@@ -29,15 +25,6 @@ constexpr norva::ProgramInfo kInfo{
     .version = "1.86",
 };
 
-std::string CurrentDirectory() {
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) {
-    throw norva::RuntimeError(norva::DosCodeFromErrno(errno), "program directory");
-  }
-  dir.resize(dir.find('\0'));
-  return dir;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,7 +32,7 @@ int main(int argc, char** argv) {
   const bool changePassword = argc > 1 && std::strcmp(argv[1], norva::kMasterPasswordSwitch) == 0;
   return norva::RunScreenProgram({}, [&](norva::Screen& screen) {
     norva::DosPaths paths(*norva::PosixFileSystem(), norva::DriveMapFromEnvironment(),
-                          CurrentDirectory());
+                          norva::CurrentDirectory());
     norva::Editor ed(screen, paths, norva::LoadEditorSettings(paths));
     if (changePassword) return norva::RunMasterPasswordChange(ed);
     norva::RunEditorStartup(ed);

@@ -1,7 +1,4 @@
 // norvaprg: the database program of the inventory system.
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "dbprog/looks.h"
@@ -15,7 +12,6 @@
 #include "startup/printer.h"
 #include "store/dos_path.h"
 #include "store/fs.h"
-#include "store/runtime_error.h"
 
 namespace {
 
@@ -32,22 +28,13 @@ constexpr norva::ProgramInfo kInfo{
     .version = norva::kVersion,
 };
 
-std::string CurrentDirectory() {
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) {
-    throw norva::RuntimeError(norva::DosCodeFromErrno(errno), "program directory");
-  }
-  dir.resize(dir.find('\0'));
-  return dir;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto code = norva::AnswerInfoOption(kInfo, argc, argv)) return *code;
   return norva::RunScreenProgram({}, [&](norva::Screen& screen) {
     norva::FileSystem& fs = *norva::PosixFileSystem();
-    const std::string programDir = CurrentDirectory();
+    const std::string programDir = norva::CurrentDirectory();
     norva::DosPaths paths(fs, norva::DriveMapFromEnvironment(), programDir);
     norva::PrinterPorts printer(fs, programDir);
     norva::Help help(screen, fs, programDir);

@@ -1,14 +1,10 @@
 // nvxmenu: the program menu that starts the system's programs.
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "menu/program_menu.h"
 #include "screen/program.h"
 #include "screen/program_info.h"
 #include "store/fs.h"
-#include "store/runtime_error.h"
 
 namespace {
 
@@ -25,22 +21,13 @@ constexpr norva::ProgramInfo kInfo{
     .version = "3.89",
 };
 
-std::string CurrentDirectory() {
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) {
-    throw norva::RuntimeError(norva::DosCodeFromErrno(errno), "current directory");
-  }
-  dir.resize(dir.find('\0'));
-  return dir;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto code = norva::AnswerInfoOption(kInfo, argc, argv)) return *code;
   return norva::RunScreenProgram({}, [&](norva::Screen& screen) {
     norva::DosPaths paths(*norva::PosixFileSystem(), norva::DriveMapFromEnvironment(),
-                          CurrentDirectory());
+                          norva::CurrentDirectory("current directory"));
     norva::MenuProgram prog{screen, norva::PosixMenuHost(), paths, norva::LoadMenuSettings(paths)};
     norva::RunProgramMenu(prog);
     return 0;

@@ -80,6 +80,10 @@ class FileSystem {
 // The process-wide POSIX file system (stateless, never freed).
 FileSystem* PosixFileSystem();
 
+// The process's current directory; a failure to read it is the runtime error
+// at `place`.
+std::string CurrentDirectory(const std::string& place = "program directory");
+
 // A fresh in-memory file system; "/" exists and is empty.
 std::unique_ptr<FileSystem> NewMemFileSystem();
 

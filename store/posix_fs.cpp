@@ -212,4 +212,11 @@ FileSystem* PosixFileSystem() {
   return fs;
 }
 
+std::string CurrentDirectory(const std::string& place) {
+  std::string dir(4096, '\0');
+  if (getcwd(dir.data(), dir.size()) == nullptr) throw RuntimeError(LastError(), place);
+  dir.resize(dir.find('\0'));
+  return dir;
+}
+
 }  // namespace norva
