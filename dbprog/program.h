@@ -15,6 +15,7 @@
 #include "help/help.h"
 #include "screen/window.h"
 #include "startup/data_access.h"
+#include "startup/free_memory.h"
 #include "startup/pointer_file.h"
 #include "startup/printer.h"
 #include "store/creator_names.h"
@@ -122,8 +123,7 @@ struct DbProgram {
   std::function<uint64_t()> freeMemory;
 };
 
-// Bytes the process can still allocate: the system's free memory, bounded by
-// the process's data-size limit when one is set.
-uint64_t PlatformFreeMemory();
+// The start-up layer's measure, under the name the database program knew it by.
+inline uint64_t PlatformFreeMemory() { return ProgramFreeMemory(); }
 
 }  // namespace norva

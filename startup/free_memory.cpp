@@ -15,6 +15,7 @@ uint64_t ProgramFreeMemory() {
   if (sysinfo(&info) == 0) {
     free = (static_cast<uint64_t>(info.freeram) + info.bufferram) * info.mem_unit;
   }
+  // A data-size limit caps what this process may take, whatever the system has.
   struct rlimit limit {};
   if (getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     struct mallinfo2 heap = mallinfo2();
