@@ -1,16 +1,11 @@
 // norvaprg: the database program of the inventory system.
-#include <string>
-
 #include "dbprog/looks.h"
 #include "dbprog/main_menu.h"
 #include "dbprog/program.h"
 #include "dbprog/startup_step.h"
-#include "help/help.h"
 #include "screen/program.h"
 #include "screen/program_info.h"
-#include "screen/screen.h"
-#include "startup/printer.h"
-#include "store/dos_path.h"
+#include "startup/program_services.h"
 #include "store/fs.h"
 
 namespace {
@@ -33,14 +28,9 @@ constexpr norva::ProgramInfo kInfo{
 int main(int argc, char** argv) {
   if (auto code = norva::AnswerInfoOption(kInfo, argc, argv)) return *code;
   return norva::RunScreenProgram({}, [&](norva::Screen& screen) {
-    norva::FileSystem& fs = *norva::PosixFileSystem();
-    const std::string programDir = norva::CurrentDirectory();
-    norva::DosPaths paths(fs, norva::DriveMapFromEnvironment(), programDir);
-    norva::PrinterPorts printer(fs, programDir);
-    norva::Help help(screen, fs, programDir);
-    help.SetPrinter(&printer);
+    norva::ProgramServices base(screen, *norva::PosixFileSystem());
 
-    norva::DbProgram prog(screen, help, paths, printer);
+    norva::DbProgram prog(screen, base.help, base.paths, base.printer);
     prog.args.assign(argv, argv + argc);
     prog.startRows = screen.Rows();
     prog.noConfirmMode = 'N';

@@ -1,16 +1,12 @@
 // nvx_expo: the export utility of the inventory system.
-#include <string>
-
 #include "export/export_run.h"
 #include "export/export_startup.h"
 #include "export/program.h"
-#include "help/help.h"
 #include "screen/program.h"
 #include "screen/program_info.h"
 #include "screen/screen.h"
 #include "startup/free_memory.h"
-#include "startup/printer.h"
-#include "store/dos_path.h"
+#include "startup/program_services.h"
 #include "store/fs.h"
 
 namespace {
@@ -33,14 +29,9 @@ constexpr norva::ProgramInfo kInfo{
 int main(int argc, char** argv) {
   if (auto code = norva::AnswerInfoOption(kInfo, argc, argv)) return *code;
   return norva::RunScreenProgram({}, [&](norva::Screen& screen) {
-    norva::FileSystem& fs = *norva::PosixFileSystem();
-    const std::string programDir = norva::CurrentDirectory();
-    norva::DosPaths paths(fs, norva::DriveMapFromEnvironment(), programDir);
-    norva::PrinterPorts printer(fs, programDir);
-    norva::Help help(screen, fs, programDir);
-    help.SetPrinter(&printer);
+    norva::ProgramServices base(screen, *norva::PosixFileSystem());
 
-    norva::ExportProgram prog(screen, help, paths);
+    norva::ExportProgram prog(screen, base.help, base.paths);
     prog.args.assign(argv, argv + argc);
     prog.freeMemory = norva::ProgramFreeMemory;
 
