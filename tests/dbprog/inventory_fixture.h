@@ -14,33 +14,9 @@
 #include "store/record_file.h"
 #include "store/records.h"
 #include "store/title_directory.h"
+#include "tests/support/inventory.h"
 
 namespace norva::test {
-
-inline IssueEntry MakeEntry(std::string_view type, uint16_t issue, uint8_t condition = 2,
-                            uint8_t quantity = 1, double cost = 1.0, double value = 2.0,
-                            std::string_view comment = {}) {
-  IssueEntry e;
-  e.type.Assign(type);
-  e.issueNumber = issue;
-  e.condition = condition;
-  e.quantity = quantity;
-  e.cost = Real48::FromDouble(cost);
-  e.value = Real48::FromDouble(value);
-  e.comment.Assign(comment);
-  return e;
-}
-
-// A title record with no entries and no description (heads -1).
-inline TitleRecord TitleWithoutEntries(uint16_t number, std::string_view name) {
-  TitleRecord r;
-  r.titleNumber = number;
-  r.name.Assign(name);
-  r.firstShort = -1;
-  r.firstFull = -1;
-  r.firstLine = -1;
-  return r;
-}
 
 // A new title with its entries, written as the store writes a title's
 // entries (the directory itself is left to the caller).

@@ -99,7 +99,7 @@ TEST_F(ExportE2e, DarloKeepsTheStoredTitleNumber) {
   for (const bool darlo : {false, true}) {
     test::InventoryBuilder b(DataDirectory("NORVA"));
     b.Creators({test::CreatorRec(10, "Adams, Neal")}, {});
-    b.Title(7, "ONE", {test::ExportEntry("", 3, 2, 1, 1.0, 2.0)});
+    b.Title(7, "ONE", {test::MakeEntry("", 3, 2, 1, 1.0, 2.0)});
     b.Finish();
     auto s = StartAtField(darlo ? std::vector<std::string>{"DARLO"} : std::vector<std::string>{});
     s->Send("Enter");

@@ -19,24 +19,9 @@
 #include "store/record_file.h"
 #include "store/records.h"
 #include "store/title_directory.h"
+#include "tests/support/inventory.h"
 
 namespace norva::test {
-
-inline IssueEntry ExportEntry(std::string_view type, uint16_t issue, uint8_t condition,
-                              uint8_t quantity, double cost, double value,
-                              std::string_view comment = {},
-                              std::array<uint16_t, kCreatorSlots> creators = {}) {
-  IssueEntry e;
-  e.type.Assign(type);
-  e.issueNumber = issue;
-  e.condition = condition;
-  e.quantity = quantity;
-  e.cost = Real48::FromDouble(cost);
-  e.value = Real48::FromDouble(value);
-  e.comment.Assign(comment);
-  e.creators = creators;
-  return e;
-}
 
 inline CreatorRecord CreatorRec(uint16_t number, std::string_view name) {
   CreatorRecord r;
@@ -60,12 +45,7 @@ class InventoryBuilder {
 
   void Title(uint16_t number, std::string_view name, const std::vector<IssueEntry>& entries,
              const std::vector<std::string>& description = {}) {
-    TitleRecord r;
-    r.titleNumber = number;
-    r.name.Assign(name);
-    r.firstShort = -1;
-    r.firstFull = -1;
-    r.firstLine = -1;
+    TitleRecord r = TitleWithoutEntries(number, name);
     if (!description.empty()) {
       RecordFile f(files_.fs(), files_.HostPath(kTitle3File), "title3",
                    TitleDescriptionLine::kSize);
@@ -138,32 +118,32 @@ inline void BuildRulesInventory(const DataFiles& files) {
           {
               // Writer who is also inker 1, with a cover artist; quotation
               // marks in the comment.
-              ExportEntry("1ST PRT", 1, 2, 1, 3.50, 10.00, "SIGNED \"BY\" ADAMS",
-                          {10, 11, 0, 0, 0, 10, 0}),
+              MakeEntry("1ST PRT", 1, 2, 1, 3.50, 10.00, "SIGNED \"BY\" ADAMS",
+                        {10, 11, 0, 0, 0, 10, 0}),
               // A cover artist alone: row 1 stays unused.
-              ExportEntry("", 2, 3, 2, 1.25, 4.00, {}, {0, 13, 0, 0, 0, 0, 0}),
+              MakeEntry("", 2, 3, 2, 1.25, 4.00, {}, {0, 13, 0, 0, 0, 0, 0}),
               // A creator neither file holds is left out.
-              ExportEntry("", 3, 6, 1, 0.75, 1.50, {}, {12, 0, 0, 999, 0, 0, 0}),
-              ExportEntry("", 4, 11, 3, 2.00, 2.50),
-              ExportEntry("", 5, 0, 1, 1.00, 1.00),
-              ExportEntry("", 6, 14, 1, 12345.67, 99999.99),
+              MakeEntry("", 3, 6, 1, 0.75, 1.50, {}, {12, 0, 0, 999, 0, 0, 0}),
+              MakeEntry("", 4, 11, 3, 2.00, 2.50),
+              MakeEntry("", 5, 0, 1, 1.00, 1.00),
+              MakeEntry("", 6, 14, 1, 12345.67, 99999.99),
               // Small letters are no printing designation.
-              ExportEntry("1st prt", 7, 2, 1, 1.00, 2.00),
+              MakeEntry("1st prt", 7, 2, 1, 1.00, 2.00),
           },
           {"A \"GREAT\" RUN", "", "OF COMICS"});
   b.Title(8, "BETA",
           {
-              ExportEntry("", 10, 2, 1, 1.00, 2.00, "FIRST", {11, 0, 0, 0, 0, 0, 0}),
+              MakeEntry("", 10, 2, 1, 1.00, 2.00, "FIRST", {11, 0, 0, 0, 0, 0, 0}),
               // Differs in its comment and creators only: a repeated entry.
-              ExportEntry("", 10, 2, 1, 1.00, 2.00, "SECOND", {13, 0, 0, 0, 0, 0, 0}),
+              MakeEntry("", 10, 2, 1, 1.00, 2.00, "SECOND", {13, 0, 0, 0, 0, 0, 0}),
               // Differs in condition: exported, without artist rows.
-              ExportEntry("", 11, 2, 1, 1.00, 2.00, {}, {11, 0, 0, 13, 0, 0, 0}),
-              ExportEntry("", 11, 5, 1, 1.00, 2.00, {}, {13, 0, 0, 0, 0, 0, 0}),
+              MakeEntry("", 11, 2, 1, 1.00, 2.00, {}, {11, 0, 0, 13, 0, 0, 0}),
+              MakeEntry("", 11, 5, 1, 1.00, 2.00, {}, {13, 0, 0, 0, 0, 0, 0}),
               // Held back for its type, and still remembered: the next one
               // is repeated as well as wrongly typed.
-              ExportEntry("2ND", 12, 2, 1, 1.00, 2.00),
-              ExportEntry("2ND", 12, 2, 1, 1.00, 2.00, "AGAIN"),
-              ExportEntry("5TH PRT", 13, 2, 1, 1.00, 2.00, {}, {1001, 1000, 0, 0, 0, 0, 0}),
+              MakeEntry("2ND", 12, 2, 1, 1.00, 2.00),
+              MakeEntry("2ND", 12, 2, 1, 1.00, 2.00, "AGAIN"),
+              MakeEntry("5TH PRT", 13, 2, 1, 1.00, 2.00, {}, {1001, 1000, 0, 0, 0, 0, 0}),
           });
   b.Title(9, "DESC 200", {}, {Chars(60, 'A'), Chars(60, 'B'), Chars(60, 'C'), Chars(20, 'D')});
   b.Title(10, "DESC 201", {},

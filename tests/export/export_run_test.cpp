@@ -123,7 +123,7 @@ TEST_F(ExportRunTest, DarloKeepsStoredTitleNumbers) {
                         Case{{"nvx_expo", "darlo"}, "2007,\"ONE\",,,,\"\"\r\n"}}) {
     test::InventoryBuilder b(files_);
     b.Creators({test::CreatorRec(10, "Adams, Neal")}, {});
-    b.Title(7, "ONE", {test::ExportEntry("", 3, 2, 1, 1.0, 2.0)});
+    b.Title(7, "ONE", {test::MakeEntry("", 3, 2, 1, 1.0, 2.0)});
     b.Finish();
     h_.Keys({key::kEnter, key::kEsc});
     Run(c.args);

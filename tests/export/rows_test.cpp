@@ -65,7 +65,7 @@ TEST(ExportRowsTest, MoneyHasTwoDecimalsAndAWidth) {
 TEST(ExportRowsTest, IssueAndArtistRows) {
   // A first printing of issue 12 of title 2007, grade 2, cost 3.50, value
   // 10, one copy, comment SIGNED: twelve fields.
-  IssueEntry e = test::ExportEntry("1ST PRT", 12, 2, 1, 3.50, 10.00, "SIGNED");
+  IssueEntry e = test::MakeEntry("1ST PRT", 12, 2, 1, 3.50, 10.00, "SIGNED");
   std::string row;
   AppendIssueRow(row, 2007, e, "1st print", "NM", "SIGNED");
   EXPECT_EQ(row, "2007,12,\"1st print\",\"NM\", , ,     3.50,    10.00,1, , ,\"SIGNED\"");
@@ -86,7 +86,7 @@ TEST(ExportRowsTest, IssueAndArtistRows) {
 }
 
 TEST(ExportRowsTest, ReportLines) {
-  IssueEntry e = test::ExportEntry("2ND", 12, 2, 3, 1.5, 20.25);
+  IssueEntry e = test::MakeEntry("2ND", 12, 2, 3, 1.5, 20.25);
   EXPECT_EQ(CheckLine("BETA", e), "ERRORS.TXT---------> check: BETA  2ND #12");
   EXPECT_EQ(MoneyLine(e), "                            cost:1.50  value:20.25  qty:3");
   EXPECT_EQ(TypeErrorFileLine("BETA", e), "TYPE FIELD: BETA  2ND #12");
