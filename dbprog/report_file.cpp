@@ -4,6 +4,7 @@
 
 #include "dbprog/report_output.h"
 #include "store/runtime_error.h"
+#include "store/system_files.h"
 
 namespace norva {
 namespace {
@@ -80,6 +81,7 @@ ReportFileTarget CheckReportFileName(const DosPaths& paths, std::string_view typ
   bool reserved = (leaf.size() >= 4 && leaf.compare(leaf.size() - 4, 4, ".nrv") == 0) ||
                   leaf.rfind("norvaprg.", 0) == 0;
   for (std::string_view program : kProgramNames) reserved = reserved || leaf == program;
+  reserved = reserved || IsSystemFile(fs, t.hostPath, paths.currentDirectory());
   if (reserved) {
     t.check = ReportFileCheck::kReserved;
   } else if (t.hostPath.empty() || slash + 1 == t.hostPath.size() || !fs.IsDirectory(dir)) {

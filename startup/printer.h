@@ -97,6 +97,7 @@ class PrinterPorts : public HelpPrinter {
 
  private:
   FileSystem& fs_;
+  std::string programDir_;
   std::array<PrinterTarget, 3> targets_;
   PrinterProbe probe_;
 };

@@ -14,6 +14,7 @@
 
 #include "startup/printer.h"
 #include "store/runtime_error.h"
+#include "store/system_files.h"
 
 extern char** environ;
 
@@ -335,7 +336,7 @@ PrinterStatus ProbePrinterTarget(FileSystem& fs, const PrinterTarget& target) {
 
 PrinterPorts::PrinterPorts(FileSystem& fs, const std::string& programDir,
                            std::function<std::string(const std::string&)> env)
-    : fs_(fs) {
+    : fs_(fs), programDir_(programDir.empty() ? "." : programDir) {
   if (!env) {
     env = [](const std::string& name) {
       const char* v = std::getenv(name.c_str());
@@ -394,6 +395,8 @@ std::unique_ptr<PrinterOutput> PrinterPorts::Open(int port) {
       return std::make_unique<CommandOutput>(t.argv, place);
     case PrinterTarget::Kind::kPath:
       if (IsCharDevice(t.path)) return std::make_unique<DeviceOutput>(t.path, place);
+      // Never a report appended to an inventory file or a program.
+      if (IsSystemFile(fs_, t.path, programDir_)) throw RuntimeError(kErrAccessDenied, place);
       return std::make_unique<FileOutput>(fs_, t.path, place);
     case PrinterTarget::Kind::kNone:
       break;

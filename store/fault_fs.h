@@ -66,6 +66,9 @@ class FaultFileSystem : public FileSystem {
   IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override;
   IoCode FreeSpace(const std::string& path, uint64_t* bytes) override;
   IoCode SyncDirectory(const std::string& path) override;
+  IoCode RealPath(const std::string& path, std::string* real) override {
+    return base_->RealPath(path, real);
+  }
   IoCode LockDirectory(const std::string& path, bool exclusive,
                        std::unique_ptr<DirectoryLock>* lock) override;
 

@@ -66,6 +66,11 @@ class FileSystem {
   virtual IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
   // Free bytes on the file system holding path.
   virtual IoCode FreeSpace(const std::string& path, uint64_t* bytes) = 0;
+  // The path with every symbolic link and "." or ".." step resolved, so
+  // that two spellings of one file compare equal; a missing last part is
+  // kept as given after its resolved directory. The default only tidies the
+  // spelling (file systems without links).
+  virtual IoCode RealPath(const std::string& path, std::string* real);
   // Makes the directory's entries (files created, renamed, removed) durable.
   // The default suits file systems that lose nothing on a crash (memory).
   virtual IoCode SyncDirectory(const std::string& path);

@@ -44,7 +44,8 @@ class MemFile : public RandomFile {
     if (offset >= data_->size()) return 0;
     size_t avail = data_->size() - static_cast<size_t>(offset);
     *got = std::min(n, avail);
-    std::memcpy(buf, data_->data() + offset, *got);
+    // A read of nothing may come with no buffer at all.
+    if (*got > 0) std::memcpy(buf, data_->data() + offset, *got);
     return 0;
   }
   IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {

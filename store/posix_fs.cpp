@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "store/fs.h"
 #include "store/runtime_error.h"
@@ -174,6 +175,22 @@ class Posix : public FileSystem {
     struct statvfs s {};
     if (::statvfs(path.c_str(), &s) != 0) return LastError();
     *bytes = static_cast<uint64_t>(s.f_bavail) * s.f_frsize;
+    return 0;
+  }
+
+  IoCode RealPath(const std::string& path, std::string* real) override {
+    if (char* r = ::realpath(path.c_str(), nullptr)) {
+      *real = r;
+      std::free(r);
+      return 0;
+    }
+    // A file still to be made: its directory resolved, its name as given.
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    char* r = ::realpath(dir.c_str(), nullptr);
+    if (r == nullptr) return FileSystem::RealPath(path, real);
+    *real = std::string(r) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::free(r);
     return 0;
   }
 

@@ -76,6 +76,9 @@ class JournaledFileSystem : public FileSystem {
     return base_->FreeSpace(path, bytes);
   }
   IoCode SyncDirectory(const std::string& path) override { return base_->SyncDirectory(path); }
+  IoCode RealPath(const std::string& path, std::string* real) override {
+    return base_->RealPath(path, real);
+  }
   IoCode LockDirectory(const std::string& path, bool exclusive,
                        std::unique_ptr<DirectoryLock>* lock) override {
     return base_->LockDirectory(path, exclusive, lock);

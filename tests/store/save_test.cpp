@@ -259,3 +259,52 @@ TEST_F(StoreTest, UnlistableDirectoryIsTheRuntimeErrorNotAGuessedName) {
 
 }  // namespace
 }  // namespace norva::testing
+
+#include <unistd.h>
+
+#include "store/system_files.h"
+
+namespace norva::testing {
+namespace {
+
+TEST(SystemFiles, NoSpellingOfAShippedOrInventoryFileIsAReportTarget) {
+  auto fs = NewMemFileSystem();
+  struct Case {
+    const char* path;
+    bool system;
+  };
+  const Case cases[] = {
+      {"/prog/nvx_check", true},
+      {"/prog/NVX_CHECK", true},
+      {"/prog/../prog/./norvaprg.ndx", true},
+      {"/data/Main_1.NRV", true},
+      {"/any/where/nvx_pntr.nrv", true},
+      {"/data/nvx_save.jnl", true},
+      {"/prog/lpt3.txt", false},
+      {"/home/u/report.txt", false},
+      {"/home/u/nvx_check", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSystemFile(*fs, c.path, "/prog"), c.system) << c.path;
+}
+
+TEST(SystemFiles, ALinkToAShippedFileIsOneToo) {
+  char tmpl[] = "/tmp/norva_sys_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  FileSystem& fs = *PosixFileSystem();
+  ASSERT_EQ(fs.MakeDirectory(dir + "/prog"), 0);
+  WriteAll(fs, dir + "/prog/nvx_check", Bytes(4, 1));
+  WriteAll(fs, dir + "/title.txt", Bytes(4, 1));
+  ASSERT_EQ(symlink((dir + "/prog/nvx_check").c_str(), (dir + "/report.txt").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/prog").c_str(), (dir + "/p").c_str()), 0);
+  EXPECT_TRUE(IsSystemFile(fs, dir + "/report.txt", dir + "/prog"));
+  EXPECT_TRUE(IsSystemFile(fs, dir + "/p/nvx_check", dir + "/prog"));
+  EXPECT_FALSE(IsSystemFile(fs, dir + "/title.txt", dir + "/prog"));
+  for (const char* leaf : {"/report.txt", "/p", "/title.txt", "/prog/nvx_check"})
+    fs.Remove(dir + leaf);
+  ::rmdir((dir + "/prog").c_str());
+  ::rmdir(dir.c_str());
+}
+
+}  // namespace
+}  // namespace norva::testing
