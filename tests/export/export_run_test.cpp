@@ -15,6 +15,7 @@
 #include "store/fault_fs.h"
 #include "store/runtime_error.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/data_dir_fixture.h"
 #include "tests/support/headless.h"
 
 namespace norva {
@@ -36,18 +37,8 @@ Pacer::Clock SteppingClock() {
   };
 }
 
-class ExportRunTest : public ::testing::Test {
+class ExportRunTest : public test::FaultDataDirTest {
  protected:
-  ExportRunTest()
-      : mem_(NewMemFileSystem()),
-        fault_(*mem_),
-        paths_(fault_, DriveMap{{{'C', "/c"}}}, "/prog"),
-        files_(paths_, "C:\\NORVA") {
-    mem_->MakeDirectory("/c");
-    mem_->MakeDirectory("/c/NORVA");
-    mem_->MakeDirectory("/prog");
-  }
-
   // Loads the data as the start-up leaves it and runs the export with the
   // keys queued on h.
   void Run(const std::vector<std::string>& args = {"nvx_expo"},
@@ -71,10 +62,6 @@ class ExportRunTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<FileSystem> mem_;
-  FaultFileSystem fault_;
-  DosPaths paths_;
-  DataFiles files_;
   HeadlessScreen h_;
   std::unique_ptr<Help> help_;
   std::unique_ptr<ExportProgram> prog_;

@@ -12,6 +12,7 @@
 #include "store/fault_fs.h"
 #include "store/fs.h"
 #include "store/records.h"
+#include "tests/support/data_dir_fixture.h"
 
 namespace norva::testing {
 
@@ -104,18 +105,8 @@ inline IssueEntry Entry(std::string_view type, uint16_t issue, uint8_t condition
   return e;
 }
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public test::FaultDataDirTest {
  protected:
-  StoreTest()
-      : mem_(NewMemFileSystem()),
-        fault_(*mem_),
-        paths_(fault_, DriveMap{{{'C', "/c"}}}, "/prog"),
-        files_(paths_, "C:\\NORVA") {
-    mem_->MakeDirectory("/c");
-    mem_->MakeDirectory("/c/NORVA");
-    mem_->MakeDirectory("/prog");
-  }
-
   std::string Data(std::string_view leaf) const { return "/c/NORVA/" + std::string(leaf); }
   void Put(std::string_view leaf, const Bytes& b) { WriteAll(*mem_, Data(leaf), b); }
   // Whatever its case on disk, like the programs.
@@ -130,11 +121,6 @@ class StoreTest : public ::testing::Test {
   std::vector<R> GetRecords(std::string_view leaf) {
     return Decode<R>(Get(leaf));
   }
-
-  std::unique_ptr<FileSystem> mem_;
-  FaultFileSystem fault_;
-  DosPaths paths_;
-  DataFiles files_;
 };
 
 }  // namespace norva::testing
