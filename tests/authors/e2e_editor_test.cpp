@@ -91,12 +91,7 @@ class EditorE2eTest : public ::testing::Test {
   Bytes Personal() { return ReadIn(data_, "AUTHORS.NRV"); }
 
   SessionOptions Options(const std::string& program) {
-    SessionOptions o;
-    o.program = program;
-    o.cwd = inst_.programDir();
-    o.env = inst_.Env();
-    o.keyWait = true;
-    return o;
+    return test::InstallSession(inst_, program);
   }
 
   // Starts the editor on C:\NORVA and brings it to the pick list; with a

@@ -52,12 +52,7 @@ inline IssueEntry Entry(std::string_view type, uint16_t issue, double cost, doub
 
 // norvaprg started in the installation's program directory.
 inline SessionOptions NorvaprgOptions(const TempInstall& inst) {
-  SessionOptions options;
-  options.program = "norvaprg";
-  options.cwd = inst.programDir();
-  options.env = inst.Env();
-  options.keyWait = true;
-  return options;
+  return test::InstallSession(inst, "norvaprg");
 }
 
 class NorvaprgE2eTest : public ::testing::Test {

@@ -17,7 +17,6 @@ namespace norva {
 namespace {
 
 namespace fs = std::filesystem;
-using test::SessionOptions;
 using test::TempInstall;
 using test::TermSession;
 
@@ -48,13 +47,8 @@ class ExportE2e : public ::testing::Test {
 
   // nvx_expo started and brought to the export-directory field.
   std::unique_ptr<TermSession> StartAtField(std::vector<std::string> args = {}) {
-    SessionOptions o;
-    o.program = "nvx_expo";
-    o.args = std::move(args);
-    o.cwd = inst_.programDir();
-    o.env = inst_.Env();
-    o.keyWait = true;
-    auto s = std::make_unique<TermSession>(o);
+    auto s =
+        std::make_unique<TermSession>(test::InstallSession(inst_, "nvx_expo", std::move(args)));
     EXPECT_TRUE(s->AtKeyRead("NORVA drive letter/directory path")) << s->Dump();
     s->Send("Enter");
     EXPECT_TRUE(s->AtKeyRead("Export drive and path? ")) << s->Dump();
@@ -169,12 +163,7 @@ TEST_F(ExportE2e, ReadersShareTheDataDirectoryAWriterIsKeptOut) {
   // A second export reads beside the first one.
   auto second = StartAtField();
   // The database program, which writes, is refused while they hold it.
-  SessionOptions o;
-  o.program = "norvaprg";
-  o.cwd = inst_.programDir();
-  o.env = inst_.Env();
-  o.keyWait = true;
-  TermSession writer(o);
+  TermSession writer(test::InstallSession(inst_, "norvaprg"));
   ASSERT_TRUE(writer.AtKeyRead("NORVA drive letter/directory path")) << writer.Dump();
   writer.Send("Enter");
   int code = -1;
@@ -192,12 +181,7 @@ TEST_F(ExportE2e, ReadersShareTheDataDirectoryAWriterIsKeptOut) {
 TEST_F(ExportE2e, MissingMasterCreatorFileEndsWithCodeOne) {
   test::BuildRulesInventory(DataDirectory("NORVA"));
   fs::remove(inst_.programDir() + "/MST_AUTH.NRV");
-  SessionOptions o;
-  o.program = "nvx_expo";
-  o.cwd = inst_.programDir();
-  o.env = inst_.Env();
-  o.keyWait = true;
-  TermSession s(o);
+  TermSession s(test::InstallSession(inst_, "nvx_expo"));
   ASSERT_TRUE(s.AtKeyRead("NORVA drive letter/directory path")) << s.Dump();
   s.Send("Enter");
   // Help topic 13 is shown; leaving it ends the program.

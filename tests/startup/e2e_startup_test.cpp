@@ -18,7 +18,6 @@ namespace norva {
 namespace {
 
 namespace fs = std::filesystem;
-using test::SessionOptions;
 using test::TempInstall;
 using test::TermSession;
 
@@ -49,13 +48,8 @@ class StartupE2e : public ::testing::Test {
   StartupE2e() : inst_(TempInstall::Create()) { data_ = fs::path(inst_.driveC()) / "norva"; }
 
   std::unique_ptr<TermSession> Start(std::vector<std::string> args = {}) {
-    SessionOptions o;
-    o.program = "nvx_startup";
-    o.args = std::move(args);
-    o.cwd = inst_.programDir();
-    o.env = inst_.Env();
-    o.keyWait = true;
-    return std::make_unique<TermSession>(o);
+    return std::make_unique<TermSession>(
+        test::InstallSession(inst_, "nvx_startup", std::move(args)));
   }
 
   // A ready data directory holding the given pointer file.

@@ -37,6 +37,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace norva::test {
@@ -99,6 +100,19 @@ struct SessionOptions {
   // The program tells each wait for a key (see above).
   bool keyWait = false;
 };
+
+// A program of the installation started in its program directory with its
+// environment, telling each wait for a key.
+inline SessionOptions InstallSession(const TempInstall& inst, std::string program,
+                                     std::vector<std::string> args = {}) {
+  SessionOptions o;
+  o.program = std::move(program);
+  o.args = std::move(args);
+  o.cwd = inst.programDir();
+  o.env = inst.Env();
+  o.keyWait = true;
+  return o;
+}
 
 class TermSession {
  public:
