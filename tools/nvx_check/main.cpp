@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "store/dos_path.h"
@@ -38,6 +39,13 @@ int main(int argc, char** argv) {
   norva::DataFiles files(paths, dataPath);
   if (!fs.IsDirectory(paths.Resolve(dataPath))) {
     std::cout << "ERROR data directory not found: " << dataPath << "\n";
+    return 2;
+  }
+  // Shared: other readers may look at the directory too, but not a program
+  // in the middle of writing it.
+  std::unique_ptr<norva::DirectoryLock> lock;
+  if (fs.LockDirectory(paths.Resolve(dataPath), false, &lock) != 0) {
+    std::cout << "ERROR data directory " << dataPath << " is in use by another program\n";
     return 2;
   }
   try {
