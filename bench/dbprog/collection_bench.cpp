@@ -35,18 +35,86 @@ const std::vector<std::string> kDataFiles = {"title1.nrv", "title2.nrv", "title3
 const std::vector<std::string> kMainFiles = {"main_1.nrv", "main_2.nrv"};
 constexpr uint16_t kCreator = 1000;  // credited by the generator's full entries
 
-struct Collection {
-  std::string dir;
-  std::unique_ptr<DosPaths> paths;
-  std::unique_ptr<DataFiles> files;
-  InventoryShape shape;
-  Inventory inv;  // the directory as the program holds it
-};
-
 uint32_t EnvNumber(const char* name, uint32_t fallback) {
   const char* v = std::getenv(name);
   return v ? static_cast<uint32_t>(std::strtoul(v, nullptr, 10)) : fallback;
 }
+
+// The same files with every file and directory sync left out, so that a
+// save's CPU and I/O cost shows apart from what its syncs cost; the syncs
+// skipped are counted.
+class NoSyncFileSystem : public FileSystem {
+ public:
+  explicit NoSyncFileSystem(FileSystem& base) : base_(base) {}
+  uint64_t syncs = 0;
+  IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
+    IoCode c = base_.Open(path, mode, file);
+    if (c == 0) *file = std::make_unique<File>(std::move(*file), syncs);
+    return c;
+  }
+  IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override {
+    IoCode c = base_.Create(path, file);
+    if (c == 0) *file = std::make_unique<File>(std::move(*file), syncs);
+    return c;
+  }
+  bool Exists(const std::string& path) override { return base_.Exists(path); }
+  bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
+  IoCode Rename(const std::string& from, const std::string& to) override {
+    return base_.Rename(from, to);
+  }
+  IoCode Remove(const std::string& path) override { return base_.Remove(path); }
+  IoCode MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }
+  IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+    return base_.ListDirectory(path, entries);
+  }
+  IoCode FreeSpace(const std::string& path, uint64_t* bytes) override {
+    return base_.FreeSpace(path, bytes);
+  }
+  IoCode SyncDirectory(const std::string&) override {
+    ++syncs;
+    return 0;
+  }
+  IoCode LockDirectory(const std::string& path, bool exclusive,
+                       std::unique_ptr<DirectoryLock>* lock) override {
+    return base_.LockDirectory(path, exclusive, lock);
+  }
+
+ private:
+  class File : public RandomFile {
+   public:
+    File(std::unique_ptr<RandomFile> base, uint64_t& syncs)
+        : base_(std::move(base)), syncs_(syncs) {}
+    IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+      return base_->ReadAt(offset, buf, n, got);
+    }
+    IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
+      return base_->WriteAt(offset, buf, n);
+    }
+    IoCode Size(uint64_t* size) override { return base_->Size(size); }
+    IoCode Truncate(uint64_t size) override { return base_->Truncate(size); }
+    IoCode Sync() override {
+      ++syncs_;
+      return 0;
+    }
+    IoCode Close() override { return base_->Close(); }
+
+   private:
+    std::unique_ptr<RandomFile> base_;
+    uint64_t& syncs_;
+  };
+  FileSystem& base_;
+};
+
+struct Collection {
+  std::string dir;
+  std::unique_ptr<DosPaths> paths;
+  std::unique_ptr<DataFiles> files;
+  std::unique_ptr<NoSyncFileSystem> noSyncFs;
+  std::unique_ptr<DosPaths> noSyncPaths;
+  std::unique_ptr<DataFiles> noSyncFiles;  // the same directory, syncs left out
+  InventoryShape shape;
+  Inventory inv;  // the directory as the program holds it
+};
 
 Collection& TheCollection() {
   static Collection* c = [] {
@@ -60,6 +128,9 @@ Collection& TheCollection() {
     s->paths = std::make_unique<DosPaths>(*PosixFileSystem(), DriveMap{}, "/");
     s->files = std::make_unique<DataFiles>(*s->paths, s->dir);
     LoadDirectory(*s->files, s->inv);
+    s->noSyncFs = std::make_unique<NoSyncFileSystem>(*PosixFileSystem());
+    s->noSyncPaths = std::make_unique<DosPaths>(*s->noSyncFs, DriveMap{}, "/");
+    s->noSyncFiles = std::make_unique<DataFiles>(*s->noSyncPaths, s->dir);
     if (!env) std::atexit([] { std::filesystem::remove_all(TheCollection().dir); });
     return s;
   }();
@@ -188,20 +259,29 @@ void BM_CreatorReport(benchmark::State& state) {
                [](ReportSource& s, const LineSink& o) { CreatorReport(s, kCreator, "X", o); });
 }
 
-// One title loaded and written back unchanged, so the files stay the same.
-void BM_LoadAndWriteTitle(benchmark::State& state) {
+// One title loaded and written back unchanged, so the files stay the same;
+// with syncs or without them (the counter "syncs" says how many a run
+// leaves out).
+void LoadAndWriteTitle(benchmark::State& state, bool sync) {
   Collection& c = TheCollection();
+  const DataFiles& files = sync ? *c.files : *c.noSyncFiles;
   const auto t = static_cast<uint16_t>(std::max<uint32_t>(1, c.shape.titles / 2));
+  const uint64_t syncsBefore = c.noSyncFs->syncs;
   Measure(
       state,
       [&] {
         c.inv.current = CurrentTitle{};
         c.inv.current.number = t;
-        LoadTitleIssues(*c.files, c.inv);
-        WriteTitleIssues(*c.files, c.inv);
+        LoadTitleIssues(files, c.inv);
+        WriteTitleIssues(files, c.inv);
       },
       [&] { PlainRead(c, kMainFiles); });
+  if (!sync)
+    state.counters["syncs"] = static_cast<double>(c.noSyncFs->syncs - syncsBefore) /
+                              static_cast<double>(state.iterations());
 }
+void BM_LoadAndWriteTitle(benchmark::State& state) { LoadAndWriteTitle(state, true); }
+void BM_LoadAndWriteTitleNoSync(benchmark::State& state) { LoadAndWriteTitle(state, false); }
 
 std::vector<uint8_t> Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -210,8 +290,10 @@ std::vector<uint8_t> Slurp(const std::string& path) {
 
 // 100 new entries over 20 titles stored as the add flow stores them; the
 // files are put back before each run, outside the timing.
-void BM_Store100EntriesOver20Titles(benchmark::State& state) {
+void Store100EntriesOver20Titles(benchmark::State& state, bool sync) {
   Collection& c = TheCollection();
+  const DataFiles& files = sync ? *c.files : *c.noSyncFiles;
+  const uint64_t syncsBefore = c.noSyncFs->syncs;
   std::vector<std::vector<uint8_t>> saved;
   for (const std::string& leaf : kDataFiles) saved.push_back(Slurp(c.dir + "/" + leaf));
   NewIssueList list;
@@ -234,15 +316,24 @@ void BM_Store100EntriesOver20Titles(benchmark::State& state) {
       const std::string p = c.dir + "/" + kDataFiles[i];
       WriteWholeFile(*PosixFileSystem(), p, p, saved[i], false);
     }
-    LoadDirectory(*c.files, inv);
+    LoadDirectory(files, inv);
   };
   Measure(
-      state, [&] { StoreNewIssues(*c.files, inv, list, [](uint16_t) {}); },
+      state, [&] { StoreNewIssues(files, inv, list, [](uint16_t) {}); },
       [&] {
         for (int i = 0; i < 20; ++i) PlainRead(c, kMainFiles);
       },
       restore);
   restore();
+  if (!sync)
+    state.counters["syncs"] = static_cast<double>(c.noSyncFs->syncs - syncsBefore) /
+                              static_cast<double>(state.iterations());
+}
+void BM_Store100EntriesOver20Titles(benchmark::State& state) {
+  Store100EntriesOver20Titles(state, true);
+}
+void BM_Store100EntriesOver20TitlesNoSync(benchmark::State& state) {
+  Store100EntriesOver20Titles(state, false);
 }
 
 BENCHMARK(BM_CheckQuiet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -251,7 +342,15 @@ BENCHMARK(BM_InventoryReport)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_MissingIssuesReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CreatorReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadAndWriteTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoadAndWriteTitleNoSync)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_Store100EntriesOver20Titles)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_Store100EntriesOver20TitlesNoSync)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

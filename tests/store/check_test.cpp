@@ -183,6 +183,7 @@ TEST_F(CheckTest, FindsDamage) {
     std::string text;
     EXPECT_GT(Run(&text), 0) << c.what;
     EXPECT_NE(text.find(c.error), std::string::npos) << c.what << "\n" << text;
+    EXPECT_EQ(text.find(c.error), text.rfind(c.error)) << c.what << ": reported twice\n" << text;
     EXPECT_EQ(text.find("RESULT OK"), std::string::npos) << c.what;
     for (size_t i = 0; i < healthy.size(); ++i) Put(names[i], healthy[i]);
     mem_->Remove(Data("nvx_save.jnl"));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "store/records.h"
@@ -355,17 +356,19 @@ struct Chains {
   Bits reached;
   Bits visited;  // of the walk under way
   std::vector<uint64_t> walked;
-  // The title whose chain passed each record first, 0 for none yet.
-  std::vector<uint16_t> walkedBy;
+  // Records some title's chain passed. The first such title is the record's
+  // own in files the writers made, so only the others are kept by number:
+  // a bit a record, not a title number.
+  Bits claimed;
+  std::unordered_map<uint64_t, uint16_t> claimedByOther;
   RecordSight sight;
 
   Chains(BlockFile& f, const char* n, char t, const Bits& known)
-      : file(f), name(n), tag(t), reached(f.count()), visited(f.count()) {
+      : file(f), name(n), tag(t), reached(f.count()), visited(f.count()), claimed(f.count()) {
     sight.known = &known;
     sight.mustReach = Bits(f.count());
     sight.recordSize = f.recordSize();
     sight.lengthFields = LengthFieldsOf(f.recordSize());
-    walkedBy.assign(static_cast<size_t>(f.count()), 0);
     file.OnFirstSight(&RecordSight::See, &sight);
   }
 };
@@ -397,19 +400,28 @@ void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Take take) {
                 std::to_string(rec));
       break;
     }
+    const uint8_t* p = c.file.At(r);
+    const uint16_t owner = GetU16(p);
     // The writers link a title's chain through its own records only: one
     // record in the chains of two titles is a fault.
-    uint16_t& by = c.walkedBy[r];
-    if (!leftover && by != 0 && by != t) {
-      rep.Error(std::string(c.name) + " record " + std::to_string(rec) +
-                " is in the chains of titles " + std::to_string(by) + " and " + std::to_string(t));
-      break;
+    if (!leftover) {
+      if (c.claimed.Get(r)) {
+        const auto other = c.claimedByOther.find(r);
+        const uint16_t by = other == c.claimedByOther.end() ? owner : other->second;
+        if (by != t) {
+          rep.Error(std::string(c.name) + " record " + std::to_string(rec) +
+                    " is in the chains of titles " + std::to_string(by) + " and " +
+                    std::to_string(t));
+          break;
+        }
+      } else {
+        c.claimed.Set(r);
+        if (owner != t) c.claimedByOther.emplace(r, t);
+      }
     }
-    if (!leftover) by = t;
     c.visited.Set(r);
     c.walked.push_back(r);
-    const uint8_t* p = c.file.At(r);
-    if (GetU16(p) == t && !IsDeletedRecord(p)) {
+    if (owner == t && !IsDeletedRecord(p)) {
       c.reached.Set(r);
       take(r, p);
     }
@@ -476,13 +488,6 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
                             {kTitle3File, "TITLE3.NRV", TitleDescriptionLine::kSize},
                             {kMain1File, "MAIN_1.NRV", IssueShortRecord::kSize},
                             {kMain2File, "MAIN_2.NRV", IssueFullRecord::kSize}};
-  // Only reported: rolling back is for a program that holds the directory.
-  {
-    const std::string journal = files.HostPath(kSaveJournalFile);
-    if (files.fs().Exists(journal))
-      rep.Error("an unfinished save left its journal " + std::string(kSaveJournalFile.substr(1)) +
-                "; the next program start rolls it back");
-  }
   // Only reported: rolling back is for a program that holds the directory.
   {
     const std::string journal = files.HostPath(kSaveJournalFile);
