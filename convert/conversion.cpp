@@ -1,7 +1,5 @@
 #include "convert/conversion.h"
 
-#include "convert/entry_order.h"
-
 namespace norva {
 
 uint8_t RoundedAverage(uint64_t weight, uint64_t copies) {
@@ -45,7 +43,8 @@ void Converter::PrepareTitleTotals() {
 void Converter::ConvertTitle(size_t i) {
   const TitleRecordV2& title = titles_.titles[i];
   const uint16_t t = title.titleNumber;
-  const std::vector<IssueRecordV2> entries = OrderTitleEntries(entries_->EntriesOf(i), keepApart_);
+  entries_->PackedEntriesOf(i, &readOrder_);
+  const std::vector<const uint8_t*>& entries = order_.Order(readOrder_, keepApart_);
   TitleSums sums = shortFile_.WriteTitle(t, entries);
   sums.Add(fullFile_.WriteTitle(t, entries));
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "convert/entry_order.h"
 #include "convert/issue_files.h"
 #include "convert/title_files.h"
 #include "convert/v2_files.h"
@@ -69,6 +70,9 @@ class Converter {
   InventoryFigures converted_;
   uint64_t runWeight_ = 0;  // title copies x title average, over the run
   std::vector<bool> numberDone_;
+  // Reused from title to title.
+  std::vector<const uint8_t*> readOrder_;
+  EntryOrder order_;
 };
 
 }  // namespace norva

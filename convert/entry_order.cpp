@@ -1,99 +1,179 @@
 #include "convert/entry_order.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "store/le_fields.h"
 
 namespace norva {
+namespace packed {
+
+size_t FromRecord(const uint8_t* record, uint8_t* out) {
+  std::memcpy(out, record + 2, kCommentLength);
+  // Left-overs behind the type's length must not reach the sort key or the
+  // files written.
+  const uint8_t typeLength = out[kType] < 7 ? out[kType] : 7;
+  out[kType] = typeLength;
+  std::memset(out + 1 + typeLength, 0, 7 - typeLength);
+  const uint8_t commentLength = record[26] < 60 ? record[26] : 60;
+  out[kCommentLength] = commentLength;
+  std::memcpy(out + kComment, record + 27, commentLength);
+  return kComment + commentLength;
+}
+
+size_t FromEntry(const IssueRecordV2& r, uint8_t* out) {
+  uint8_t record[IssueRecordV2::kSize];
+  r.EncodeTo(record);
+  return FromRecord(record, out);
+}
+
+IssueRecordV2 ToEntry(uint16_t titleNumber, const uint8_t* e) {
+  IssueRecordV2 r;
+  r.titleNumber = titleNumber;
+  r.type = CountedString<7>::DecodeFrom(e + kType);
+  r.issueNumber = GetU16(e + kIssueNumber);
+  r.cost = Real48::DecodeFrom(e + kCost);
+  r.value = Real48::DecodeFrom(e + kValue);
+  r.condition = e[kCondition];
+  r.quantity = e[kQuantity];
+  if (e[kCommentLength] > 0) {
+    uint8_t comment[61] = {e[kCommentLength]};
+    std::memcpy(comment + 1, e + kComment, e[kCommentLength]);
+    r.comment = CountedString<60>::DecodeFrom(comment);
+  }
+  return r;
+}
+
+}  // namespace packed
+
 namespace {
 
-// Type, issue number and condition as two numbers that compare as the
-// issue order does: the type's characters big-endian, zero-padded, then its
-// length (a prefix, padded alike, is shorter and so comes first).
-struct SortKey {
-  uint64_t type = 0;
-  uint32_t rest = 0;
-  explicit SortKey(const IssueRecordV2& r) {
-    const std::string_view t = r.type.view();
-    for (size_t i = 0; i < 7; ++i)
-      type = (type << 8) | (i < t.size() ? static_cast<uint8_t>(t[i]) : 0);
-    type = (type << 8) | t.size();
-    rest = (uint32_t{r.issueNumber} << 8) | r.condition;
-  }
-  bool operator<(const SortKey& o) const { return type != o.type ? type < o.type : rest < o.rest; }
-  bool operator==(const SortKey& o) const = default;
-};
+using namespace packed;
 
-void Merge(IssueRecordV2& into, const IssueRecordV2& e) {
-  const unsigned quantity = unsigned{into.quantity} + e.quantity;
-  if (quantity != 0) {
-    into.cost = Real48::FromDouble(
-        (into.quantity * into.cost.ToDouble() + e.quantity * e.cost.ToDouble()) / quantity);
-  }
-  into.quantity = static_cast<uint8_t>(quantity);
-  into.value = e.value;
+bool SameComment(const uint8_t* a, const uint8_t* b) {
+  return a[kCommentLength] == b[kCommentLength] &&
+         std::memcmp(a + kComment, b + kComment, a[kCommentLength]) == 0;
+}
+
+double CostOf(const uint8_t* e) { return Real48ValueAt(e + kCost); }
+
+}  // namespace
+
+const uint8_t* EntryOrder::OriginOf(const uint8_t* e) const {
+  const auto* first = reinterpret_cast<const uint8_t*>(merged_.data());
+  const auto* end = reinterpret_cast<const uint8_t*>(merged_.data() + merged_.size());
+  if (e < first || e >= end) return e;
+  return mergedFrom_[static_cast<size_t>(e - first) / sizeof merged_[0]];
+}
+
+uint8_t* EntryOrder::Mutable(const uint8_t*& slot) {
+  const uint8_t* origin = OriginOf(slot);
+  if (origin != slot) return const_cast<uint8_t*>(slot);  // one of ours already
+  uint8_t* copy = merged_.emplace_back().data();
+  mergedFrom_.push_back(origin);
+  std::memcpy(copy, slot, SizeOf(slot));
+  slot = copy;
+  return copy;
 }
 
 // The walk of one group of entries equal in type, issue number and
 // condition; no entry of a group sorts before another, so only duplicates
 // decide where a new one goes.
-void PlaceInGroup(std::vector<IssueRecordV2>& group, const IssueRecordV2& e, bool keepApart) {
-  for (auto it = group.begin(); it != group.end(); ++it) {
-    if (!(it->comment == e.comment)) continue;
+void EntryOrder::PlaceInGroup(const uint8_t* e, bool keepApart) {
+  for (auto it = group_.begin(); it != group_.end(); ++it) {
+    if (!SameComment(*it, e)) continue;
     if (keepApart) {
-      if (e.cost.ToDouble() < it->cost.ToDouble()) {
-        group.insert(it, e);
+      if (CostOf(e) < CostOf(*it)) {
+        group_.insert(it, e);
         return;
       }
-    } else if (unsigned{it->quantity} + e.quantity <= kMaxQuantity) {
-      Merge(*it, e);
+    } else if (unsigned{(*it)[kQuantity]} + e[kQuantity] <= kMaxQuantity) {
+      uint8_t* into = Mutable(*it);
+      const unsigned quantity = unsigned{into[kQuantity]} + e[kQuantity];
+      if (quantity != 0) {
+        Real48::FromDouble((into[kQuantity] * CostOf(into) + e[kQuantity] * CostOf(e)) / quantity)
+            .EncodeTo(into + kCost);
+      }
+      into[kQuantity] = static_cast<uint8_t>(quantity);
+      std::memcpy(into + kValue, e + kValue, Real48::kSize);
       return;
     }
   }
-  group.push_back(e);
+  group_.push_back(e);
 }
 
-}  // namespace
-
-std::vector<IssueRecordV2> OrderTitleEntries(const std::vector<IssueRecordV2>& readOrder,
-                                             bool keepApart) {
+const std::vector<const uint8_t*>& EntryOrder::Order(const std::vector<const uint8_t*>& readOrder,
+                                                     bool keepApart) {
   // A stable sort brings each group together in read order; walking the
   // groups one at a time gives the list walk's result without its cost,
   // which grows with the square of a title's entries. Positions are sorted,
-  // not the entries themselves.
-  std::vector<uint32_t> order(readOrder.size());
-  std::vector<SortKey> keys;
-  keys.reserve(readOrder.size());
-  for (uint32_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-    keys.emplace_back(readOrder[i]);
+  // not the entries themselves. The type's characters compare big-endian,
+  // zero-padded, then its length (a prefix, padded alike, comes first).
+  const size_t n = readOrder.size();
+  keys_.resize(n);
+  order_.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* e = readOrder[i];
+    uint64_t type = 0;
+    for (size_t k = 1; k <= 7; ++k) type = (type << 8) | e[kType + k];
+    keys_[i] = {(type << 8) | e[kType], (uint32_t{GetU16(e + kIssueNumber)} << 8) | e[kCondition]};
+    order_[i] = i;
   }
-  auto before = [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; };
-  if (order.size() <= 64) {
+  auto before = [this](uint32_t a, uint32_t b) {
+    const Key& x = keys_[a];
+    const Key& y = keys_[b];
+    return x.type != y.type ? x.type < y.type : x.rest < y.rest;
+  };
+  if (n <= 64) {
     // Most titles hold a few dozen entries: an insertion sort, stable and
     // without the merge sort's buffer.
-    for (size_t i = 1; i < order.size(); ++i) {
-      const uint32_t v = order[i];
+    for (size_t i = 1; i < n; ++i) {
+      const uint32_t v = order_[i];
       size_t j = i;
-      for (; j > 0 && before(v, order[j - 1]); --j) order[j] = order[j - 1];
-      order[j] = v;
+      for (; j > 0 && before(v, order_[j - 1]); --j) order_[j] = order_[j - 1];
+      order_[j] = v;
     }
   } else {
-    std::stable_sort(order.begin(), order.end(), before);
+    std::stable_sort(order_.begin(), order_.end(), before);
   }
-  std::vector<IssueRecordV2> out;
-  out.reserve(readOrder.size());
-  std::vector<IssueRecordV2> group;
-  for (size_t i = 0; i < order.size();) {
-    const IssueRecordV2& first = readOrder[order[i]];
+  out_.clear();
+  merged_.clear();
+  mergedFrom_.clear();
+  merged_.reserve(n);
+  for (size_t i = 0; i < n;) {
     size_t end = i + 1;
-    while (end < order.size() && keys[order[end]] == keys[order[i]]) ++end;
+    while (end < n && !before(order_[i], order_[end])) ++end;
     if (end == i + 1) {
-      out.push_back(first);  // most groups hold one entry
+      out_.push_back(readOrder[order_[i]]);  // most groups hold one entry
     } else {
-      group.clear();
-      for (size_t k = i; k < end; ++k) PlaceInGroup(group, readOrder[order[k]], keepApart);
-      out.insert(out.end(), group.begin(), group.end());
+      group_.clear();
+      for (size_t k = i; k < end; ++k) PlaceInGroup(readOrder[order_[k]], keepApart);
+      out_.insert(out_.end(), group_.begin(), group_.end());
     }
     i = end;
+  }
+  return out_;
+}
+
+std::vector<IssueRecordV2> OrderTitleEntries(const std::vector<IssueRecordV2>& readOrder,
+                                             bool keepApart) {
+  std::vector<std::array<uint8_t, kMaxSize>> bytes(readOrder.size());
+  std::vector<const uint8_t*> entries;
+  for (size_t i = 0; i < readOrder.size(); ++i) {
+    FromEntry(readOrder[i], bytes[i].data());
+    entries.push_back(bytes[i].data());
+  }
+  EntryOrder order;
+  std::vector<IssueRecordV2> out;
+  for (const uint8_t* e : order.Order(entries, keepApart)) {
+    const uint8_t* origin = order.OriginOf(e);
+    IssueRecordV2 r = readOrder[static_cast<size_t>(origin - bytes[0].data()) / kMaxSize];
+    if (origin != e) {
+      r.cost = Real48::DecodeFrom(e + kCost);
+      r.value = Real48::DecodeFrom(e + kValue);
+      r.quantity = e[kQuantity];
+    }
+    out.push_back(r);
   }
   return out;
 }

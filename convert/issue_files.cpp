@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/entry_order.h"
+
 namespace norva {
 namespace {
 
@@ -50,29 +52,22 @@ bool IssueFileWriter::Usable(uint64_t n, uint16_t t) {
   return owner == 0 || owner == t || TypeIsDeleted(r) || n + 1 == file_.count();
 }
 
-void IssueFileWriter::Encode(uint16_t t, const IssueRecordV2& e, int32_t next, uint8_t* out) const {
+bool IssueFileWriter::BelongsInFull(const uint8_t* e) { return e[packed::kCommentLength] > 0; }
+
+void IssueFileWriter::Encode(uint16_t t, const uint8_t* e, int32_t next, uint8_t* out) const {
   // The blank record filled in: bytes behind a length stay zero, so no
-  // left-over of the old file travels on.
+  // left-over of the old file travels on. The packed entry's first bytes
+  // are the record's from the type to the quantity.
   std::memcpy(out, blank_.data(), size_);
   PutU16(out, t);
-  const size_t typeLength = e.type.size();
-  out[2] = static_cast<uint8_t>(typeLength);
-  std::memcpy(out + 3, e.type.view().data(), typeLength);
+  std::memcpy(out + 2, e, packed::kCommentLength);
   if (full_) {
-    for (size_t i = 0; i < typeLength; ++i) {
+    for (size_t i = 0; i < e[packed::kType]; ++i) {
       if (out[3 + i] >= 'a' && out[3 + i] <= 'z')
         out[3 + i] = static_cast<uint8_t>(out[3 + i] - 32);
     }
-  }
-  PutU16(out + 10, e.issueNumber);
-  e.cost.EncodeTo(out + 12);
-  e.value.EncodeTo(out + 18);
-  out[24] = e.condition;
-  out[25] = e.quantity;
-  if (full_) {
-    const size_t commentLength = e.comment.size();
-    out[26] = static_cast<uint8_t>(commentLength);
-    std::memcpy(out + 27, e.comment.view().data(), commentLength);
+    out[26] = e[packed::kCommentLength];
+    std::memcpy(out + 27, e + packed::kComment, e[packed::kCommentLength]);
   }
   PutI32(out + size_ - 4, next);
 }
@@ -86,15 +81,15 @@ void IssueFileWriter::PatchNext(uint64_t n, int32_t next) {
 
 void IssueFileWriter::Blank(uint64_t n) { file_.Write(n, blank_.data()); }
 
-TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<IssueRecordV2>& entries) {
+TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_t*>& entries) {
   TitleSums sums;
   const uint64_t start = head_ > 0 ? static_cast<uint64_t>(head_ - 1) : 0;
   size_t left = 0;
-  for (const IssueRecordV2& e : entries) left += BelongsInFull(e) == full_;
+  for (const uint8_t* e : entries) left += BelongsInFull(e) == full_;
   uint64_t pos = start;
   int64_t previous = -1;
   uint8_t record[IssueFullRecord::kSize];
-  for (const IssueRecordV2& e : entries) {
+  for (const uint8_t* e : entries) {
     if (BelongsInFull(e) != full_) continue;
     // The last record is always usable; behind it a new record is taken,
     // which is where the blank kept at the end would have stood.
@@ -103,11 +98,12 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<IssueRecordV
       head_ = static_cast<int32_t>(pos);
     else if (pos != static_cast<uint64_t>(previous) + 1)
       PatchNext(static_cast<uint64_t>(previous), static_cast<int32_t>(pos));
-    const uint8_t grade = NormaliseCondition(e.condition);
-    sums.copies += e.quantity;
-    sums.conditionWeight += uint32_t{grade} * e.quantity;
-    sums.cost += e.quantity * e.cost.ToDouble();
-    sums.value += e.quantity * e.value.ToDouble();
+    const uint8_t quantity = e[packed::kQuantity];
+    const uint8_t grade = NormaliseCondition(e[packed::kCondition]);
+    sums.copies += quantity;
+    sums.conditionWeight += uint32_t{grade} * quantity;
+    sums.cost += quantity * Real48ValueAt(e + packed::kCost);
+    sums.value += quantity * Real48ValueAt(e + packed::kValue);
     // Written as if the next slot followed; corrected when it does not.
     Encode(t, e, --left == 0 ? -1 : static_cast<int32_t>(pos + 1), record);
     file_.Write(pos, record);

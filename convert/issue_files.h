@@ -43,18 +43,18 @@ class IssueFileWriter {
   // The records of an existing file are indexed by title once, so that a
   // title's leftovers are found without sweeping the file for each title.
   void Open();
-  // Writes title t's entries that belong in this file, in the order given;
-  // the head moves to the first record written, and stays where the
-  // previous title left it when none is.
-  TitleSums WriteTitle(uint16_t t, const std::vector<IssueRecordV2>& entries);
+  // Writes title t's entries (packed, see entry_order.h) that belong in
+  // this file, in the order given; the head moves to the first record
+  // written, and stays where the previous title left it when none is.
+  TitleSums WriteTitle(uint16_t t, const std::vector<const uint8_t*>& entries);
   int32_t head() const { return head_; }
   void Close(bool sync);
 
-  static bool BelongsInFull(const IssueRecordV2& e) { return !e.comment.empty(); }
+  static bool BelongsInFull(const uint8_t* packedEntry);
 
  private:
   bool Usable(uint64_t n, uint16_t t);
-  void Encode(uint16_t t, const IssueRecordV2& e, int32_t next, uint8_t* out) const;
+  void Encode(uint16_t t, const uint8_t* e, int32_t next, uint8_t* out) const;
   void PatchNext(uint64_t n, int32_t next);
   void Blank(uint64_t n);
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "convert/entry_order.h"
 #include "store/record_file.h"
 
 namespace norva {
 namespace {
 
-constexpr size_t kHeadBytes = 24;  // bytes 2..25 of the record: type to quantity
 constexpr size_t kNoTitle = SIZE_MAX;
 // A chunk: the next chunk's number (4 bytes), the bytes used (2), entries.
 constexpr size_t kChunkBytes = 256;
@@ -70,7 +70,7 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
     out.found_.copies += quantity;
     out.found_.cost += quantity * Real48::DecodeFrom(r + 12).ToDouble();
     out.found_.value += quantity * Real48::DecodeFrom(r + 18).ToDouble();
-    out.Append(i, r, r[26] < 60 ? r[26] : 60);
+    out.Append(i, r);
   }
   file.Close();
   return out;
@@ -90,8 +90,8 @@ uint32_t V2Entries::NewChunk() {
   return id;
 }
 
-void V2Entries::Append(size_t title, const uint8_t* record, uint8_t commentLength) {
-  const size_t need = kHeadBytes + 1 + commentLength;
+void V2Entries::Append(size_t title, const uint8_t* record) {
+  const size_t need = packed::kComment + (record[26] < 60 ? record[26] : 60);
   Chain& chain = chains_[title];
   uint8_t* c = chain.tail == kNone ? nullptr : ChunkAt(chain.tail);
   if (c == nullptr || kChunkHeader + GetU16(c + 4) + need > kChunkBytes) {
@@ -104,43 +104,28 @@ void V2Entries::Append(size_t title, const uint8_t* record, uint8_t commentLengt
     c = ChunkAt(id);
   }
   const uint16_t used = GetU16(c + 4);
-  uint8_t* at = c + kChunkHeader + used;
-  std::memcpy(at, record + 2, kHeadBytes);
-  at[kHeadBytes] = commentLength;
-  std::memcpy(at + kHeadBytes + 1, record + 27, commentLength);
+  packed::FromRecord(record, c + kChunkHeader + used);
   PutU16(c + 4, static_cast<uint16_t>(used + need));
   ++chain.entries;
 }
 
-std::vector<IssueRecordV2> V2Entries::EntriesOf(size_t i) const {
-  std::vector<IssueRecordV2> out;
-  out.reserve(chains_[i].entries);
+void V2Entries::PackedEntriesOf(size_t i, std::vector<const uint8_t*>* out) const {
+  out->clear();
+  out->reserve(chains_[i].entries);
   for (uint32_t id = chains_[i].head; id != kNone;) {
     const uint8_t* c = ChunkAt(id);
     const uint8_t* end = c + kChunkHeader + GetU16(c + 4);
-    for (const uint8_t* h = c + kChunkHeader; h < end;) {
-      // Only the meaningful characters of the type and the comment travel
-      // on; the bytes behind their lengths stay zero.
-      IssueRecordV2& e = out.emplace_back();
-      const uint8_t typeLength = h[0] < 7 ? h[0] : 7;
-      uint8_t type[8] = {typeLength};
-      std::memcpy(type + 1, h + 1, typeLength);
-      e.type = CountedString<7>::DecodeFrom(type);
-      e.issueNumber = GetU16(h + 8);
-      e.cost = Real48::DecodeFrom(h + 10);
-      e.value = Real48::DecodeFrom(h + 16);
-      e.condition = h[22];
-      e.quantity = h[23];
-      const uint8_t commentLength = h[kHeadBytes];
-      if (commentLength > 0) {
-        uint8_t comment[61] = {commentLength};
-        std::memcpy(comment + 1, h + kHeadBytes + 1, commentLength);
-        e.comment = CountedString<60>::DecodeFrom(comment);
-      }
-      h += kHeadBytes + 1 + commentLength;
-    }
+    for (const uint8_t* h = c + kChunkHeader; h < end; h += packed::SizeOf(h)) out->push_back(h);
     id = GetU32(c);
   }
+}
+
+std::vector<IssueRecordV2> V2Entries::EntriesOf(size_t i) const {
+  std::vector<const uint8_t*> entries;
+  PackedEntriesOf(i, &entries);
+  std::vector<IssueRecordV2> out;
+  out.reserve(entries.size());
+  for (const uint8_t* e : entries) out.push_back(packed::ToEntry(0, e));
   return out;
 }
 

@@ -37,9 +37,9 @@ struct V2Titles {
 V2Titles LoadV2Titles(const DosPaths& paths);
 
 // The live entries (type not "*DELETE", title number not 0) of the titles to
-// convert, each title's in the order of MAIN.NRV, kept packed: the 26 bytes
-// every issue record starts with, less the title number, and the comment's
-// meaningful characters only. Each title's entries fill a chain of small
+// convert, each title's in the order of MAIN.NRV, kept packed (see
+// packed:: in entry_order.h): the 26 bytes every issue record starts with,
+// less the title number, and the comment's meaningful characters only. Each title's entries fill a chain of small
 // chunks taken from large blocks, so that the grouping never copies what it
 // has already grouped, and holds at most one part-filled chunk a title.
 class V2Entries {
@@ -50,6 +50,8 @@ class V2Entries {
 
   // Title i's entries (i indexes the titles given to Collect), in file order.
   std::vector<IssueRecordV2> EntriesOf(size_t i) const;
+  // The same, packed, in place: valid while this object lives.
+  void PackedEntriesOf(size_t i, std::vector<const uint8_t*>* out) const;
 
   // Figures of the entries found for the titles to convert.
   const InventoryFigures& found() const { return found_; }
@@ -68,7 +70,7 @@ class V2Entries {
   };
   uint8_t* ChunkAt(uint32_t id) const;
   uint32_t NewChunk();
-  void Append(size_t title, const uint8_t* record, uint8_t commentLength);
+  void Append(size_t title, const uint8_t* record);
 
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
   uint32_t chunks_ = 0;

@@ -3,8 +3,9 @@
 // years of additions leave them, half of them with a comment) and prints
 //  - the conversion of 1,000,000 entries over 20,000 titles against one
 //    plain read of MAIN.NRV and TITLESV2.NRV plus one plain write of as many
-//    bytes as the conversion wrote (each file synced once, as the conversion
-//    syncs its files), best of three, side by side in one run;
+//    bytes as the conversion wrote, each file synced once as the conversion
+//    syncs its files (and, for comparison, the same without the syncs),
+//    best of three, side by side in one run;
 //  - the peak memory of a conversion of 10,000, 100,000 and 1,000,000
 //    entries, each in a process of its own, beside that of a process that
 //    converts nothing, and the bytes the grouping of the entries held.
@@ -118,7 +119,7 @@ size_t Convert(const fs::path& dir, Steps* steps = nullptr) {
   return index;
 }
 
-double PlainReadWrite(const fs::path& dir, const std::vector<uintmax_t>& sizes) {
+double PlainReadWrite(const fs::path& dir, const std::vector<uintmax_t>& sizes, bool sync) {
   const auto start = Clock::now();
   std::vector<char> buf(1 << 20);
   uint64_t sum = 0;
@@ -136,7 +137,7 @@ double PlainReadWrite(const fs::path& dir, const std::vector<uintmax_t>& sizes) 
       if (write(fd, buf.data(), n) != static_cast<ssize_t>(n)) break;
       left -= n;
     }
-    fsync(fd);
+    if (sync) fsync(fd);
     close(fd);
   }
   const double s = Seconds(Clock::now() - start);
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
     sizes.push_back(fs::file_size(big / f));
     written += sizes.back();
   }
-  double convert = 1e9, plain = 1e9;
+  double convert = 1e9, plain = 1e9, unsynced = 1e9;
   Steps best;
   for (int run = 0; run < 3; ++run) {
     RemoveV3(big);
@@ -228,13 +229,17 @@ int main(int argc, char** argv) {
       convert = s;
       best = steps;
     }
-    plain = std::min(plain, PlainReadWrite(big, sizes));
+    plain = std::min(plain, PlainReadWrite(big, sizes, true));
+    unsynced = std::min(unsynced, PlainReadWrite(big, sizes, false));
   }
   std::printf("1,000,000 entries over 20,000 titles: read %.1f MB, wrote %.1f MB\n",
               (fs::file_size(big / "MAIN.NRV") + fs::file_size(big / "TITLESV2.NRV")) / 1e6,
               static_cast<double>(written) / 1e6);
   std::printf("conversion %.3f s, plain read + write %.3f s, ratio %.2f\n", convert, plain,
               convert / plain);
+  // The conversion cannot skip its syncs; this only shows what they weigh.
+  std::printf("  (plain read + write without syncing %.3f s, ratio %.2f)\n", unsynced,
+              convert / unsynced);
   std::printf(
       "  titles loaded %.3f s, pass over MAIN.NRV %.3f s, titles converted %.3f s, "
       "files closed and synced %.3f s\n",
