@@ -1,6 +1,10 @@
 #include "convert/v2_files.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "convert/entry_order.h"
 #include "store/record_file.h"
@@ -12,7 +16,10 @@ constexpr size_t kNoTitle = SIZE_MAX;
 // A chunk: the next chunk's number (4 bytes), the bytes used (2), entries.
 constexpr size_t kChunkBytes = 256;
 constexpr size_t kChunkHeader = 6;
-constexpr size_t kChunksPerBlock = 4096;  // 1 MiB blocks
+// 2 MiB blocks on 2 MiB bounds, each one huge page where the system has
+// them: a million entries otherwise cost over ten thousand page faults.
+constexpr size_t kChunksPerBlock = 8192;
+constexpr size_t kBlockBytes = kChunksPerBlock * kChunkBytes;
 
 RecordFile OpenV2(const DosPaths& paths, const char* name, size_t size) {
   return RecordFile(paths.fs(), paths.Resolve(name), name, size);
@@ -76,13 +83,23 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
   return out;
 }
 
+void V2Entries::FreeBlock::operator()(uint8_t* p) const { std::free(p); }
+
+uint8_t* V2Entries::NewBlock() {
+  void* p = std::aligned_alloc(kBlockBytes, kBlockBytes);
+  if (p == nullptr) throw std::bad_alloc();
+  // Only advice: without huge pages the block works as well.
+  madvise(p, kBlockBytes, MADV_HUGEPAGE);
+  return static_cast<uint8_t*>(p);
+}
+
 uint8_t* V2Entries::ChunkAt(uint32_t id) const {
   return blocks_[id / kChunksPerBlock].get() + (id % kChunksPerBlock) * kChunkBytes;
 }
 
 uint32_t V2Entries::NewChunk() {
   if (chunks_ % kChunksPerBlock == 0)
-    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kChunksPerBlock * kChunkBytes));
+    blocks_.emplace_back(NewBlock());
   const uint32_t id = chunks_++;
   uint8_t* c = ChunkAt(id);
   PutU32(c, kNone);
@@ -130,7 +147,7 @@ std::vector<IssueRecordV2> V2Entries::EntriesOf(size_t i) const {
 }
 
 size_t V2Entries::IndexBytes() const {
-  return blocks_.size() * kChunksPerBlock * kChunkBytes + chains_.capacity() * sizeof(Chain);
+  return blocks_.size() * kBlockBytes + chains_.capacity() * sizeof(Chain);
 }
 
 }  // namespace norva

@@ -68,11 +68,15 @@ class V2Entries {
     uint32_t tail = kNone;
     uint32_t entries = 0;
   };
+  static uint8_t* NewBlock();
   uint8_t* ChunkAt(uint32_t id) const;
   uint32_t NewChunk();
   void Append(size_t title, const uint8_t* record);
 
-  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  struct FreeBlock {
+    void operator()(uint8_t* p) const;
+  };
+  std::vector<std::unique_ptr<uint8_t[], FreeBlock>> blocks_;
   uint32_t chunks_ = 0;
   std::vector<Chain> chains_;  // one per title
   uint64_t stray_ = 0;
