@@ -131,7 +131,7 @@ CountedString<40> TitleNameInput(DbProgram& prog, std::string_view header) {
     for (;;) {
       k = UpperAscii(key::MouseAsKey(screen.ReadKey()));
       if (HotKeySlot(k) != 0 || k == key::kBackspace || k == key::kEnter || k == key::kEsc ||
-          (k >= 32 && k <= 126)) {
+          key::IsChar(k)) {
         break;
       }
     }
@@ -151,7 +151,7 @@ CountedString<40> TitleNameInput(DbProgram& prog, std::string_view header) {
       pending = typed;
       enter = true;
     } else {
-      if (typed.size() < 40) typed.Assign(typed.str() + static_cast<char>(k));
+      if (typed.size() < 40) typed.Assign(typed.str() + static_cast<char>(key::CharByte(k)));
       MatchTitle(prog, typed);
       pending = typed;
     }

@@ -186,6 +186,13 @@ TEST(TitleNameInputTest, HeaderAndBackspace) {
   EXPECT_NE(header.find("TITLE NAME INPUT"), std::string::npos);
 }
 
+// Letters of the upper half of the PC character set are kept as their bytes.
+TEST(TitleNameInputTest, HighCharactersAreTypedAsTheirBytes) {
+  ProgramFixture f;
+  f.h.Keys({key::FromByte(0x8E), key::FromByte(0x99), ' ', key::FromByte(0x82), key::kEnter});
+  EXPECT_EQ(TitleNameInput(f.prog, "").str(), "\x8E\x99 \x82");
+}
+
 TEST(TitleNameInputTest, F1ShowsTheTitleInputTopic) {
   ProgramFixture f;
   f.h.script().OnRead([&](Screen& screen, int) { f.NoteShownTopic(screen); });
