@@ -12,17 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/menu/host_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return "(missing)";
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using norva::test::Slurp;
 
 void Spit(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());

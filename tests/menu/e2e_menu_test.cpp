@@ -11,20 +11,13 @@
 #include <string>
 
 #include "menu/host.h"
+#include "tests/menu/host_files.h"
 #include "tests/support/e2e.h"
 
 namespace norva::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return "(missing)";
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void Spit(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
