@@ -41,12 +41,12 @@ void RunListing(Editor& ed) {
   Screen& s = ed.screen;
   s.Clear(LooksOf(s).text);
   bool show = AskYesNoLine(s, 1, 1, "Display author listing to screen? ", false);
-  SortCreators(ed.list, 3, ed.list.count);
+  SortCreators(ed.list, 3, ed.list.Count());
   Console out(s, LooksOf(s).text);
   out.GoTo(1, 2);
   const int page = ed.Rows() - 3;
   if (show) {
-    for (uint16_t i = 3; i <= ed.list.count; ++i) {
+    for (uint16_t i = 3; i <= ed.list.Count(); ++i) {
       const CreatorEntry& e = ed.list.entry(i);
       std::string number = std::to_string(e.number);
       out.WriteLine(std::string(number.size() < 4 ? 4 - number.size() : 0, ' ') + number + " = " +
@@ -56,7 +56,7 @@ void RunListing(Editor& ed) {
   }
   out.WriteLine();
   out.WriteLine();
-  out.WriteLine("Total of " + std::to_string(ed.list.count - 2) + " author entries.");
+  out.WriteLine("Total of " + std::to_string(ed.list.Count() - 2) + " author entries.");
   ShowSpacePrompt(ed);
   ShowEscPrompt(ed);
   if (ed.bigScreen) s.SetRows(25);

@@ -14,15 +14,15 @@
 namespace norva {
 
 std::string NewEntryText(const CreatorNameList& list) {
-  return "<<< NEW ENTRY (" + std::to_string(list.capacity() - list.count) + ") >>>";
+  return "<<< NEW ENTRY (" + std::to_string(list.Room()) + ") >>>";
 }
 
 namespace {
 
 uint16_t PickEntry(Editor& ed) {
   std::vector<std::string> names;
-  names.reserve(ed.list.count);
-  for (uint16_t i = 1; i <= ed.list.count; ++i) names.push_back(ed.list.entry(i).name.str());
+  names.reserve(ed.list.Count());
+  for (uint16_t i = 1; i <= ed.list.Count(); ++i) names.push_back(ed.list.entry(i).name.str());
   ScreenImage saved = ed.screen.SaveScreen();
   PickList pick;
   pick.names = &names;

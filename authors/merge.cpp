@@ -28,7 +28,7 @@ bool OfferName(Editor& ed, Console& out, const CountedString<23>& name) {
   if (shown != 'Y') return false;
   uint16_t number = NextCreatorNumber(ed.list);
   ed.list.Add(number, name.view(), CreatorFile::kPersonal);
-  SortCreators(ed.list, 3, ed.list.count);
+  SortCreators(ed.list, 3, ed.list.Count());
   out.WriteLine("Added as entry #" + std::to_string(number));
   return true;
 }
@@ -62,8 +62,8 @@ void RunMerge(Editor& ed) {
     std::string trimmed = r.name.str();
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
     if (trimmed.empty()) continue;  // blanks only: no name to offer
-    if (!IsNewCreatorName(ed.list, static_cast<uint16_t>(ed.list.count + 1), trimmed)) continue;
-    if (ed.list.count >= ed.list.capacity() || NextCreatorNumber(ed.list) == 0) {
+    if (!IsNewCreatorName(ed.list, static_cast<uint16_t>(ed.list.Count() + 1), trimmed)) continue;
+    if (ed.list.Room() <= 0 || NextCreatorNumber(ed.list) == 0) {
       s.WarningBeep();
       out.WriteLine("The list is full: the rest of the file is not merged.");
       break;

@@ -19,7 +19,7 @@ namespace {
 // A list at its capacity, or without a free creator number, takes no name;
 // saying so before the typing wastes nobody's effort.
 bool RefuseWhenFull(Editor& ed) {
-  if (ed.list.count < ed.list.capacity() && NextCreatorNumber(ed.list) != 0) return false;
+  if (ed.list.Room() > 0 && NextCreatorNumber(ed.list) != 0) return false;
   Screen& s = ed.screen;
   s.Clear(LooksOf(s).text);
   s.Write(1, 10, "No room for a new name: the list is full.", LooksOf(s).bright);
@@ -47,7 +47,7 @@ std::string AskNewName(Editor& ed, std::optional<Window>& area) {
     std::string name = CapitalisedWords(r.text);
     s.Write(1, 3, "\"" + name + "\"", LooksOf(s).text);
     bool correct = AskYesNoLine(s, 1, 5, "Correct ? ", false);
-    bool isNew = IsNewCreatorName(ed.list, static_cast<uint16_t>(ed.list.count + 1), name);
+    bool isNew = IsNewCreatorName(ed.list, static_cast<uint16_t>(ed.list.Count() + 1), name);
     if (!isNew) {
       s.Write(1, 10, "NAME already exists", LooksOf(s).blinking);
       s.WarningBeep();
@@ -79,10 +79,10 @@ void RunNewEntryDialog(Editor& ed) {
   // Unique across both files whichever file it goes to.
   uint16_t number = NextCreatorNumber(ed.list);
   ed.list.Add(number, name, file);
-  SortCreators(ed.list, 3, ed.list.count);
+  SortCreators(ed.list, 3, ed.list.Count());
   area.reset();
   std::string line = std::to_string(number) + "=" + name +
-                     "   TOTAL entries = " + std::to_string(ed.list.count - 2);
+                     "   TOTAL entries = " + std::to_string(ed.list.Count() - 2);
   s.Fill(1, ed.Rows(), Screen::Cols(), ed.Rows(), ' ', LooksOf(s).text);
   s.Write(1, ed.Rows(), line, LooksOf(s).bright);
 }

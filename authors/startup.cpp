@@ -29,7 +29,7 @@ void LoadWithCount(Editor& ed) {
   ed.screen.Write(1, 7, "Loading both \"MST_AUTH.NRV\" and \"AUTHORS.NRV\"...",
                   LooksOf(ed.screen).text);
   auto show = [&](CreatorFile file, const CreatorNameList& list) {
-    int n = file == CreatorFile::kMaster ? list.count : list.count - 2;
+    int n = file == CreatorFile::kMaster ? list.Count() : list.Count() - 2;
     ed.screen.Write(49, 7, std::to_string(n) + " ", LooksOf(ed.screen).bright);
   };
   CreatorLoadResult r = LoadCreatorNames(ed.files(), ed.list, show);

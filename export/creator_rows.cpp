@@ -3,7 +3,7 @@
 namespace norva {
 
 CreatorLookup::CreatorLookup(const CreatorNameList& list) : list_(list), entryOf_(65536, 0) {
-  for (uint16_t i = 3; i <= list.count; ++i) {
+  for (uint16_t i = 3; i <= list.Count(); ++i) {
     uint16_t& slot = entryOf_[list.entry(i).number];
     if (slot == 0) slot = i;
   }

@@ -49,7 +49,7 @@ void ExportAuthors(ExportRun& run) {
   c.Show();
   run.prog.screen.WarningBeep();
   const CreatorNameList& list = run.prog.creators;
-  for (uint16_t i = 3; i <= list.count; ++i) {
+  for (uint16_t i = 3; i <= list.Count(); ++i) {
     run.row.clear();
     AppendAuthorRow(run.row, list.entry(i).number, list.entry(i).name.view());
     run.files.authors.WriteLine(run.row);
@@ -66,7 +66,7 @@ void ShowSummary(ExportRun& run) {
   SummaryLine(c, "               artist records written = ", n.artistRowsWritten);
   SummaryLine(c, "                 issues written (qty) = ", n.copiesWritten);
   SummaryLine(c, "          author_name records written = ",
-              static_cast<uint32_t>(run.prog.creators.count - 2u));
+              static_cast<uint32_t>(run.prog.creators.Count() - 2u));
   c.WriteLine();
   SummaryLine(c, "     type fields converted to gimmick = ", n.gimmickConversions);
   SummaryLine(c, "                error flagged records = ", n.errorFlagged);

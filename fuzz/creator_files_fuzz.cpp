@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     CreatorNameList list;
     LoadCreatorNames(d.files, list);
-    if (list.count >= 3) SortCreators(list, 3, list.count);
+    if (list.Count() >= 3) SortCreators(list, 3, list.Count());
     FindCreatorName(list, "Smith, J");
     NextCreatorNumber(list);
   } catch (const RuntimeError&) {

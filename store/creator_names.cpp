@@ -51,23 +51,23 @@ void CreatorNameList::Reset() {
   entries_.assign(setup_.capacity, CreatorEntry{});
   entries_[0] = {1, CountedString<23>(setup_.entry1)};
   entries_[1] = {2, CountedString<23>(setup_.entry2)};
-  count = 2;
-  maxCreatorNumber = 2;
-  masterBoundary = 2;
+  count_ = 2;
+  maxCreatorNumber_ = 2;
+  masterBoundary_ = 2;
   overflowMaster.clear();
   overflowPersonal.clear();
 }
 
 bool CreatorNameList::Add(uint16_t number, std::string_view name, CreatorFile file) {
-  if (count >= setup_.capacity) return false;
-  entries_[count] = {number, CountedString<23>(TrimRight(name)), file};
-  ++count;
-  if (number > maxCreatorNumber) maxCreatorNumber = number;
+  if (count_ >= setup_.capacity) return false;
+  entries_[count_] = {number, CountedString<23>(TrimRight(name)), file};
+  ++count_;
+  NoteNumber(number);
   return true;
 }
 
 uint16_t CreatorNameList::FindNumber(uint16_t number) const {
-  for (uint16_t i = 3; i <= count; ++i)
+  for (uint16_t i = 3; i <= count_; ++i)
     if (entry(i).number == number) return i;
   return 0;
 }
@@ -90,7 +90,7 @@ CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list
     }
     if (progress) progress(CreatorFile::kMaster, list);
   }
-  list.masterBoundary = list.count;
+  list.EndMasterPart();
 
   std::vector<CreatorRecord> personal;
   std::string personalHost = files.HostPath(kAuthorsReadFile);
@@ -115,12 +115,12 @@ CreatorLoadResult LoadCreatorNames(const DataFiles& files, CreatorNameList& list
     }
     if (progress) progress(CreatorFile::kPersonal, list);
   }
-  if (list.count > 3) SortCreators(list, 3, list.count);
+  if (list.Count() > 3) SortCreators(list, 3, list.Count());
   return result;
 }
 
 void SortCreators(CreatorNameList& list, uint16_t lo, uint16_t hi) {
-  if (lo < 1 || hi > list.count || lo >= hi) return;
+  if (lo < 1 || hi > list.Count() || lo >= hi) return;
   std::vector<CreatorEntry> range;
   for (uint16_t i = lo; i <= hi; ++i) range.push_back(list.entry(i));
   std::sort(range.begin(), range.end(),
@@ -130,7 +130,7 @@ void SortCreators(CreatorNameList& list, uint16_t lo, uint16_t hi) {
 
 uint16_t FindCreatorName(const CreatorNameList& list, std::string_view name) {
   const CountedString<23> wanted(name);
-  for (uint16_t i = 3; i <= list.count; ++i) {
+  for (uint16_t i = 3; i <= list.Count(); ++i) {
     if (list.entry(i).name == wanted) return i;
   }
   return 0;
@@ -141,8 +141,8 @@ bool IsNewCreatorName(const CreatorNameList& list, uint16_t number, std::string_
 }
 
 uint16_t NextCreatorNumber(const CreatorNameList& list) {
-  uint16_t highest = list.maxCreatorNumber;
-  for (uint16_t i = 3; i <= list.count; ++i) highest = std::max(highest, list.entry(i).number);
+  uint16_t highest = list.HighestNumber();
+  for (uint16_t i = 3; i <= list.Count(); ++i) highest = std::max(highest, list.entry(i).number);
   for (const auto* overflow : {&list.overflowMaster, &list.overflowPersonal})
     for (const CreatorRecord& r : *overflow) highest = std::max(highest, r.number);
   return highest == UINT16_MAX ? 0 : static_cast<uint16_t>(highest + 1);
@@ -158,7 +158,7 @@ std::vector<uint8_t> CreatorFileBytes(const CreatorNameList& list, CreatorFile w
     bytes.resize(at + CreatorRecord::kSize);
     r.EncodeTo(bytes.data() + at);
   };
-  for (uint16_t i = 3; i <= list.count; ++i) {
+  for (uint16_t i = 3; i <= list.Count(); ++i) {
     const CreatorEntry& e = list.entry(i);
     if (e.file == which) put(e.number, e.name.view());
   }

@@ -63,32 +63,35 @@ class CreatorNameList {
   // The file an entry would belong to by its number and masterBoundary. The
   // writers do not use it (they go by CreatorEntry::file).
   CreatorFile FileOf(uint16_t number) const {
-    return number > masterBoundary ? CreatorFile::kPersonal : CreatorFile::kMaster;
+    return number > masterBoundary_ ? CreatorFile::kPersonal : CreatorFile::kMaster;
   }
   // Entry number (3..count) of the creator numbered `number`, 0 when none.
   uint16_t FindNumber(uint16_t number) const;
 
   // The counters through operations: entries in use (the fixed two
   // included), room left, and the highest creator number given out.
-  uint16_t Count() const { return count; }
-  int Room() const { return static_cast<int>(capacity()) - static_cast<int>(count); }
-  uint16_t HighestNumber() const { return maxCreatorNumber; }
+  uint16_t Count() const { return count_; }
+  int Room() const { return static_cast<int>(capacity()) - static_cast<int>(count_); }
+  uint16_t HighestNumber() const { return maxCreatorNumber_; }
   // Notes a number as given out; the highest one never goes down.
   void NoteNumber(uint16_t number) {
-    if (number > maxCreatorNumber) maxCreatorNumber = number;
+    if (number > maxCreatorNumber_) maxCreatorNumber_ = number;
   }
+  // masterBoundary: the entry count right after the master file was read.
+  uint16_t MasterBoundary() const { return masterBoundary_; }
+  // Ends the master file's part of the list at the entries now in it, as
+  // loading does once the master file is read.
+  void EndMasterPart() { masterBoundary_ = count_; }
 
-  // Still open for the programs that set them directly while loading or
-  // merging; new code goes through the operations above.
-  uint16_t count = 2;
-  uint16_t maxCreatorNumber = 2;
-  uint16_t masterBoundary = 2;
   // Records read from a file that did not fit the list; writers append them
   // unchanged, so a file is never rewritten short.
   std::vector<CreatorRecord> overflowMaster;
   std::vector<CreatorRecord> overflowPersonal;
 
  private:
+  uint16_t count_ = 2;
+  uint16_t maxCreatorNumber_ = 2;
+  uint16_t masterBoundary_ = 2;
   CreatorListSetup setup_;
   std::vector<CreatorEntry> entries_;
 };

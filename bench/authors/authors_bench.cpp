@@ -103,7 +103,7 @@ int main() {
     fs.Rename(m + ".new", m);
   };
   load();
-  if (list.count != 1700) std::abort();
+  if (list.Count() != 1700) std::abort();
   const double loadNs = MeanNs(2000, load), readNs = MeanNs(2000, readPlain);
   const double saveNs = MeanNs(50, save), writeNs = MeanNs(50, writePlain);
   std::printf(

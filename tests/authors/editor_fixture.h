@@ -95,7 +95,7 @@ class EditorTest : public ::testing::Test {
 
   // Entry number (3..count) of a name in the list, 0 when none.
   uint16_t EntryOf(std::string_view name) {
-    for (uint16_t i = 3; i <= ed_->list.count; ++i)
+    for (uint16_t i = 3; i <= ed_->list.Count(); ++i)
       if (ed_->list.entry(i).name.view() == name) return i;
     return 0;
   }

@@ -174,7 +174,7 @@ TEST_F(NewEntryTest, NoAndAnExistingNameStartAgain) {
   RunMainLoop(*ed_);
   EXPECT_TRUE(Saw("NAME already exists"));
   EXPECT_EQ(h_.screen().WarningBeeps() - beeps, 2);
-  EXPECT_EQ(ed_->list.count, 5) << "nothing added";
+  EXPECT_EQ(ed_->list.Count(), 5) << "nothing added";
   EXPECT_EQ(EntryOf("Zorro, Z"), 0);
 }
 
@@ -198,7 +198,7 @@ TEST_F(NewEntryTest, MasterListingTakesThePasswordOrDefaultsToPersonal) {
 }
 
 TEST_F(NewEntryTest, AFullListRefusesANewNameAndKeepsEverything) {
-  for (uint16_t n = 1001; ed_->list.count < 1700; ++n) ed_->list.Add(n, "P" + std::to_string(n));
+  for (uint16_t n = 1001; ed_->list.Count() < 1700; ++n) ed_->list.Add(n, "P" + std::to_string(n));
   Watch();
   int beeps = h_.screen().WarningBeeps();
   h_.Keys({key::kHome, key::kDown, key::kEnter});
@@ -208,7 +208,7 @@ TEST_F(NewEntryTest, AFullListRefusesANewNameAndKeepsEverything) {
   EXPECT_TRUE(Saw("<<< NEW ENTRY (0) >>>"));
   EXPECT_TRUE(Saw("No room for a new name: the list is full."));
   EXPECT_EQ(h_.screen().WarningBeeps() - beeps, 1);
-  EXPECT_EQ(ed_->list.count, 1700);
+  EXPECT_EQ(ed_->list.Count(), 1700);
   EXPECT_EQ(h_.script().Left(), 0u);
 }
 

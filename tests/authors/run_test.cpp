@@ -54,7 +54,7 @@ TEST_F(StartupTest, LoadingShowsTheCountAndLeavesAMissingPersonalFileMissing) {
   EXPECT_EQ(row7.substr(48, 2), "3 ")
       << "every creator once the personal file is read, at column 49";
   EXPECT_EQ(atQuestion.At(49, 7).attr, Attr(kWhite, kBlack));
-  EXPECT_EQ(ed_->list.count, 5);
+  EXPECT_EQ(ed_->list.Count(), 5);
   EXPECT_FALSE(ed_->bigScreen);
   EXPECT_EQ(Personal(), Encode({Creator(1000, "Mine, M"), Creator(1001, "Yours, Y")}));
 }
@@ -62,7 +62,7 @@ TEST_F(StartupTest, LoadingShowsTheCountAndLeavesAMissingPersonalFileMissing) {
 TEST_F(StartupTest, AMissingPersonalFileStaysMissingUntilTheSave) {
   h_.Keys({key::kEnter, key::kEnter, key::kEnter});
   RunEditorStartup(*ed_);
-  EXPECT_EQ(ed_->list.count, 3);
+  EXPECT_EQ(ed_->list.Count(), 3);
   EXPECT_EQ(Personal(), Bytes{0xEE});
 }
 
@@ -92,7 +92,7 @@ TEST_F(StartupTest, ADataDirectoryInUseEndsTheStartUpBeforeAnythingIsRead) {
     EXPECT_EQ(e.code(), 1);
     EXPECT_EQ(e.output(), DataDirectoryInUseLine("c:\\norva"));
   }
-  EXPECT_EQ(ed_->list.count, 2);
+  EXPECT_EQ(ed_->list.Count(), 2);
 }
 
 TEST_F(StartupTest, TallModeOnlyWhereTheTerminalHasTheRows) {
@@ -142,7 +142,7 @@ TEST_F(MergeTest, AsksOnlyForNewNamesOnceEachAndNumbersAboveBoth) {
   EXPECT_EQ(h_.TrimmedRow(7), "");
   EXPECT_EQ(ed_->list.entry(EntryOf("New, B")).number, 1002);
   EXPECT_EQ(ed_->list.entry(EntryOf("New, A")).file, CreatorFile::kPersonal);
-  EXPECT_EQ(ed_->list.count, 6);
+  EXPECT_EQ(ed_->list.Count(), 6);
   EXPECT_EQ(h_.script().Left(), 0u) << "no question for listed names or a repeat";
 }
 
@@ -150,7 +150,7 @@ TEST_F(MergeTest, AMissingFileIsCreatedEmptyAndNothingMerged) {
   MergeFile("C:\\NEW.NRV");
   RunMerge(*ed_);
   EXPECT_EQ(Get("C:\\NEW.NRV"), Bytes{});
-  EXPECT_EQ(ed_->list.count, 4);
+  EXPECT_EQ(ed_->list.Count(), 4);
 }
 
 class SaveTest : public EditorTest {
@@ -214,7 +214,7 @@ TEST_F(SaveTest, AFailedSaveChangesNoFile) {
 }
 
 TEST_F(SaveTest, ListingPausesEveryRMinus3EntriesThenTotals) {
-  for (uint16_t n = 1001; ed_->list.count < 50; ++n) ed_->list.Add(n, "P" + std::to_string(n));
+  for (uint16_t n = 1001; ed_->list.Count() < 50; ++n) ed_->list.Add(n, "P" + std::to_string(n));
   struct Stop {
     std::string prompt, lastLine;
   };

@@ -385,7 +385,7 @@ TEST(BulkUpdateFlowTest, CreatorCreditFromThePickList) {
     SCOPED_TRACE(c.downs);
     FlowFixture f;
     f.prog.creators.Add(1000, "Lee, Stan");
-    f.prog.creators.maxCreatorNumber = 1000;
+    f.prog.creators.NoteNumber(1000);
     f.AddTitle(1, "X");
     IssueEntry e = MakeEntry("REG", 1);
     e.creators = {11, 22, 77, 44, 55, 66, 88};

@@ -31,7 +31,7 @@ std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
 
 std::vector<std::string> Names(const CreatorNameList& list) {
   std::vector<std::string> out;
-  for (uint16_t i = 3; i <= list.count; ++i) out.push_back(list.entry(i).name.str());
+  for (uint16_t i = 3; i <= list.Count(); ++i) out.push_back(list.entry(i).name.str());
   return out;
 }
 
@@ -58,7 +58,7 @@ TEST(AddCreatorNameTest, ListedNameIsCreditedNotAdded) {
   NewNameOutcome r = AddCreatorName(f.prog, "Lee, Stan");
   EXPECT_EQ(r.result, NewNameResult::kExisting);
   EXPECT_EQ(r.number, f.prog.creators.entry(4).number);
-  EXPECT_EQ(f.prog.creators.count, 4);
+  EXPECT_EQ(f.prog.creators.Count(), 4);
   EXPECT_FALSE(f.mem.fs->Exists(f.prog.files().HostPath(kAuthorsWriteFile)));
 }
 
@@ -66,12 +66,12 @@ TEST(AddCreatorNameTest, FullListRefusesAndKeepsEverything) {
   ProgramFixture f;
   CreatorNameList& list = f.prog.creators;
   for (uint16_t n = 3; n <= 1700; ++n) list.Add(n, "Name" + std::to_string(n) + ", A");
-  list.maxCreatorNumber = 1700;
-  list.masterBoundary = list.count;
+  list.NoteNumber(1700);
+  list.EndMasterPart();
   EXPECT_EQ(FirstEntryText(list, true), "<<< NEW NAME (0) >>>");
   NewNameOutcome r = AddCreatorName(f.prog, "Wood, Wally");
   EXPECT_EQ(r.result, NewNameResult::kFull);
-  EXPECT_EQ(list.count, 1700);
+  EXPECT_EQ(list.Count(), 1700);
   // A name already listed is still credited from a full list.
   EXPECT_EQ(AddCreatorName(f.prog, "Name7, A").result, NewNameResult::kExisting);
 }
@@ -79,9 +79,9 @@ TEST(AddCreatorNameTest, FullListRefusesAndKeepsEverything) {
 TEST(AddCreatorNameTest, NumbersDoNotWrapPastTheLargest) {
   ProgramFixture f;
   f.prog.creators.Add(65535, "Last, One");
-  f.prog.creators.maxCreatorNumber = 65535;
+  f.prog.creators.NoteNumber(65535);
   EXPECT_EQ(AddCreatorName(f.prog, "Wood, Wally").result, NewNameResult::kFull);
-  EXPECT_EQ(f.prog.creators.count, 3);
+  EXPECT_EQ(f.prog.creators.Count(), 3);
 }
 
 TEST(FirstEntryTextTest, FreeRoomOrSelect) {
@@ -94,7 +94,7 @@ TEST(CreatorDisplayNameTest, GivenNamesFirst) {
   ProgramFixture f;
   f.AddCreators({"Lee, Stan", "Windsor-Smith, Barry", "Moebius", "Kane,Gil", "Romita Jr., John"});
   auto shown = [&](std::string_view stored) {
-    for (uint16_t i = 3; i <= f.prog.creators.count; ++i) {
+    for (uint16_t i = 3; i <= f.prog.creators.Count(); ++i) {
       if (f.prog.creators.entry(i).name == stored) {
         return CreatorDisplayName(f.prog.creators, f.prog.creators.entry(i).number).str();
       }
@@ -130,7 +130,7 @@ TEST(PickCreatorTest, ChoosingCreatorsAndTheFixedEntries) {
     const CreatorPick pick = PickCreator(f.prog, 10, true);
     EXPECT_EQ(pick.endKey, c.endKey);
     EXPECT_EQ(pick.creator, c.picked);
-    EXPECT_EQ(f.prog.creators.count, 5);
+    EXPECT_EQ(f.prog.creators.Count(), 5);
   }
 }
 
@@ -158,8 +158,8 @@ TEST(PickCreatorTest, NameForAFullListIsRefusedWithAMessage) {
   ProgramFixture f;
   CreatorNameList& list = f.prog.creators;
   for (uint16_t n = 3; n <= 1700; ++n) list.Add(n, "Name" + std::to_string(n) + ", A");
-  list.maxCreatorNumber = 1700;
-  list.masterBoundary = list.count;
+  list.NoteNumber(1700);
+  list.EndMasterPart();
   bool message = false;
   f.h.script().OnRead([&](Screen& screen, int) {
     ScreenImage image = screen.Image();
@@ -174,7 +174,7 @@ TEST(PickCreatorTest, NameForAFullListIsRefusedWithAMessage) {
   EXPECT_EQ(pick.endKey, key::kEnter);
   EXPECT_TRUE(message);
   EXPECT_EQ(pick.creator, 1) << "the credit does not change";
-  EXPECT_EQ(list.count, 1700);
+  EXPECT_EQ(list.Count(), 1700);
   EXPECT_FALSE(f.mem.fs->Exists(f.prog.files().HostPath(kAuthorsWriteFile)));
 }
 
@@ -188,7 +188,7 @@ TEST(PickCreatorTest, EmptyNameOrAnsweringNoChangesNothing) {
   const CreatorPick pick = PickCreator(f.prog, 10, true);
   EXPECT_EQ(pick.endKey, key::kEnter);
   EXPECT_EQ(pick.creator, 1);
-  EXPECT_EQ(f.prog.creators.count, 3);
+  EXPECT_EQ(f.prog.creators.Count(), 3);
   EXPECT_FALSE(f.mem.fs->Exists(f.prog.files().HostPath(kAuthorsWriteFile)));
 }
 
@@ -199,7 +199,7 @@ TEST(PickCreatorTest, ListedNameTypedAgainCreditsTheListedCreator) {
   f.h.Type("Lee, Stan").Keys({key::kEnter, key::kEnter});
   const CreatorPick pick = PickCreator(f.prog, 10, true);
   EXPECT_EQ(pick.creator, 4);
-  EXPECT_EQ(f.prog.creators.count, 4);
+  EXPECT_EQ(f.prog.creators.Count(), 4);
 }
 
 TEST(PickCreatorTest, WithoutNewNamesEntryOneIsOnlyASelection) {

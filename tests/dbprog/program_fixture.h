@@ -93,12 +93,11 @@ struct ProgramFixture {
   void AddCreators(std::initializer_list<std::string_view> names) {
     CreatorNameList& list = prog.creators;
     for (std::string_view n : names) {
-      uint16_t number = static_cast<uint16_t>(list.count + 1);
+      uint16_t number = static_cast<uint16_t>(list.Count() + 1);
       list.Add(number, n, CreatorFile::kMaster);
-      if (number > list.maxCreatorNumber) list.maxCreatorNumber = number;
     }
-    list.masterBoundary = list.count;
-    SortCreators(list, 3, list.count);
+    list.EndMasterPart();
+    SortCreators(list, 3, list.Count());
   }
 
   // True when the window of help topic t was on the screen at a key read.

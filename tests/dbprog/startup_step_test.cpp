@@ -35,9 +35,9 @@ TEST(LoadDatabaseTest, MasterAndPersonalNamesAndSettings) {
   f.prog.pointer.KeepEqualEntriesApart = 'S';
   EXPECT_TRUE(LoadDatabase(f.prog));
   const CreatorNameList& list = f.prog.creators;
-  EXPECT_EQ(list.count, 5);
-  EXPECT_EQ(list.masterBoundary, 4);
-  EXPECT_EQ(list.maxCreatorNumber, 1000);
+  EXPECT_EQ(list.Count(), 5);
+  EXPECT_EQ(list.MasterBoundary(), 4);
+  EXPECT_EQ(list.HighestNumber(), 1000);
   EXPECT_EQ(list.capacity(), 1700);
   EXPECT_EQ(list.entry(3).name.str(), "Ditko, Steve");
   EXPECT_EQ(list.entry(2).name.str(), "<<< CLEAR CURRENT >>>");
@@ -48,7 +48,7 @@ TEST(LoadDatabaseTest, MissingMasterFileLeavesThePersonalNames) {
   test::ProgramFixture f;
   f.mem.WriteBytes(kAuthorsReadFile, Records({{1000, "Ramos, Humberto"}}));
   EXPECT_FALSE(LoadDatabase(f.prog));
-  EXPECT_EQ(f.prog.creators.count, 3);
+  EXPECT_EQ(f.prog.creators.Count(), 3);
   EXPECT_EQ(f.prog.creators.entry(3).number, 1000);
   EXPECT_FALSE(f.prog.inv.keepEqualEntriesApart);
 }
@@ -80,8 +80,8 @@ TEST(StarterMasterFileTest, NumberedFromThreeWithoutGapsSurnameFirst) {
     previous = name;
     ASSERT_TRUE(list.Add(r.number, r.name.view()));
   }
-  list.masterBoundary = list.count;  // as loading sets it after the master file
-  for (uint16_t e = 3; e <= list.count; ++e) {
+  list.EndMasterPart();  // as loading sets it after the master file
+  for (uint16_t e = 3; e <= list.Count(); ++e) {
     EXPECT_EQ(list.FileOf(list.entry(e).number), CreatorFile::kMaster) << list.entry(e).number;
   }
 }

@@ -89,7 +89,7 @@ TEST_F(ExportLoadingTest, LowMemoryWarningUnlessTest) {
     EXPECT_EQ(h_.script().Left(), 0u);
     // The data is loaded either way.
     EXPECT_EQ(prog_.inv.directory.size(), 1u);
-    EXPECT_EQ(prog_.creators.count, 3);
+    EXPECT_EQ(prog_.creators.Count(), 3);
   }
 }
 
@@ -123,7 +123,7 @@ TEST_F(ExportLoadingTest, BothCreatorFilesFitWhole) {
   b.Finish();
   prog_.args = {"nvx_expo", "X", "TEST"};
   LoadExportData(prog_);
-  EXPECT_EQ(prog_.creators.count, 2 + 3400);
+  EXPECT_EQ(prog_.creators.Count(), 2 + 3400);
   EXPECT_TRUE(prog_.creators.overflowMaster.empty());
   EXPECT_TRUE(prog_.creators.overflowPersonal.empty());
 }

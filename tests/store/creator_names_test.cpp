@@ -24,7 +24,7 @@ class CreatorTest : public testing::StoreTest {
   }
   std::vector<std::string> Names(const CreatorNameList& l) {
     std::vector<std::string> out;
-    for (uint16_t i = 3; i <= l.count; ++i)
+    for (uint16_t i = 3; i <= l.Count(); ++i)
       out.push_back(l.entry(i).name.str() + "#" + std::to_string(l.entry(i).number));
     return out;
   }
@@ -43,8 +43,8 @@ TEST_F(CreatorTest, LoadsBothFilesSortedBehindTheFixedEntries) {
   EXPECT_EQ(list.entry(2).name.view(), "<<< CLEAR CURRENT >>>");
   EXPECT_EQ(Names(list),
             (std::vector<std::string>{"Abel, A#3", "Kirk, J#5", "Mo, M#1000", "Zed, Z#1001"}));
-  EXPECT_EQ(list.masterBoundary, 4);
-  EXPECT_EQ(list.maxCreatorNumber, 1001);
+  EXPECT_EQ(list.MasterBoundary(), 4);
+  EXPECT_EQ(list.HighestNumber(), 1001);
 }
 
 TEST_F(CreatorTest, RepeatedPersonalNamesDropOnlyWhenConsecutive) {
@@ -68,7 +68,7 @@ TEST_F(CreatorTest, EveryEntryIsWrittenBackToTheFileItCameFrom) {
                             {Creator(102, "P102"), Creator(103, "P103"), Creator(1000, "P1000")});
   CreatorNameList list(EditorCreatorSetup());
   LoadCreatorNames(files_, list);
-  EXPECT_EQ(list.masterBoundary, 102);
+  EXPECT_EQ(list.MasterBoundary(), 102);
 
   // 102 is a number from both files; each record goes back where it was read.
   WriteCreatorFile(files_, list, CreatorFile::kPersonal);
@@ -91,7 +91,7 @@ TEST_F(CreatorTest, EmptiedMasterRecordKeepsTheLastMasterCreatorInTheMasterFile)
   PutRecords<CreatorRecord>("authors.nrv", {Creator(1000, "P, P")});
   CreatorNameList list(EditorCreatorSetup());
   LoadCreatorNames(files_, list);
-  ASSERT_EQ(list.masterBoundary, 4);
+  ASSERT_EQ(list.MasterBoundary(), 4);
   WriteCreatorFile(files_, list, CreatorFile::kMaster);
   WriteCreatorFile(files_, list, CreatorFile::kPersonal);
   EXPECT_EQ(Get("authors.nrv"), testing::Encode<CreatorRecord>({Creator(1000, "P, P")}));
@@ -138,14 +138,14 @@ TEST_F(CreatorTest, MissingFiles) {
   for (const CreatorListSetup& setup : {ExportCreatorSetup(), EditorCreatorSetup()}) {
     CreatorNameList list(setup);
     EXPECT_TRUE(LoadCreatorNames(files_, list).masterMissing);
-    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(list.Count(), 2);
     EXPECT_FALSE(mem_->Exists(Data("AUTHORS.nrv")));
   }
   CreatorNameList list;
   CreatorLoadResult r = LoadCreatorNames(files_, list);
   EXPECT_TRUE(r.masterMissing);
-  EXPECT_EQ(list.count, 2);
-  EXPECT_EQ(list.masterBoundary, 2);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.MasterBoundary(), 2);
   EXPECT_TRUE(mem_->Exists(Data("AUTHORS.nrv")));  // created empty, in the reader's spelling
   EXPECT_EQ(Get("AUTHORS.nrv"), Bytes());
 
@@ -161,7 +161,7 @@ TEST_F(CreatorTest, MissingFiles) {
   PutMaster({Creator(3, "M, M")});
   CreatorNameList editor(EditorCreatorSetup());
   EXPECT_FALSE(LoadCreatorNames(files_, editor).masterMissing);
-  EXPECT_EQ(editor.count, 3);
+  EXPECT_EQ(editor.Count(), 3);
   EXPECT_FALSE(mem_->Exists(Data("AUTHORS.nrv")));
 }
 
@@ -184,7 +184,7 @@ TEST_F(CreatorTest, CreatorsBeyondTheCapacityAreKeptAndWrittenBack) {
   CreatorNameList list(CreatorListSetup{6, "", ""});
   CreatorLoadResult r = LoadCreatorNames(files_, list);
   EXPECT_TRUE(r.overflow);
-  EXPECT_EQ(list.count, 6);
+  EXPECT_EQ(list.Count(), 6);
   EXPECT_FALSE(list.Add(2000, "New"));
   SaveCreatorFile(files_, list);
   EXPECT_EQ(GetRecords<CreatorRecord>("authors.nrv").size(), 6u);
@@ -192,7 +192,6 @@ TEST_F(CreatorTest, CreatorsBeyondTheCapacityAreKeptAndWrittenBack) {
 
 TEST_F(CreatorTest, CreatingTheFileIsTriedTwice) {
   CreatorNameList list;
-  list.masterBoundary = 2;
   list.Add(1000, "A, A");
   fault_.FailNth(FsCall::kCreate, 1, kErrAccessDenied);
   SaveCreatorFile(files_, list);
@@ -213,7 +212,7 @@ TEST_F(CreatorTest, NewNameTestAndSort) {
   list.Add(1001, "Abe, A");
   list.Add(1002, "Moe, M");
   list.Add(1003, "Cy, C");
-  SortCreators(list, 3, list.count);
+  SortCreators(list, 3, list.Count());
   EXPECT_EQ(list.entry(3).name.view(), "Abe, A");
   EXPECT_EQ(list.entry(4).name.view(), "Cy, C");
   EXPECT_EQ(list.entry(5).name.view(), "Moe, M");
