@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
 
     norva::DbProgram prog(screen, base.help, base.paths, base.printer);
     prog.args.assign(argv, argv + argc);
-    prog.startRows = screen.Rows();
     prog.noConfirmMode = 'N';
 
     norva::DatabaseStartup(prog);

@@ -61,8 +61,10 @@ bool ConfirmQuit(DbProgram& prog) {
   return yes;
 }
 
-// One pass: draw, choose, act. True when the user has quit.
-bool MenuPass(DbProgram& prog) {
+// One pass: draw, choose, act. True when the user has quit. startRows: the
+// text rows the menu opened with, to which it returns after the description
+// function (which may change the mode).
+bool MenuPass(DbProgram& prog, int startRows) {
   Screen& screen = prog.screen;
   FramedMenu menu = BuildMenu(screen);
   screen.FlushTypeAhead();
@@ -97,7 +99,7 @@ bool MenuPass(DbProgram& prog) {
       if (hasCopies) {
         UpdateTitleDescription(prog);
         // The description function may change the text mode and cursor.
-        if (screen.Rows() != prog.startRows) screen.SetRows(prog.startRows);
+        if (screen.Rows() != startRows) screen.SetRows(startRows);
         screen.SetCursorShape(CursorShape::kNormal);
       }
       break;
@@ -124,7 +126,8 @@ bool MenuPass(DbProgram& prog) {
 }  // namespace
 
 void MainMenu(DbProgram& prog) {
-  while (!MenuPass(prog)) {
+  const int startRows = prog.screen.Rows();
+  while (!MenuPass(prog, startRows)) {
   }
   PaintDesktop(prog.screen);
 }

@@ -21,13 +21,17 @@ namespace {
 constexpr size_t kTitleNameLength = 40;
 const Attr kField(kYellow, kBlack);
 
-// The title the user picks, or 0 (Esc, or a name that is no title).
-uint16_t PickExistingTitle(DbProgram& prog, std::string_view header) {
-  prog.currentTitleName = TitleNameInput(prog, header);
-  if (prog.currentTitleName == kNewTitleMarker) return 0;
-  const uint16_t number = prog.directory().FindTitleByName(prog.currentTitleName.view());
-  if (number == 0) Notice(prog.screen, " No title of that name ", true);
-  return number;
+struct PickedTitle {
+  uint16_t number = 0;  // 0: Esc, or a name that is no title
+  CountedString<40> name;
+};
+
+PickedTitle PickExistingTitle(DbProgram& prog, std::string_view header) {
+  PickedTitle picked{0, TitleNameInput(prog, header)};
+  if (picked.name == kNewTitleMarker) return picked;
+  picked.number = prog.directory().FindTitleByName(picked.name.view());
+  if (picked.number == 0) Notice(prog.screen, " No title of that name ", true);
+  return picked;
 }
 
 bool Confirm(DbProgram& prog, int col, int row, const std::string& question, Attr attr) {
@@ -48,9 +52,10 @@ PointerSettings SettingsToRewrite(DbProgram& prog) {
 void RespellTitleName(DbProgram& prog) {
   Screen& screen = prog.screen;
   HelpTopicScope topic(prog.help, kTopicRespellTitle);
-  const uint16_t number = PickExistingTitle(prog, "RESPELL TITLE NAME");
+  const PickedTitle picked = PickExistingTitle(prog, "RESPELL TITLE NAME");
+  const uint16_t number = picked.number;
   if (number == 0) return;
-  const std::string oldName = prog.currentTitleName.str();
+  const std::string oldName = picked.name.str();
 
   const Attr panel = DialogPanelAttr(screen);
   Window win(screen, 3, 8, 78, 16, 9, panel);
@@ -101,12 +106,11 @@ void RespellTitleName(DbProgram& prog) {
   RenameTitle(prog.directory(), number, typed);
   RewriteDirectory(prog.files(), prog.inv);
   if (prog.lastTitleName == oldName) prog.lastTitleName = CountedString<40>(typed);
-  prog.currentTitleName = CountedString<40>(typed);
 }
 
 void UpdateTitleDescription(DbProgram& prog) {
   HelpTopicScope topic(prog.help, kTopicTitleDescription);
-  const uint16_t number = PickExistingTitle(prog, "UPDATE TITLE DESCRIPTION");
+  const uint16_t number = PickExistingTitle(prog, "UPDATE TITLE DESCRIPTION").number;
   if (number == 0) return;
   EnterTitleDescription(prog, number, kDescriptionUpdate);
 }

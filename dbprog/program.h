@@ -103,8 +103,11 @@ struct DbProgram {
   // The second argument is exactly "TEST": no low-memory warning.
   bool TestSwitch() const { return args.size() > 2 && args[2] == "TEST"; }
 
-  // Title name input.
+  // The title a flow that opens the issue form works on (the form shows it);
+  // flows that only pick a title keep the title input's result themselves.
   CountedString<40> currentTitleName;
+  // Title name input, kept between inputs: the title last worked on (its
+  // first choice) and the choice slots.
   CountedString<40> lastTitleName;  // empty at program start
   TitleChoices titleChoices;
 
@@ -113,10 +116,6 @@ struct DbProgram {
 
   // The report functions' one-character mode; the edit routine sets it to 'S'.
   char reportMode = ' ';
-
-  // Text rows when the program started; the menu returns to them after the
-  // description function (which may change the mode).
-  int startRows = 25;
 
   // Free memory of the program in bytes, as the platform can tell it
   // (tests replace it).

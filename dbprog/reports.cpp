@@ -138,9 +138,9 @@ void Deliver(DbProgram& prog, HelpTopicNumber topicNumber, std::string_view head
 }
 
 uint16_t PickTitle(DbProgram& prog) {
-  prog.currentTitleName = TitleNameInput(prog, "TITLE REPORT");
-  if (prog.currentTitleName == kNewTitleMarker) return 0;
-  const uint16_t number = prog.directory().FindTitleByName(prog.currentTitleName.view());
+  const CountedString<40> name = TitleNameInput(prog, "TITLE REPORT");
+  if (name == kNewTitleMarker) return 0;
+  const uint16_t number = prog.directory().FindTitleByName(name.view());
   if (number == 0) Notice(prog.screen, " No title of that name ", true);
   return number;
 }
