@@ -522,16 +522,20 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   const WholeFile t3 = ReadWhole(*raw[2]);
   for (int i = 0; i < 3; ++i) raw[static_cast<size_t>(i)]->Close();
 
-  std::vector<TitleRecord> titles;
+  // Record numbers only: each title is decoded again where it is listed, so
+  // the check holds TITLE1.NRV once.
+  std::vector<uint32_t> titles;
+  TitleRecord previous;
   Bits known(65536);
   for (uint64_t i = 0; i < t1.count; ++i) {
     TitleRecord r = TitleRecord::DecodeFrom(t1.At(i));
     if (r.titleNumber == 0 || r.IsDeleted()) continue;
-    if (!titles.empty() && r.name < titles.back().name) {
+    if (!titles.empty() && r.name < previous.name) {
       if (rep.notes.empty() || rep.notes.back() != "TITLE1.NRV is not in name order")
         rep.Note("TITLE1.NRV is not in name order");
     }
-    titles.push_back(r);
+    titles.push_back(static_cast<uint32_t>(i));
+    previous = r;
     known.Set(r.titleNumber);
   }
   if (t1.count > 32768) rep.Note("TITLE1.NRV holds more than 32768 records");
@@ -549,7 +553,8 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   double dbValue = 0;
   Output entryLines;  // of the title being listed
   std::vector<std::string> gradeErrors;
-  for (const TitleRecord& t : titles) {
+  for (const uint32_t titleRecord : titles) {
+    const TitleRecord t = TitleRecord::DecodeFrom(t1.At(titleRecord));
     uint16_t n = t.titleNumber;
     bool duplicate = listed.Get(n);
     listed.Set(n);
