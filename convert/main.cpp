@@ -1,8 +1,6 @@
 // nvxconv3: converts a data directory of the previous generation's files
 // into the current inventory files.
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "convert/memory_check.h"
@@ -11,6 +9,7 @@
 #include "screen/program_info.h"
 #include "screen/screen.h"
 #include "startup/config_file.h"
+#include "startup/free_memory.h"
 #include "startup/startup.h"
 #include "store/dos_path.h"
 #include "store/fs.h"
@@ -28,29 +27,20 @@ constexpr norva::ProgramInfo kInfo{
     .version = "3.19",
 };
 
-std::string CurrentDirectory() {
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) {
-    throw norva::RuntimeError(norva::DosCodeFromErrno(errno), "program directory");
-  }
-  dir.resize(dir.find('\0'));
-  return dir;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto code = norva::AnswerInfoOption(kInfo, argc, argv)) return *code;
   return norva::RunScreenProgram({}, [](norva::Screen& screen) {
     norva::FileSystem& fs = *norva::PosixFileSystem();
-    norva::DosPaths paths(fs, norva::DriveMapFromEnvironment(), CurrentDirectory());
+    norva::DosPaths paths(fs, norva::DriveMapFromEnvironment(), norva::CurrentDirectory());
     norva::StartupContext ctx{screen, nullptr, paths, norva::TodayDateNumber(),
                               norva::DefaultRandom()};
     norva::ConverterStartupResult start = norva::RunConverterStartup(ctx);
     // The reference is taken right before the check, so a normal start never
     // warns; the check is there for a run that starts short of memory.
-    const uint64_t reference = norva::FreeHeapMemory();
-    norva::LowMemoryCheck(screen, reference, norva::FreeHeapMemory());
+    const uint64_t reference = norva::ProgramFreeMemory();
+    norva::LowMemoryCheck(screen, reference, norva::ProgramFreeMemory());
     start.loadingWindow.reset();
     return norva::RunConversion(screen, paths, &start.pointer);
   });

@@ -8,10 +8,6 @@ namespace norva {
 
 class Screen;
 
-// Bytes the process can still allocate: the system's free memory, bounded
-// by a data-size limit when one is set.
-uint64_t FreeHeapMemory();
-
 // Shows the warning and waits for Esc when now < 0.15 x reference; returns
 // whether it was shown.
 bool LowMemoryCheck(Screen& screen, uint64_t reference, uint64_t now);
