@@ -23,9 +23,7 @@ ExportRun::ExportRun(ExportProgram& p, const std::string& exportDirectory)
       files(p.paths, exportDirectory),
       console(p.screen, kText),
       creators(p.creators),
-      tick(25, p.clock) {
-  title.keepEqualEntriesApart = p.inv.keepEqualEntriesApart;
-}
+      tick(25, p.clock) {}
 
 std::string AskExportDirectory(ExportProgram& prog) {
   Screen& screen = prog.screen;

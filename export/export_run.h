@@ -48,15 +48,11 @@ struct ExportRun {
   CreatorLookup creators;
   ExportCounters counters;
   PreviousEntry previous;
-  // The title being exported: its entries and description as loaded.
-  Inventory title;
-  std::vector<IssueEntry> entries;
   // Drawing and the look at the keyboard, both at most 25 times a second.
   Pacer tick;
   // CheckPause has reported an abort; nothing more is checked or exported.
   bool aborted = false;
-  std::string row;      // reused for every row
-  std::string comment;  // a comment with its quotation marks turned
+  std::string row;  // reused for every authors row
 };
 
 // The run from the range lines to the closed files and the Esc prompt.

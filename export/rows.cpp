@@ -1,9 +1,11 @@
 #include "export/rows.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace norva {
 namespace {
@@ -24,14 +26,58 @@ constexpr std::array<Printing, 5> kPrintings = {{{"1ST PRT", "1st print"},
 // Money beyond this is no longer a whole number of cents in a double.
 constexpr double kCentsLimit = 1e13;
 
-// Writes the money text into buf (room for 64) and returns its length.
-size_t CentsText(double value, char* buf) {
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the last `digits` digits of n backwards from end.
+inline void PutDigitsBackwards(char* end, uint64_t n, unsigned digits) {
+  while (digits >= 2) {
+    const unsigned pair = static_cast<unsigned>(n % 100) * 2;
+    n /= 100;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+    digits -= 2;
+  }
+  if (digits == 1) *--end = static_cast<char>('0' + n % 10);
+}
+
+inline unsigned DigitCount(uint64_t n) {
+  unsigned d = 1;
+  for (; n >= 100; n /= 100) d += 2;
+  return n >= 10 ? d + 1 : d;
+}
+
+// Most fields of a row are small numbers: written in place, no call.
+inline char* PutNumber(char* p, uint32_t n) {
+  const unsigned digits = DigitCount(n);
+  PutDigitsBackwards(p + digits, n, digits);
+  return p + digits;
+}
+
+// Half a cent goes up, as the money fields of the other programs show it.
+// x less its whole part is exact below 2^52, where llround would cost a call
+// per field. |value| < kCentsLimit.
+inline long long RoundedCents(double value) {
+  const double x = value * 100.0;
+  long long cents = static_cast<long long>(x);
+  const double rest = x - static_cast<double>(cents);
+  if (rest >= 0.5) {
+    ++cents;
+  } else if (rest <= -0.5) {
+    --cents;
+  }
+  return cents;
+}
+
+// Writes the money text at buf (room for 64) and returns its end.
+char* PutCents(char* buf, double value) {
   if (!(std::fabs(value) < kCentsLimit)) {
     int n = std::snprintf(buf, 64, "%.2f", value);
-    return static_cast<size_t>(n > 0 ? n : 0);
+    return buf + (n > 0 ? std::min(n, 63) : 0);
   }
-  // Half a cent goes up, as the money fields of the other programs show it.
-  const long long cents = std::llround(value * 100.0);
+  const long long cents = RoundedCents(value);
   const unsigned long long magnitude = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
   char* p = buf;
   if (cents < 0) *p++ = '-';
@@ -40,12 +86,54 @@ size_t CentsText(double value, char* buf) {
   *p++ = '.';
   *p++ = static_cast<char>('0' + frac / 10);
   *p++ = static_cast<char>('0' + frac % 10);
-  return static_cast<size_t>(p - buf);
+  return p;
+}
+
+char* PutMoneyWidth(char* p, double value, int width) {
+  // Nine places hold every amount up to 999999.99, as good as every one of
+  // a collection: written right to left in place.
+  if (width == 9 && value >= 0 && value < kCentsLimit) {
+    const long long cents = RoundedCents(value);
+    if (cents < 100000000) {
+      std::memcpy(p, "         ", 9);
+      const uint64_t c = static_cast<uint64_t>(cents);
+      PutDigitsBackwards(p + 9, c % 100, 2);
+      p[6] = '.';
+      const uint64_t whole = c / 100;
+      const unsigned digits = DigitCount(whole);
+      PutDigitsBackwards(p + 6, whole, digits);
+      return p + 9;
+    }
+  }
+  char buf[64];
+  const size_t len = static_cast<size_t>(PutCents(buf, value) - buf);
+  if (len < static_cast<size_t>(width)) {
+    std::memset(p, ' ', static_cast<size_t>(width) - len);
+    p += static_cast<size_t>(width) - len;
+  }
+  std::memcpy(p, buf, len);
+  return p + len;
+}
+
+// Short texts (printings, codes) copied without a call.
+inline char* PutText(char* p, std::string_view text) {
+  if (text.size() <= 16) {
+    for (char c : text) *p++ = c;
+    return p;
+  }
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+template <size_t N>
+char* PutLiteral(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
 }
 
 void AppendCents(std::string& out, double value) {
   char buf[64];
-  out.append(buf, CentsText(value, buf));
+  out.append(buf, PutCents(buf, value));
 }
 
 }  // namespace
@@ -80,71 +168,85 @@ std::string MoneyText(double value) {
 
 void AppendMoneyWidth(std::string& out, double value, int width) {
   char buf[64];
-  const size_t len = CentsText(value, buf);
+  const size_t len = static_cast<size_t>(PutCents(buf, value) - buf);
   if (len < static_cast<size_t>(width)) out.append(static_cast<size_t>(width) - len, ' ');
   out.append(buf, len);
 }
 
 void AppendNumber(std::string& out, uint32_t n) {
   char buf[16];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, end);
+  out.append(buf, PutNumber(buf, n));
 }
 
+char* PutTurned(char* p, std::string_view text) {
+  for (char c : text) *p++ = c == '"' ? '\'' : c;
+  return p;
+}
+
+char* PutIssueRow(char* p, uint32_t exportedTitle, const IssueEntry& entry,
+                  std::string_view printing, std::string_view conditionCode,
+                  std::string_view comment) {
+  p = PutNumber(p, exportedTitle);
+  *p++ = ',';
+  p = PutNumber(p, entry.issueNumber);
+  p = PutLiteral(p, ",\"");
+  p = PutText(p, printing);
+  p = PutLiteral(p, "\",\"");
+  p = PutText(p, conditionCode);
+  p = PutLiteral(p, "\", , ,");
+  p = PutMoneyWidth(p, entry.cost.ToDouble(), 9);
+  *p++ = ',';
+  p = PutMoneyWidth(p, entry.value.ToDouble(), 9);
+  *p++ = ',';
+  p = PutNumber(p, entry.quantity);
+  p = PutLiteral(p, ", , ,\"");
+  p = PutTurned(p, comment);
+  return PutLiteral(p, "\"\r\n");
+}
+
+char* PutArtistRow(char* p, uint32_t exportedTitle, uint16_t issueNumber,
+                   std::string_view printing, std::string_view name, const CreatorMarks& marks) {
+  p = PutNumber(p, exportedTitle);
+  *p++ = ',';
+  p = PutNumber(p, issueNumber);
+  p = PutLiteral(p, ",\"");
+  p = PutText(p, printing);
+  p = PutLiteral(p, "\",\"");
+  p = PutText(p, name);
+  *p++ = '"';
+  const char writer = marks.writer ? 'X' : ' ';
+  // The successor keeps two writer fields; both carry the one mark.
+  const char marksText[10] = {',', writer, ',', writer, ',', marks.cover ? 'X' : ' ',
+                              ',', marks.pencils ? 'X' : ' ', ',', marks.inks ? 'X' : ' '};
+  std::memcpy(p, marksText, sizeof marksText);
+  p += sizeof marksText;
+  return PutLiteral(p, ", , , \r\n");
+}
+
+// The string forms drop the line end of the Put forms.
 void AppendIssueRow(std::string& out, uint32_t exportedTitle, const IssueEntry& entry,
                     std::string_view printing, std::string_view conditionCode,
                     std::string_view comment) {
-  AppendNumber(out, exportedTitle);
-  out += ',';
-  AppendNumber(out, entry.issueNumber);
-  out += ",\"";
-  out += printing;
-  out += "\",\"";
-  out += conditionCode;
-  out += "\", , ,";
-  AppendMoneyWidth(out, entry.cost.ToDouble(), 9);
-  out += ',';
-  AppendMoneyWidth(out, entry.value.ToDouble(), 9);
-  out += ',';
-  AppendNumber(out, entry.quantity);
-  out += ", , ,\"";
-  out += comment;
-  out += '"';
+  char buf[kMaxRowBytes];
+  char* end = PutIssueRow(buf, exportedTitle, entry, printing, conditionCode, comment);
+  out.append(buf, end - 2);
 }
 
 void AppendArtistRow(std::string& out, uint32_t exportedTitle, uint16_t issueNumber,
                      std::string_view printing, std::string_view name, const CreatorMarks& marks) {
-  AppendNumber(out, exportedTitle);
-  out += ',';
-  AppendNumber(out, issueNumber);
-  out += ",\"";
-  out += printing;
-  out += "\",\"";
-  out += name;
-  out += '"';
-  const char writer = marks.writer ? 'X' : ' ';
-  // The successor keeps two writer fields; both carry the one mark.
-  out += ',';
-  out += writer;
-  out += ',';
-  out += writer;
-  out += ',';
-  out += marks.cover ? 'X' : ' ';
-  out += ',';
-  out += marks.pencils ? 'X' : ' ';
-  out += ',';
-  out += marks.inks ? 'X' : ' ';
-  out += ", , , ";
+  char buf[kMaxRowBytes];
+  char* end = PutArtistRow(buf, exportedTitle, issueNumber, printing, name, marks);
+  out.append(buf, end - 2);
 }
 
-void AppendTitleRow(std::string& out, uint32_t exportedTitle, std::string_view name,
-                    std::string_view description) {
-  AppendNumber(out, exportedTitle);
-  out += ",\"";
-  out += name;
-  out += "\",,,,\"";
-  out += description;
-  out += '"';
+char* PutTitleRow(char* p, uint32_t exportedTitle, std::string_view name,
+                  std::string_view description) {
+  p = PutNumber(p, exportedTitle);
+  p = PutLiteral(p, ",\"");
+  p = PutText(p, name);
+  p = PutLiteral(p, "\",,,,\"");
+  p = PutText(p, description);
+  return PutLiteral(p, "\"\r\n");
 }
 
 void AppendAuthorRow(std::string& out, uint16_t number, std::string_view name) {

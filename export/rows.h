@@ -1,5 +1,6 @@
-// The rows of the five export files and the texts of the error report, built
-// by appending to a string so that a row costs no allocation of its own.
+// The rows of the five export files and the texts of the error report. A
+// million rows are written straight into the output buffers (the Put forms,
+// at a pointer with room for a row); the string forms append the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,12 @@ void AppendMoneyWidth(std::string& out, double value, int width);
 
 void AppendNumber(std::string& out, uint32_t n);
 
+// Room every Put form below may take, line end included.
+inline constexpr size_t kMaxRowBytes = 512;
+
+// The text with every quotation mark turned into an apostrophe.
+char* PutTurned(char* p, std::string_view text);
+
 // The four role marks of one creator row.
 struct CreatorMarks {
   bool writer = false;
@@ -38,6 +45,20 @@ struct CreatorMarks {
   bool pencils = false;
   bool inks = false;
 };
+
+// One issues.txt row with its line end; the comment as stored (its
+// quotation marks are turned on the way).
+char* PutIssueRow(char* p, uint32_t exportedTitle, const IssueEntry& entry,
+                  std::string_view printing, std::string_view conditionCode,
+                  std::string_view comment);
+// One artist.txt row with its line end.
+char* PutArtistRow(char* p, uint32_t exportedTitle, uint16_t issueNumber,
+                   std::string_view printing, std::string_view name, const CreatorMarks& marks);
+
+// One titles.txt row with its line end; `description` is the six lines
+// joined, already turned and cut.
+char* PutTitleRow(char* p, uint32_t exportedTitle, std::string_view name,
+                  std::string_view description);
 
 // One issues.txt row without its line end. `comment` has its quotation
 // marks turned already.
@@ -47,10 +68,6 @@ void AppendIssueRow(std::string& out, uint32_t exportedTitle, const IssueEntry& 
 // One artist.txt row without its line end.
 void AppendArtistRow(std::string& out, uint32_t exportedTitle, uint16_t issueNumber,
                      std::string_view printing, std::string_view name, const CreatorMarks& marks);
-// One titles.txt row without its line end; `description` is the six lines
-// joined, already turned and cut.
-void AppendTitleRow(std::string& out, uint32_t exportedTitle, std::string_view name,
-                    std::string_view description);
 // One authors.txt row without its line end; the name as loaded.
 void AppendAuthorRow(std::string& out, uint16_t number, std::string_view name);
 

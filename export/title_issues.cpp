@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "export/export_run.h"
 
 namespace norva {
@@ -52,22 +54,17 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
   uint32_t processed = 0;
   for (const IssueEntry& e : entries) {
     const std::string_view code = ExportConditionCode(e.condition);
-    std::string_view comment = e.comment.view();
-    if (comment.find('"') != std::string_view::npos) {
-      run.comment = QuotesToApostrophes(comment);
-      comment = run.comment;
-    }
     ++processed;
     bool knownType = true;
     const std::string_view printing = PrintingText(e.type.view(), &knownType);
     const bool typeError = !knownType;
     if (!printing.empty()) ++n.gimmickConversions;
 
-    CreatorRows rows = BuildCreatorRows(e, run.creators);
     bool repeated = false;
-    if (exportedTitle == prev.exportedTitle && e.issueNumber == prev.issueNumber) {
-      // Only the first of a run of equal issue numbers carries its creators.
-      for (CreatorRow& r : rows) r.name = {};
+    // Only the first of a run of equal issue numbers carries its creators.
+    const bool sameIssue =
+        exportedTitle == prev.exportedTitle && e.issueNumber == prev.issueNumber;
+    if (sameIssue) {
       // Money compared by value: zero has more than one stored form.
       repeated = e.quantity == prev.quantity && e.cost.ToDouble() == prev.cost.ToDouble() &&
                  e.value.ToDouble() == prev.value.ToDouble() && e.type == prev.type &&
@@ -77,15 +74,20 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
 
     if (!repeated && !typeError) {
       n.copiesWritten += e.quantity;
-      run.row.clear();
-      AppendIssueRow(run.row, exportedTitle, e, printing, code, comment);
-      run.files.issues.WriteLine(run.row);
+      BufferedFileWriter& issues = run.files.issues;
+      issues.Commit(
+          PutIssueRow(issues.Reserve(), exportedTitle, e, printing, code, e.comment.view()));
+      // Most entries credit nobody: no rows to build.
+      const bool credited =
+          std::any_of(e.creators.begin(), e.creators.end(), [](uint16_t number) { return number != 0; });
+      const CreatorRows rows =
+          !sameIssue && credited ? BuildCreatorRows(e, run.creators) : CreatorRows{};
       for (const CreatorRow& r : rows) {
         if (r.name.empty()) continue;
         c.Put('.');
-        run.row.clear();
-        AppendArtistRow(run.row, exportedTitle, e.issueNumber, printing, r.name, r.marks);
-        run.files.artist.WriteLine(run.row);
+        BufferedFileWriter& artist = run.files.artist;
+        artist.Commit(PutArtistRow(artist.Reserve(), exportedTitle, e.issueNumber, printing,
+                                   r.name, r.marks));
         if (r.marks.writer) c.Put(kSmallDot);
         if (r.marks.cover) c.Put('.');
         if (r.marks.pencils) c.Put(kSmallDot);

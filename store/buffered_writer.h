@@ -29,6 +29,12 @@ class BufferedFileWriter {
   void Write(std::string_view bytes);
   // The bytes, then CR LF.
   void WriteLine(std::string_view line = {});
+  // Room for kReserveBytes at the end of the buffer, for a row formatted in
+  // place; Commit hands back where it ended. Nothing else is called on the
+  // writer in between.
+  static constexpr size_t kReserveBytes = 4096;
+  char* Reserve();
+  void Commit(char* end);
   // Sends the buffer to the file.
   void Flush();
   // Flush, then close.
@@ -36,18 +42,21 @@ class BufferedFileWriter {
 
   bool isOpen() const { return file_ != nullptr; }
   // Bytes written so far, the buffered ones included.
-  uint64_t size() const { return offset_ + buffer_.size(); }
+  uint64_t size() const { return offset_ + used_; }
   const std::string& displayName() const { return displayName_; }
 
  private:
   void Check(IoCode code, const char* op) const;
+  void Append(const char* bytes, size_t n);
 
   FileSystem* fs_;
   std::string hostPath_;
   std::string displayName_;
   size_t bufferBytes_;
   std::unique_ptr<RandomFile> file_;
-  std::string buffer_;
+  // bufferBytes_ + kReserveBytes, not cleared: rows are written straight in.
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
   uint64_t offset_ = 0;
 };
 

@@ -41,16 +41,27 @@ struct CollectionReader::Chain {
   }
 };
 
-CollectionReader::CollectionReader(const DataFiles& files, bool keepEqualEntriesApart)
-    : files_(files), keepEqualEntriesApart_(keepEqualEntriesApart) {}
+CollectionReader::CollectionReader(const DataFiles& files, bool keepEqualEntriesApart,
+                                   size_t blockBytes)
+    : files_(files), keepEqualEntriesApart_(keepEqualEntriesApart), blockBytes_(blockBytes) {}
+
+namespace {
+
+void SizeBlocks(RecordFile& file, size_t blockBytes) {
+  if (blockBytes != 0) file.SetBlockRecords(blockBytes / file.recordSize());
+}
+
+}  // namespace
 
 CollectionReader::~CollectionReader() = default;
 
 void CollectionReader::Open() {
   short_ = std::make_unique<Chain>(NewDataRecordFile<IssueShortRecord>(files_, kMain1File));
   short_->file->OpenOrCreate(nullptr, 0, OpenMode::kRead);
+  SizeBlocks(*short_->file, blockBytes_);
   full_ = std::make_unique<Chain>(NewDataRecordFile<IssueFullRecord>(files_, kMain2File));
   full_->file->OpenOrCreate(nullptr, 0, OpenMode::kRead);
+  SizeBlocks(*full_->file, blockBytes_);
 }
 
 namespace {
@@ -96,6 +107,7 @@ void CollectionReader::Load(const TitleRecord& title) {
     if (!title3_) {
       title3_ = NewDataRecordFile<TitleDescriptionLine>(files_, kTitle3File);
       title3_->OpenOrCreate(BlankImage<TitleDescriptionLine>().data(), 1, OpenMode::kRead);
+      SizeBlocks(*title3_, blockBytes_);
     }
     ReadDescriptionLines(*title3_, t, title.firstLine, description_);
   }

@@ -19,8 +19,10 @@ namespace norva {
 class CollectionReader {
  public:
   // keepEqualEntriesApart: the data directory's mode, so that entries come in
-  // the order (and merged) as LoadTitleIssues gives them.
-  CollectionReader(const DataFiles& files, bool keepEqualEntriesApart);
+  // the order (and merged) as LoadTitleIssues gives them. blockBytes: the
+  // size of each file's read blocks, 0 for the record file's own; a pass that
+  // must keep its memory flat takes small ones.
+  CollectionReader(const DataFiles& files, bool keepEqualEntriesApart, size_t blockBytes = 0);
   ~CollectionReader();
   CollectionReader(const CollectionReader&) = delete;
   CollectionReader& operator=(const CollectionReader&) = delete;
@@ -39,6 +41,7 @@ class CollectionReader {
   void Insert(const IssueEntry& e, bool append);
   const DataFiles& files_;
   bool keepEqualEntriesApart_;
+  size_t blockBytes_;
   std::unique_ptr<Chain> short_;
   std::unique_ptr<Chain> full_;
   std::unique_ptr<RecordFile> title3_;
