@@ -10,7 +10,7 @@ namespace {
 // Read blocks of the inventory files: each title's chains run through a few
 // parts of the files, which then stay in a few blocks of this size, so the
 // run's memory does not grow with the collection.
-constexpr size_t kReadBlockBytes = 32 * 1024;
+constexpr size_t kReadBlockBytes = 16 * 1024;
 
 size_t DescriptionLength(const DescriptionLines& lines) {
   size_t total = 0;

@@ -183,11 +183,23 @@ char* PutTurned(char* p, std::string_view text) {
   return p;
 }
 
-char* PutIssueRow(char* p, uint32_t exportedTitle, const IssueEntry& entry,
+TitleField::TitleField(uint32_t exportedTitle) {
+  char* end = PutNumber(text_, exportedTitle);
+  *end++ = ',';
+  size_ = static_cast<size_t>(end - text_);
+}
+
+char* TitleField::PutAt(char* p) const {
+  // The whole array in one fixed copy: the room behind the field is
+  // overwritten by what follows.
+  std::memcpy(p, text_, sizeof text_);
+  return p + size_;
+}
+
+char* PutIssueRow(char* p, const TitleField& title, const IssueEntry& entry,
                   std::string_view printing, std::string_view conditionCode,
                   std::string_view comment) {
-  p = PutNumber(p, exportedTitle);
-  *p++ = ',';
+  p = title.PutAt(p);
   p = PutNumber(p, entry.issueNumber);
   p = PutLiteral(p, ",\"");
   p = PutText(p, printing);
@@ -204,10 +216,9 @@ char* PutIssueRow(char* p, uint32_t exportedTitle, const IssueEntry& entry,
   return PutLiteral(p, "\"\r\n");
 }
 
-char* PutArtistRow(char* p, uint32_t exportedTitle, uint16_t issueNumber,
+char* PutArtistRow(char* p, const TitleField& title, uint16_t issueNumber,
                    std::string_view printing, std::string_view name, const CreatorMarks& marks) {
-  p = PutNumber(p, exportedTitle);
-  *p++ = ',';
+  p = title.PutAt(p);
   p = PutNumber(p, issueNumber);
   p = PutLiteral(p, ",\"");
   p = PutText(p, printing);
@@ -228,14 +239,14 @@ void AppendIssueRow(std::string& out, uint32_t exportedTitle, const IssueEntry& 
                     std::string_view printing, std::string_view conditionCode,
                     std::string_view comment) {
   char buf[kMaxRowBytes];
-  char* end = PutIssueRow(buf, exportedTitle, entry, printing, conditionCode, comment);
+  char* end = PutIssueRow(buf, TitleField(exportedTitle), entry, printing, conditionCode, comment);
   out.append(buf, end - 2);
 }
 
 void AppendArtistRow(std::string& out, uint32_t exportedTitle, uint16_t issueNumber,
                      std::string_view printing, std::string_view name, const CreatorMarks& marks) {
   char buf[kMaxRowBytes];
-  char* end = PutArtistRow(buf, exportedTitle, issueNumber, printing, name, marks);
+  char* end = PutArtistRow(buf, TitleField(exportedTitle), issueNumber, printing, name, marks);
   out.append(buf, end - 2);
 }
 

@@ -46,13 +46,26 @@ struct CreatorMarks {
   bool inks = false;
 };
 
+// The exported title number and its comma, as every row of a title begins:
+// formatted once per title.
+class TitleField {
+ public:
+  explicit TitleField(uint32_t exportedTitle);
+  // Writes the field at p (room for 12) and returns its end.
+  char* PutAt(char* p) const;
+
+ private:
+  char text_[12] = {};
+  size_t size_ = 0;
+};
+
 // One issues.txt row with its line end; the comment as stored (its
 // quotation marks are turned on the way).
-char* PutIssueRow(char* p, uint32_t exportedTitle, const IssueEntry& entry,
+char* PutIssueRow(char* p, const TitleField& title, const IssueEntry& entry,
                   std::string_view printing, std::string_view conditionCode,
                   std::string_view comment);
 // One artist.txt row with its line end.
-char* PutArtistRow(char* p, uint32_t exportedTitle, uint16_t issueNumber,
+char* PutArtistRow(char* p, const TitleField& title, uint16_t issueNumber,
                    std::string_view printing, std::string_view name, const CreatorMarks& marks);
 
 // One titles.txt row with its line end; `description` is the six lines

@@ -51,6 +51,7 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
   c.Write("Exporting: ");
   c.Write(titleName);
 
+  const TitleField title(exportedTitle);
   uint32_t processed = 0;
   for (const IssueEntry& e : entries) {
     const std::string_view code = ExportConditionCode(e.condition);
@@ -76,7 +77,7 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
       n.copiesWritten += e.quantity;
       BufferedFileWriter& issues = run.files.issues;
       issues.Commit(
-          PutIssueRow(issues.Reserve(), exportedTitle, e, printing, code, e.comment.view()));
+          PutIssueRow(issues.Reserve(), title, e, printing, code, e.comment.view()));
       // Most entries credit nobody: no rows to build.
       const bool credited =
           std::any_of(e.creators.begin(), e.creators.end(), [](uint16_t number) { return number != 0; });
@@ -86,7 +87,7 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
         if (r.name.empty()) continue;
         c.Put('.');
         BufferedFileWriter& artist = run.files.artist;
-        artist.Commit(PutArtistRow(artist.Reserve(), exportedTitle, e.issueNumber, printing,
+        artist.Commit(PutArtistRow(artist.Reserve(), title, e.issueNumber, printing,
                                    r.name, r.marks));
         if (r.marks.writer) c.Put(kSmallDot);
         if (r.marks.cover) c.Put('.');

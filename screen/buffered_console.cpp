@@ -21,8 +21,7 @@ void BufferedConsole::Put(char c) {
     NewLine();
     return;
   }
-  cells_[static_cast<size_t>(row_ - 1) * Screen::kCols + static_cast<size_t>(col_ - 1)] =
-      Cell{static_cast<unsigned char>(c), attr_};
+  RowCells(row_)[col_ - 1] = Cell{static_cast<unsigned char>(c), attr_};
   changed_ = true;
   if (++col_ > Screen::kCols) NewLine();
 }
@@ -42,18 +41,19 @@ void BufferedConsole::NewLine() {
     ++row_;
     return;
   }
-  // Past the bottom: everything moves up one row.
-  std::copy(cells_.begin() + Screen::kCols, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - Screen::kCols, cells_.end(), Cell{' ', attr_});
+  // Past the bottom: everything moves up one row, the old top row coming
+  // back blank at the bottom.
+  top_ = (top_ + 1) % rows_;
+  Cell* bottom = RowCells(rows_);
+  std::fill(bottom, bottom + Screen::kCols, Cell{' ', attr_});
   changed_ = true;
 }
 
 std::string BufferedConsole::RowText(int row) const {
   std::string out;
   if (row < 1 || row > rows_) return out;
-  for (int c = 0; c < Screen::kCols; ++c)
-    out += static_cast<char>(
-        cells_[static_cast<size_t>(row - 1) * Screen::kCols + static_cast<size_t>(c)].ch);
+  const Cell* cells = RowCells(row);
+  for (int c = 0; c < Screen::kCols; ++c) out += static_cast<char>(cells[c].ch);
   return out;
 }
 
@@ -62,7 +62,7 @@ void BufferedConsole::Show() {
     // One write per run of cells in the same colours.
     std::string run;
     for (int r = 0; r < rows_; ++r) {
-      const Cell* row = &cells_[static_cast<size_t>(r) * Screen::kCols];
+      const Cell* row = RowCells(r + 1);
       int start = 0;
       while (start < Screen::kCols) {
         int end = start;

@@ -38,12 +38,21 @@ class BufferedConsole {
 
  private:
   void NewLine();
+  // Cells of row (1-based) as shown now.
+  Cell* RowCells(int row) {
+    return &cells_[static_cast<size_t>((top_ + row - 1) % rows_) * Screen::kCols];
+  }
+  const Cell* RowCells(int row) const {
+    return &cells_[static_cast<size_t>((top_ + row - 1) % rows_) * Screen::kCols];
+  }
   Screen& screen_;
   Attr attr_;
   int rows_;
   int col_ = 1;
   int row_ = 1;
-  std::vector<Cell> cells_;  // rows_ x 80
+  // rows_ x 80, a ring: scrolling moves top_ on instead of every row up.
+  std::vector<Cell> cells_;
+  int top_ = 0;  // where the top row is stored
   bool changed_ = true;
 };
 

@@ -23,7 +23,14 @@ namespace norva {
 inline double Real48ValueAt(const uint8_t* p) {
   if (p[0] == 0) return 0.0;
   uint64_t field = 0;
-  for (size_t i = 0; i < 5; ++i) field |= static_cast<uint64_t>(p[1 + i]) << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Two loads instead of five: an export reads two values per row.
+    uint32_t low = 0;
+    std::memcpy(&low, p + 1, 4);
+    field = low | (static_cast<uint64_t>(p[5]) << 32);
+  } else {
+    for (size_t i = 0; i < 5; ++i) field |= static_cast<uint64_t>(p[1 + i]) << (8 * i);
+  }
   constexpr uint64_t kSignBit = uint64_t{1} << 39;
   const uint64_t sign = (field & kSignBit) ? uint64_t{1} << 63 : 0;
   const uint64_t exponent = uint64_t{p[0]} + (1023 - 129);

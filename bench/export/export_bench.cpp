@@ -37,6 +37,8 @@ struct RunFigures {
   double exportSeconds = 0;  // Enter in the field to the Esc prompt
   double wholeSeconds = 0;   // start to exit
   long peakKiB = 0;
+  double userSeconds = 0;    // CPU time of the whole run, start-up included
+  double systemSeconds = 0;
   int status = -1;
 };
 
@@ -106,6 +108,8 @@ RunFigures RunExport(const std::string& programDir, const std::string& home) {
   r.wholeSeconds = Seconds(Clock::now() - start);
   r.exportSeconds = Seconds(t1 - t0);
   r.peakKiB = usage.ru_maxrss;
+  r.userSeconds = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+  r.systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
   close(master);
   return r;
 }
@@ -186,12 +190,13 @@ int main(int argc, char** argv) {
                         "AUTHORS.nrv"})
     dataFiles.push_back(data / f);
 
-  std::vector<double> exports, plains;
+  std::vector<double> exports, plains, cpus;
   RunFigures bigRun;
   uint64_t readBytes = 0, writtenBytes = 0;
   for (int round = 0; round < 3; ++round) {
     bigRun = RunExport((big / "prog").string(), (big / "home").string());
     exports.push_back(bigRun.exportSeconds);
+    cpus.push_back(bigRun.userSeconds + bigRun.systemSeconds);
     writtenBytes = 0;
     for (const char* f : {"titles.txt", "issues.txt", "artist.txt", "errors.txt", "authors.txt"})
       writtenBytes += fs::file_size(data / f);
@@ -208,6 +213,8 @@ int main(int argc, char** argv) {
               writtenBytes / 1e6);
   std::printf("export (field Enter to Esc prompt): %.3f s (best of 3; whole run %.3f s)\n", e,
               bigRun.wholeSeconds);
+  std::printf("export CPU, whole run (user + system): %.3f s (best of 3; last %.3f + %.3f)\n",
+              Best(cpus), bigRun.userSeconds, bigRun.systemSeconds);
   std::printf("plain read + plain write:           %.3f s (best of 3)\n", p);
   std::printf("ratio export / plain:               %.2f (target <= 3)\n", e / p);
   std::printf("peak memory 1,000,000 entries:      %ld KiB\n", bigRun.peakKiB);
