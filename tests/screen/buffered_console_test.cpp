@@ -56,5 +56,20 @@ TEST(BufferedConsoleTest, NothingShowsUntilShownThenWrapsAndScrolls) {
   EXPECT_EQ(h.screen().CursorCol(), 1);
 }
 
+TEST(BufferedConsoleTest, ManyScrollsKeepTheLastRowsInOrder) {
+  test::HeadlessScreen h;
+  BufferedConsole c(h.screen(), Attr(kLightGrey, kBlack));
+  c.GoTo(1, 25);
+  // More lines than twice the screen's rows: every row is reused on the way.
+  for (int i = 1; i <= 60; ++i) c.WriteLine("L" + std::to_string(i));
+  c.Write("END");
+  c.Show();
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(h.TrimmedRow(row), "L" + std::to_string(36 + row)) << row;
+    EXPECT_EQ(c.RowText(row).substr(0, 3), h.TrimmedRow(row).substr(0, 3)) << row;
+  }
+  EXPECT_EQ(h.TrimmedRow(25), "END");
+}
+
 }  // namespace
 }  // namespace norva
