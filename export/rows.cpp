@@ -32,7 +32,8 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the last `digits` digits of n backwards from end.
-inline void PutDigitsBackwards(char* end, uint64_t n, unsigned digits) {
+template <class Unsigned>
+inline void PutDigitsBackwards(char* end, Unsigned n, unsigned digits) {
   while (digits >= 2) {
     const unsigned pair = static_cast<unsigned>(n % 100) * 2;
     n /= 100;
@@ -43,7 +44,8 @@ inline void PutDigitsBackwards(char* end, uint64_t n, unsigned digits) {
   if (digits == 1) *--end = static_cast<char>('0' + n % 10);
 }
 
-inline unsigned DigitCount(uint64_t n) {
+template <class Unsigned>
+inline unsigned DigitCount(Unsigned n) {
   unsigned d = 1;
   for (; n >= 100; n /= 100) d += 2;
   return n >= 10 ? d + 1 : d;
@@ -96,10 +98,11 @@ char* PutMoneyWidth(char* p, double value, int width) {
     const long long cents = RoundedCents(value);
     if (cents < 100000000) {
       std::memcpy(p, "         ", 9);
-      const uint64_t c = static_cast<uint64_t>(cents);
+      // 32-bit arithmetic: divisions by 100 cost less.
+      const uint32_t c = static_cast<uint32_t>(cents);
       PutDigitsBackwards(p + 9, c % 100, 2);
       p[6] = '.';
-      const uint64_t whole = c / 100;
+      const uint32_t whole = c / 100;
       const unsigned digits = DigitCount(whole);
       PutDigitsBackwards(p + 6, whole, digits);
       return p + 9;
