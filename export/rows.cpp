@@ -230,8 +230,11 @@ char* PutArtistRow(char* p, const TitleField& title, uint16_t issueNumber,
   *p++ = '"';
   const char writer = marks.writer ? 'X' : ' ';
   // The successor keeps two writer fields; both carry the one mark.
-  const char marksText[10] = {',', writer, ',', writer, ',', marks.cover ? 'X' : ' ',
-                              ',', marks.pencils ? 'X' : ' ', ',', marks.inks ? 'X' : ' '};
+  const char marksText[10] = {',', writer,
+                              ',', writer,
+                              ',', marks.cover ? 'X' : ' ',
+                              ',', marks.pencils ? 'X' : ' ',
+                              ',', marks.inks ? 'X' : ' '};
   std::memcpy(p, marksText, sizeof marksText);
   p += sizeof marksText;
   return PutLiteral(p, ", , , \r\n");

@@ -63,8 +63,7 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
 
     bool repeated = false;
     // Only the first of a run of equal issue numbers carries its creators.
-    const bool sameIssue =
-        exportedTitle == prev.exportedTitle && e.issueNumber == prev.issueNumber;
+    const bool sameIssue = exportedTitle == prev.exportedTitle && e.issueNumber == prev.issueNumber;
     if (sameIssue) {
       // Money compared by value: zero has more than one stored form.
       repeated = e.quantity == prev.quantity && e.cost.ToDouble() == prev.cost.ToDouble() &&
@@ -76,19 +75,18 @@ uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_v
     if (!repeated && !typeError) {
       n.copiesWritten += e.quantity;
       BufferedFileWriter& issues = run.files.issues;
-      issues.Commit(
-          PutIssueRow(issues.Reserve(), title, e, printing, code, e.comment.view()));
+      issues.Commit(PutIssueRow(issues.Reserve(), title, e, printing, code, e.comment.view()));
       // Most entries credit nobody: no rows to build.
-      const bool credited =
-          std::any_of(e.creators.begin(), e.creators.end(), [](uint16_t number) { return number != 0; });
+      const bool credited = std::any_of(e.creators.begin(), e.creators.end(),
+                                        [](uint16_t number) { return number != 0; });
       const CreatorRows rows =
           !sameIssue && credited ? BuildCreatorRows(e, run.creators) : CreatorRows{};
       for (const CreatorRow& r : rows) {
         if (r.name.empty()) continue;
         c.Put('.');
         BufferedFileWriter& artist = run.files.artist;
-        artist.Commit(PutArtistRow(artist.Reserve(), title, e.issueNumber, printing,
-                                   r.name, r.marks));
+        artist.Commit(
+            PutArtistRow(artist.Reserve(), title, e.issueNumber, printing, r.name, r.marks));
         if (r.marks.writer) c.Put(kSmallDot);
         if (r.marks.cover) c.Put('.');
         if (r.marks.pencils) c.Put(kSmallDot);

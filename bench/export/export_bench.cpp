@@ -37,7 +37,7 @@ struct RunFigures {
   double exportSeconds = 0;  // Enter in the field to the Esc prompt
   double wholeSeconds = 0;   // start to exit
   long peakKiB = 0;
-  double userSeconds = 0;    // CPU time of the whole run, start-up included
+  double userSeconds = 0;  // CPU time of the whole run, start-up included
   double systemSeconds = 0;
   int status = -1;
 };
@@ -175,9 +175,9 @@ double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = argc > 1 ? fs::path(argv[1])
-                                 : fs::temp_directory_path() /
-                                       ("norva_export_bench_" + std::to_string(getpid()));
+  const fs::path work =
+      argc > 1 ? fs::path(argv[1])
+               : fs::temp_directory_path() / ("norva_export_bench_" + std::to_string(getpid()));
   const fs::path big = work / "big";
   const fs::path small = work / "small";
   std::printf("generating the inventories in %s ...\n", work.c_str());
@@ -186,8 +186,8 @@ int main(int argc, char** argv) {
 
   const fs::path data = big / "home" / "NORVA";
   std::vector<fs::path> dataFiles;
-  for (const char* f : {"title1.nrv", "title2.nrv", "title3.nrv", "main_1.nrv", "main_2.nrv",
-                        "AUTHORS.nrv"})
+  for (const char* f :
+       {"title1.nrv", "title2.nrv", "title3.nrv", "main_1.nrv", "main_2.nrv", "AUTHORS.nrv"})
     dataFiles.push_back(data / f);
 
   std::vector<double> exports, plains, cpus;
