@@ -104,50 +104,34 @@ void EntryOrder::PlaceInGroup(const uint8_t* e, bool keepApart) {
 
 const std::vector<const uint8_t*>& EntryOrder::Order(const std::vector<const uint8_t*>& readOrder,
                                                      bool keepApart) {
-  // A stable sort brings each group together in read order; walking the
-  // groups one at a time gives the list walk's result without its cost,
-  // which grows with the square of a title's entries. Positions are sorted,
-  // not the entries themselves. The type's characters compare big-endian,
-  // zero-padded, then its length (a prefix, padded alike, comes first).
+  // Sorting brings each group together in read order; walking the groups
+  // one at a time gives the list walk's result without its cost, which
+  // grows with the square of a title's entries. The type's characters
+  // compare big-endian, zero-padded, then its length (a prefix, padded
+  // alike, comes first).
   const size_t n = readOrder.size();
   keys_.resize(n);
-  order_.resize(n);
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* e = readOrder[i];
     uint64_t type = 0;
     for (size_t k = 1; k <= 7; ++k) type = (type << 8) | e[kType + k];
-    keys_[i] = {(type << 8) | e[kType], (uint32_t{GetU16(e + kIssueNumber)} << 8) | e[kCondition]};
-    order_[i] = i;
+    const uint64_t rest = (uint64_t{GetU16(e + kIssueNumber)} << 8) | e[kCondition];
+    keys_[i] = {(type << 8) | e[kType], (rest << 32) | i};
   }
-  auto before = [this](uint32_t a, uint32_t b) {
-    const Key& x = keys_[a];
-    const Key& y = keys_[b];
-    return x.type != y.type ? x.type < y.type : x.rest < y.rest;
-  };
-  if (n <= 64) {
-    // Most titles hold a few dozen entries: an insertion sort, stable and
-    // without the merge sort's buffer.
-    for (size_t i = 1; i < n; ++i) {
-      const uint32_t v = order_[i];
-      size_t j = i;
-      for (; j > 0 && before(v, order_[j - 1]); --j) order_[j] = order_[j - 1];
-      order_[j] = v;
-    }
-  } else {
-    std::stable_sort(order_.begin(), order_.end(), before);
-  }
+  std::sort(keys_.begin(), keys_.end());
+  auto at = [&](size_t k) { return readOrder[static_cast<uint32_t>(keys_[k].rest)]; };
   out_.clear();
   merged_.clear();
   mergedFrom_.clear();
   merged_.reserve(n);
   for (size_t i = 0; i < n;) {
     size_t end = i + 1;
-    while (end < n && !before(order_[i], order_[end])) ++end;
+    while (end < n && keys_[i].SameGroup(keys_[end])) ++end;
     if (end == i + 1) {
-      out_.push_back(readOrder[order_[i]]);  // most groups hold one entry
+      out_.push_back(at(i));  // most groups hold one entry
     } else {
       group_.clear();
-      for (size_t k = i; k < end; ++k) PlaceInGroup(readOrder[order_[k]], keepApart);
+      for (size_t k = i; k < end; ++k) PlaceInGroup(at(k), keepApart);
       out_.insert(out_.end(), group_.begin(), group_.end());
     }
     i = end;

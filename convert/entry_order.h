@@ -62,15 +62,18 @@ class EntryOrder {
   const uint8_t* OriginOf(const uint8_t* e) const;
 
  private:
+  // The type, then issue number and condition above the read position:
+  // no two keys are equal, so any sort of them is stable.
   struct Key {
     uint64_t type;
-    uint32_t rest;
+    uint64_t rest;
+    bool operator<(const Key& o) const { return type != o.type ? type < o.type : rest < o.rest; }
+    bool SameGroup(const Key& o) const { return type == o.type && (rest >> 32) == (o.rest >> 32); }
   };
   void PlaceInGroup(const uint8_t* e, bool keepApart);
   uint8_t* Mutable(const uint8_t*& slot);
 
   std::vector<Key> keys_;
-  std::vector<uint32_t> order_;
   std::vector<const uint8_t*> group_;
   std::vector<const uint8_t*> out_;
   // Merged entries: reserved for a whole title before the first is made, so

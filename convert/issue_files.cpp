@@ -40,6 +40,7 @@ void IssueFileWriter::Open() {
   // missing one does.
   file_.OpenOrCreate(blank_.data(), 1);
   if (file_.count() == 0) file_.Append(blank_.data());
+  opened_ = file_.count();
   for (uint64_t n = 0; n < file_.count(); ++n) {
     const uint16_t t = GetU16(file_.View(n));
     if (t != 0) existing_[t].push_back(static_cast<uint32_t>(n));
@@ -93,7 +94,15 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_
     if (BelongsInFull(e) != full_) continue;
     // The last record is always usable; behind it a new record is taken,
     // which is where the blank kept at the end would have stood.
-    while (pos < file_.count() && !Usable(pos, t)) ++pos;
+    while (pos < file_.count() && !Usable(pos, t)) {
+      // Behind the records the file was opened with stand only this run's
+      // records of other titles (each number is written once) and the
+      // blank kept last: none is free but that last one.
+      if (pos >= opened_ && pos + 1 < file_.count() && !written_[t])
+        pos = file_.count() - 1;
+      else
+        ++pos;
+    }
     if (previous < 0)
       head_ = static_cast<int32_t>(pos);
     else if (pos != static_cast<uint64_t>(previous) + 1)
@@ -110,6 +119,7 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_
     previous = static_cast<int64_t>(pos);
     ++pos;
   }
+  if (previous >= 0) written_[t] = true;
   if (previous >= 0 && static_cast<uint64_t>(previous) + 1 == file_.count())
     file_.Append(blank_.data());
   // Leftovers of an earlier run behind the last slot; what stands before the

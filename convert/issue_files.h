@@ -65,6 +65,8 @@ class IssueFileWriter {
   std::vector<uint8_t> blank_;
   // Records each title held when the file was opened.
   std::unordered_map<uint16_t, std::vector<uint32_t>> existing_;
+  uint64_t opened_ = 0;  // records when opened
+  std::vector<bool> written_ = std::vector<bool>(65536);  // title numbers written this run
 };
 
 }  // namespace norva
