@@ -85,11 +85,13 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
 
 void V2Entries::FreeBlock::operator()(uint8_t* p) const { std::free(p); }
 
-uint8_t* V2Entries::NewBlock() {
+uint8_t* V2Entries::NewBlock(bool huge) {
   void* p = std::aligned_alloc(kBlockBytes, kBlockBytes);
   if (p == nullptr) throw std::bad_alloc();
-  // Only advice: without huge pages the block works as well.
-  madvise(p, kBlockBytes, MADV_HUGEPAGE);
+  // Only advice: without huge pages the block works as well. The first
+  // block is left to small pages, so a small inventory holds only the
+  // pages it fills.
+  if (huge) madvise(p, kBlockBytes, MADV_HUGEPAGE);
   return static_cast<uint8_t*>(p);
 }
 
@@ -99,7 +101,7 @@ uint8_t* V2Entries::ChunkAt(uint32_t id) const {
 
 uint32_t V2Entries::NewChunk() {
   if (chunks_ % kChunksPerBlock == 0)
-    blocks_.emplace_back(NewBlock());
+    blocks_.emplace_back(NewBlock(!blocks_.empty()));
   const uint32_t id = chunks_++;
   uint8_t* c = ChunkAt(id);
   PutU32(c, kNone);

@@ -68,7 +68,7 @@ class V2Entries {
     uint32_t tail = kNone;
     uint32_t entries = 0;
   };
-  static uint8_t* NewBlock();
+  static uint8_t* NewBlock(bool huge);
   uint8_t* ChunkAt(uint32_t id) const;
   uint32_t NewChunk();
   void Append(size_t title, const uint8_t* record);
