@@ -40,17 +40,46 @@ void IssueFileWriter::Open() {
   // missing one does.
   file_.OpenOrCreate(blank_.data(), 1);
   if (file_.count() == 0) file_.Append(blank_.data());
-  opened_ = file_.count();
+  free_.assign(file_.count() / 64 + 1, 0);
   for (uint64_t n = 0; n < file_.count(); ++n) {
-    const uint16_t t = GetU16(file_.View(n));
+    const uint8_t* r = file_.View(n);
+    const uint16_t t = GetU16(r);
     if (t != 0) existing_[t].push_back(static_cast<uint32_t>(n));
+    NoteRecord(n, r);
   }
+  own_ = existing_;
 }
 
-bool IssueFileWriter::Usable(uint64_t n, uint16_t t) {
-  const uint8_t* r = file_.View(n);
-  const uint16_t owner = GetU16(r);
-  return owner == 0 || owner == t || TypeIsDeleted(r) || n + 1 == file_.count();
+void IssueFileWriter::NoteRecord(uint64_t n, const uint8_t* r) {
+  if (n / 64 >= free_.size()) free_.resize(n / 64 + 1, 0);
+  const uint64_t bit = uint64_t{1} << (n % 64);
+  if (GetU16(r) == 0 || TypeIsDeleted(r))
+    free_[n / 64] |= bit;
+  else
+    free_[n / 64] &= ~bit;
+}
+
+uint64_t IssueFileWriter::NextUsable(uint64_t pos, uint16_t t, const std::vector<uint32_t>& own) {
+  // Usable: free, "*DELETE", the title's own, or the last record.
+  const uint64_t last = file_.count() - 1;
+  uint64_t best = last;
+  // A record listed as the title's may have been blanked since.
+  for (auto it = std::lower_bound(own.begin(), own.end(), pos); it != own.end() && *it < best;
+       ++it) {
+    if (GetU16(file_.View(*it)) == t) {
+      best = *it;
+      break;
+    }
+  }
+  for (uint64_t w = pos / 64; w < free_.size() && w * 64 < best; ++w) {
+    uint64_t bits = free_[w];
+    if (w == pos / 64) bits &= ~uint64_t{0} << (pos % 64);
+    if (bits != 0) {
+      best = std::min(best, w * 64 + static_cast<uint64_t>(__builtin_ctzll(bits)));
+      break;
+    }
+  }
+  return std::max(std::min(best, last), pos);
 }
 
 bool IssueFileWriter::BelongsInFull(const uint8_t* e) { return e[packed::kCommentLength] > 0; }
@@ -80,7 +109,10 @@ void IssueFileWriter::PatchNext(uint64_t n, int32_t next) {
   file_.Write(n, r);
 }
 
-void IssueFileWriter::Blank(uint64_t n) { file_.Write(n, blank_.data()); }
+void IssueFileWriter::Blank(uint64_t n) {
+  file_.Write(n, blank_.data());
+  NoteRecord(n, blank_.data());
+}
 
 TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_t*>& entries) {
   TitleSums sums;
@@ -89,20 +121,14 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_
   for (const uint8_t* e : entries) left += BelongsInFull(e) == full_;
   uint64_t pos = start;
   int64_t previous = -1;
+  std::vector<uint32_t>& own = own_[t];
+  std::vector<uint32_t> written;  // behind the search, so kept apart until the end
   uint8_t record[IssueFullRecord::kSize];
   for (const uint8_t* e : entries) {
     if (BelongsInFull(e) != full_) continue;
     // The last record is always usable; behind it a new record is taken,
     // which is where the blank kept at the end would have stood.
-    while (pos < file_.count() && !Usable(pos, t)) {
-      // Behind the records the file was opened with stand only this run's
-      // records of other titles (each number is written once) and the
-      // blank kept last: none is free but that last one.
-      if (pos >= opened_ && pos + 1 < file_.count() && !written_[t])
-        pos = file_.count() - 1;
-      else
-        ++pos;
-    }
+    if (pos < file_.count()) pos = NextUsable(pos, t, own);
     if (previous < 0)
       head_ = static_cast<int32_t>(pos);
     else if (pos != static_cast<uint64_t>(previous) + 1)
@@ -116,12 +142,19 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_
     // Written as if the next slot followed; corrected when it does not.
     Encode(t, e, --left == 0 ? -1 : static_cast<int32_t>(pos + 1), record);
     file_.Write(pos, record);
+    NoteRecord(pos, record);
+    written.push_back(static_cast<uint32_t>(pos));
     previous = static_cast<int64_t>(pos);
     ++pos;
   }
-  if (previous >= 0) written_[t] = true;
-  if (previous >= 0 && static_cast<uint64_t>(previous) + 1 == file_.count())
+  const size_t ownBefore = own.size();
+  own.insert(own.end(), written.begin(), written.end());
+  std::inplace_merge(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(ownBefore), own.end());
+  own.erase(std::unique(own.begin(), own.end()), own.end());
+  if (previous >= 0 && static_cast<uint64_t>(previous) + 1 == file_.count()) {
     file_.Append(blank_.data());
+    NoteRecord(file_.count() - 1, blank_.data());
+  }
   // Leftovers of an earlier run behind the last slot; what stands before the
   // search start is not the title's to clear.
   const uint64_t clearFrom = previous >= 0 ? static_cast<uint64_t>(previous) + 1 : start;

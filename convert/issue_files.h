@@ -53,7 +53,9 @@ class IssueFileWriter {
   static bool BelongsInFull(const uint8_t* packedEntry);
 
  private:
-  bool Usable(uint64_t n, uint16_t t);
+  // The first record at or after pos that title t may take.
+  uint64_t NextUsable(uint64_t pos, uint16_t t, const std::vector<uint32_t>& own);
+  void NoteRecord(uint64_t n, const uint8_t* r);
   void Encode(uint16_t t, const uint8_t* e, int32_t next, uint8_t* out) const;
   void PatchNext(uint64_t n, int32_t next);
   void Blank(uint64_t n);
@@ -65,8 +67,14 @@ class IssueFileWriter {
   std::vector<uint8_t> blank_;
   // Records each title held when the file was opened.
   std::unordered_map<uint16_t, std::vector<uint32_t>> existing_;
-  uint64_t opened_ = 0;  // records when opened
-  std::vector<bool> written_ = std::vector<bool>(65536);  // title numbers written this run
+  // Records each title holds, in record order: those of the opened file
+  // and those written this run (checked against the owner when used).
+  std::unordered_map<uint16_t, std::vector<uint32_t>> own_;
+  // One bit a record, set for a record any title may take (free or
+  // "*DELETE"), so that the slot search skips taken records a word at a
+  // time instead of reading each: a run over existing files would
+  // otherwise read most of the file again for every title.
+  std::vector<uint64_t> free_;
 };
 
 }  // namespace norva
