@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/keys.h"
+#include "store/description.h"
+#include "store/save.h"
 #include "tests/dbprog/flow_fixture.h"
 #include "tests/dbprog/inventory_fixture.h"
 
@@ -461,6 +465,127 @@ TEST(AddNewIssuesFlowTest, NewTitleTakesTheSmallestFreeNumber) {
   EXPECT_EQ(Issues({disk.issues.begin(), disk.issues.end()}), (std::vector<uint16_t>{1, 2}));
   EXPECT_EQ(disk.description[0].str(), "first line");
   EXPECT_EQ(disk.directory.FindByNumber(5)->firstLine, -1);
+}
+
+// TITLE3.NRV of description lines, one (owner, text) per record.
+std::vector<uint8_t> Title3Bytes(const std::vector<std::pair<uint16_t, std::string>>& lines) {
+  std::vector<uint8_t> out(lines.size() * TitleDescriptionLine::kSize);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TitleDescriptionLine l;
+    l.titleNumber = lines[i].first;
+    l.text.Assign(lines[i].second);
+    l.EncodeTo(out.data() + i * TitleDescriptionLine::kSize);
+  }
+  return out;
+}
+
+std::map<std::string, std::vector<uint8_t>> DataBytes(FlowFixture& f) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  std::vector<DirEntry> entries;
+  f.mem.fs->ListDirectory("/data", &entries);
+  for (const DirEntry& e : entries) out[e.name] = f.mem.Bytes(e.name);
+  return out;
+}
+
+// ALPHA and BETA (described) with entries, DELTA; TITLE3 also holds a blank
+// record between BETA's lines and a line left by a title 3 no longer there.
+void DescribedStock(FlowFixture& f) {
+  f.AddTitle(1, "ALPHA");
+  f.AddTitle(2, "BETA");
+  f.AddTitle(4, "DELTA");
+  f.Store(1, {MakeEntry("REG", 1, 2, 2, 1.0, 3.0)});
+  f.Store(2, {MakeEntry("REG", 4, 2, 2, 1.0, 3.0)});
+  f.mem.WriteBytes(kTitle3File,
+                   Title3Bytes({{0, ""}, {2, "Beta one"}, {0, ""}, {3, "lost"}, {2, "Beta two"}}));
+  StoreFirstLine(f.prog.directory(), f.prog.current(), 2, 1);
+  RewriteDirectory(f.prog.files(), f.prog.inv);
+}
+
+// The add as it was made while each new title's description had a save of
+// its own at its dialog, through the same store calls in the same order.
+void AddInSeparateSaves(FlowFixture& f, const std::vector<test::AddStep>& steps) {
+  Inventory& inv = f.prog.inv;
+  NewIssueList list;
+  for (const test::AddStep& s : steps) {
+    IssueEntry e = MakeEntry("REG", s.issue, 2, 2, 1.0, 3.0);
+    e.titleNumber = inv.directory.FindTitleByName(s.name);
+    if (e.titleNumber == 0) {
+      e.titleNumber = CreateTitle(f.prog.files(), inv, s.name);
+      inv.current.firstLine = -1;
+      if (!s.description.empty()) {
+        DescriptionLines lines{};
+        for (size_t i = 0; i < s.description.size(); ++i) lines[i].Assign(s.description[i]);
+        Save save(f.prog.files());
+        const int32_t first = WriteDescription(f.prog.files(), e.titleNumber, lines);
+        StoreFirstLine(inv.directory, inv.current, e.titleNumber, static_cast<int16_t>(first));
+        save.Commit();
+      }
+    }
+    list.Insert(e);
+  }
+  inv.keepEqualEntriesApart = f.prog.pointer.KeepEqualEntriesApart == 'S';
+  StoreNewIssues(f.prog.files(), inv, list, {});
+}
+
+TEST(AddNewIssuesFlowTest, NewTitlesWithDescriptionsWriteWhatSeparateSavesWrote) {
+  // Two described new titles (the second placed after the first), one
+  // without, and entries under old and just created titles.
+  const std::vector<test::AddStep> steps = {
+      {"NEW", 1, true, {"Golden age", "", "box 3"}},
+      {"ALPHA", 7, false, {}},
+      {"ZED", 2, true, {"One line"}},
+      {"NEW", 2, false, {}},
+      {"QUIET", 1, true, {}},
+  };
+  std::map<std::string, std::vector<uint8_t>> separate;
+  {  // one headless screen at a time
+    FlowFixture f;
+    DescribedStock(f);
+    AddInSeparateSaves(f, steps);
+    separate = DataBytes(f);
+  }
+  FlowFixture f;
+  DescribedStock(f);
+  test::QueueAdd(f.h, steps);
+  AddNewIssues(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  EXPECT_EQ(DataBytes(f), separate);
+  Inventory disk = f.OnDisk(3);
+  ASSERT_EQ(disk.directory.FindTitleByName("NEW"), 3);
+  EXPECT_EQ(disk.description[2].str(), "box 3");
+  EXPECT_EQ(disk.directory.FindByNumber(5)->firstLine, 5);  // ZED after NEW's three
+  EXPECT_EQ(disk.directory.FindByNumber(6)->firstLine, -1);
+}
+
+// A full TITLE3.NRV: the first new title's lines take the last records a
+// description can start at, so the second finds no room at its own dialog.
+// Both titles and their entries are stored all the same.
+TEST(AddNewIssuesFlowTest, NoRoomForADescriptionIsToldAtItsDialog) {
+  FlowFixture f;
+  f.AddTitle(1, "ALPHA");
+  f.mem.WriteBytes(kTitle3File, Title3Bytes(std::vector<std::pair<uint16_t, std::string>>(
+                                    INT16_MAX, {1, "full"})));
+  test::QueueAdd(f.h,
+                 {{"NEW", 1, true, {"fits", "just"}}, {"ZED", 1, true, {"no room"}, true}});
+  AddNewIssues(f.prog);
+  EXPECT_EQ(f.h.script().Left(), 0u);
+  Inventory disk = f.OnDisk(2);
+  EXPECT_EQ(disk.directory.FindByNumber(2)->firstLine, INT16_MAX);
+  EXPECT_EQ(disk.description[1].str(), "just");
+  EXPECT_EQ(disk.directory.FindByNumber(3)->firstLine, -1);
+  EXPECT_EQ(Issues(f.Load(3)), (std::vector<uint16_t>{1}));
+  EXPECT_EQ(f.mem.Bytes(kTitle3File).size(), (INT16_MAX + 2u) * TitleDescriptionLine::kSize);
+  // Told before the last "Enter more information", not when processing.
+  size_t told = f.screens.size();
+  size_t lastAsked = 0;
+  for (size_t i = 0; i < f.screens.size(); ++i) {
+    for (int row = 1; row <= f.screens[i].rows; ++row) {
+      const std::string text = f.screens[i].RowText(row);
+      if (text.find("No room for another description") != std::string::npos && told > i) told = i;
+      if (text.find("Enter more information") != std::string::npos) lastAsked = i;
+    }
+  }
+  EXPECT_LT(told, lastAsked);
 }
 
 TEST(AddNewIssuesFlowTest, DeleteMarkIsNoTitleName) {

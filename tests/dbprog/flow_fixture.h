@@ -57,6 +57,36 @@ class OpenSnoopFileSystem : public FileSystem {
   FileSystem& base_;
 };
 
+// One title's part of an add: its name, one REG entry confirmed (condition
+// 2, quantity 2, cost 1.00, value 3.00) and, when the add creates the title,
+// the description typed in its dialog (none: Esc).
+struct AddStep {
+  std::string name;
+  uint16_t issue = 0;
+  bool creates = false;
+  std::vector<std::string> description;
+  bool noRoom = false;  // the "No room" message after the dialog takes a key
+};
+
+// Queues the keys of a whole add: every step, "more" after all but the last.
+inline void QueueAdd(HeadlessScreen& h, const std::vector<AddStep>& steps) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const AddStep& s = steps[i];
+    h.Type(s.name).Key(key::kEnter);
+    h.Type("REG").Key(key::kTab).Type(std::to_string(s.issue)).Key(key::kTab).Key(key::kTab);
+    h.Key(key::kTab).Key(key::kTab).Type("3").Key(key::kTab).Type("1").Key(key::kTab);
+    h.Type("2").Key(key::kTab).Key(key::kF10);
+    h.Type("Y").Key(key::kEnter);  // Data above correct
+    if (s.creates) {
+      for (const std::string& line : s.description) h.Type(line).Key(key::kEnter);
+      h.Key(s.description.empty() ? key::kEsc : key::kF10);
+      if (s.noRoom) h.Key(' ');
+    }
+    if (i + 1 < steps.size()) h.Type("Y");
+    h.Key(key::kEnter);  // Enter more information
+  }
+}
+
 inline constexpr int kFlowTopics[] = {1, 3, 14, 15, 25, 31, 34, 35, 40, 42, 56, 57, 58, 59, 61};
 
 struct FlowFixture {
