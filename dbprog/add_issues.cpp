@@ -68,10 +68,14 @@ uint16_t CreateTitle(Inventory& inv, std::string_view name) {
 }
 
 void StoreNewIssues(const DataFiles& files, Inventory& inv, const NewIssueList& list,
-                    const std::function<void(uint16_t titleNumber)>& onTitle) {
-  // Every title's entries and the directory rewrite are one save: never new
-  // entries with old totals or a new title without its directory node.
+                    const std::function<void(uint16_t titleNumber)>& onTitle,
+                    HeldDescriptions* descriptions) {
+  // Every title's entries, the descriptions and the directory rewrite are
+  // one save: never new entries with old totals, a new title without its
+  // directory node or lines no title reaches.
   Save save(files);
+  // Before the titles are loaded, which reads their lines.
+  if (descriptions) descriptions->Write(files, inv.directory, inv.current);
   inv.current.number = 0;
   for (const IssueEntry& e : list) {
     if (inv.current.number != 0 && e.titleNumber != inv.current.number) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/description.h"
 #include "store/dos_path.h"
 #include "store/issue_list.h"
 #include "store/records.h"
@@ -61,10 +62,14 @@ uint16_t CreateTitle(const DataFiles& files, Inventory& inv, std::string_view na
 // Stores the list title by title: LoadTitleIssues, InsertIssue of each entry
 // (equal ones merge), WriteTitleIssues before the next title is loaded; then
 // RewriteDirectory. onTitle is told each entry's title before it is inserted.
+// The descriptions held for the titles created are written first. All of
+// it is one save.
 void StoreNewIssues(const DataFiles& files, Inventory& inv, const NewIssueList& list,
-                    const std::function<void(uint16_t titleNumber)>& onTitle);
+                    const std::function<void(uint16_t titleNumber)>& onTitle,
+                    HeldDescriptions* descriptions = nullptr);
 
-// StoreNewIssues under the processing window.
+// StoreNewIssues, with the program's held descriptions, under the
+// processing window.
 void ProcessNewIssues(DbProgram& prog, const NewIssueList& list);
 
 // The whole flow behind "  Add new issues": title question, entry form,

@@ -42,13 +42,16 @@ void ProcessNewIssues(DbProgram& prog, const NewIssueList& list) {
   screen.WriteCentred(14, "-=*=- Initializing -=*=-", text);
   screen.Refresh();
   prog.inv.keepEqualEntriesApart = prog.pointer.KeepEqualEntriesApart == 'S';
-  StoreNewIssues(prog.files(), prog.inv, list, [&](uint16_t t) {
-    std::string name = prog.directory().TitleNameOf(t);
-    screen.WriteCentred(14, std::string(46, ' '), text);
-    screen.WriteCentred(14, "\"" + name + "\"", text);
-    prog.lastTitleName = CountedString<40>(name);
-    screen.SetCursorShape(CursorShape::kHidden);
-  });
+  StoreNewIssues(
+      prog.files(), prog.inv, list,
+      [&](uint16_t t) {
+        std::string name = prog.directory().TitleNameOf(t);
+        screen.WriteCentred(14, std::string(46, ' '), text);
+        screen.WriteCentred(14, "\"" + name + "\"", text);
+        prog.lastTitleName = CountedString<40>(name);
+        screen.SetCursorShape(CursorShape::kHidden);
+      },
+      &prog.newDescriptions);
   win.Close();
 }
 
@@ -57,6 +60,12 @@ void AddNewIssues(DbProgram& prog) {
   // Between its dialogs, which set their own topics, adding has none.
   HelpTopicScope topic(prog.help, kTopicNone);
   IssueFormState& form = prog.form;
+  // What the add does not store is forgotten with it, however it ends.
+  struct Forget {
+    HeldDescriptions& held;
+    ~Forget() { held.Clear(); }
+  } forget{prog.newDescriptions};
+  prog.newDescriptions.Clear();
   NewIssueList list;
   bool taken = false;
   uint32_t entryCount = 0;

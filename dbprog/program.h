@@ -19,6 +19,7 @@
 #include "startup/pointer_file.h"
 #include "startup/printer.h"
 #include "store/creator_names.h"
+#include "store/description.h"
 #include "store/dos_path.h"
 #include "store/issue_list.h"
 #include "store/records.h"
@@ -113,6 +114,9 @@ struct DbProgram {
 
   // Issue entry form.
   IssueFormState form;
+  // The descriptions typed for the titles an add creates, written in the
+  // save that stores the add.
+  HeldDescriptions newDescriptions;
 
   // The report functions' one-character mode; the edit routine sets it to 'S'.
   char reportMode = ' ';

@@ -21,6 +21,13 @@ constexpr int kTop = 7;
 constexpr int kBottom = 17;
 constexpr int kFirstFieldRow = 10;
 
+void TellNoRoom(Screen& screen) {
+  screen.WarningBeep();
+  Window box(screen, 20, 12, 60, 14, 3, Attr(kWhite, kRed));
+  screen.WriteCentred(13, "No room for another description", Attr(kWhite, kRed));
+  screen.ReadKey();
+}
+
 }  // namespace
 
 bool EnterTitleDescription(DbProgram& prog, uint16_t titleNumber, int mode) {
@@ -70,20 +77,24 @@ bool EnterTitleDescription(DbProgram& prog, uint16_t titleNumber, int mode) {
   for (size_t i = 0; i < kDescriptionLines; ++i) same = same && typed[i] == old[i];
   if (same) return false;
 
+  if (mode == kDescriptionNew) {
+    // The title is in memory only: its lines go to the files with it.
+    if (prog.newDescriptions.Hold(prog.files(), titleNumber, typed)) return true;
+    TellNoRoom(screen);
+    return false;
+  }
+
   // The lines and the directory's pointer to them are one save.
   Save save(prog.files());
   const int32_t first = WriteDescription(prog.files(), titleNumber, typed);
   if (first == kDescriptionNoRoom) {
     save.Commit();
-    screen.WarningBeep();
-    Window box(screen, 20, 12, 60, 14, 3, Attr(kWhite, kRed));
-    screen.WriteCentred(13, "No room for another description", Attr(kWhite, kRed));
-    screen.ReadKey();
+    TellNoRoom(screen);
     return false;
   }
   StoreFirstLine(prog.directory(), prog.current(), titleNumber, static_cast<int16_t>(first));
   if (prog.current().number == titleNumber) prog.inv.description = typed;
-  if (mode != kDescriptionNew) RewriteDirectory(prog.files(), prog.inv);
+  RewriteDirectory(prog.files(), prog.inv);
   save.Commit();
   return true;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "store/dos_path.h"
 #include "store/title_directory.h"
@@ -21,5 +23,24 @@ inline constexpr int32_t kDescriptionNoRoom = -2;
 // empty, kDescriptionNoRoom (nothing written) when the first line would lie
 // beyond record 32767.
 int32_t WriteDescription(const DataFiles& files, uint16_t t, const DescriptionLines& lines);
+
+// Descriptions typed for titles that a later save brings into the files: the
+// lines wait in memory so that they reach TITLE3.NRV in the save that stores
+// their title, never without it.
+class HeldDescriptions {
+ public:
+  // Holds t's lines when WriteDescription, run after the ones held before,
+  // would find room for them; false, holding nothing, when it would not.
+  // Reads TITLE3.NRV, writes nothing.
+  bool Hold(const DataFiles& files, uint16_t t, const DescriptionLines& lines);
+  // WriteDescription of each, in the order held, inside the caller's save,
+  // and the title's firstLine (StoreFirstLine); then holds nothing.
+  void Write(const DataFiles& files, TitleDirectory& dir, CurrentTitle& cur);
+  void Clear() { held_.clear(); }
+  bool empty() const { return held_.empty(); }
+
+ private:
+  std::vector<std::pair<uint16_t, DescriptionLines>> held_;
+};
 
 }  // namespace norva

@@ -565,8 +565,7 @@ TEST(AddNewIssuesFlowTest, NoRoomForADescriptionIsToldAtItsDialog) {
   f.AddTitle(1, "ALPHA");
   f.mem.WriteBytes(kTitle3File, Title3Bytes(std::vector<std::pair<uint16_t, std::string>>(
                                     INT16_MAX, {1, "full"})));
-  test::QueueAdd(f.h,
-                 {{"NEW", 1, true, {"fits", "just"}}, {"ZED", 1, true, {"no room"}, true}});
+  test::QueueAdd(f.h, {{"NEW", 1, true, {"fits", "just"}}, {"ZED", 1, true, {"no room"}, true}});
   AddNewIssues(f.prog);
   EXPECT_EQ(f.h.script().Left(), 0u);
   Inventory disk = f.OnDisk(2);

@@ -43,11 +43,17 @@ TEST(EnterTitleDescriptionTest, TypedLinesAreStoredAndOfferedForUpdate) {
   EXPECT_FALSE(EnterTitleDescription(f.prog, 4, kDescriptionNew));
   EXPECT_EQ(f.mem.Bytes(kTitle3File), empty);
 
+  EXPECT_TRUE(f.prog.newDescriptions.empty());
+
+  // A new title's lines wait for the save that stores the title.
   f.h.Type("Golden age").Key(key::kEnter).Key(key::kEnter).Type("box 3").Key(key::kF10);
   EXPECT_TRUE(EnterTitleDescription(f.prog, 4, kDescriptionNew));
+  EXPECT_EQ(f.mem.Bytes(kTitle3File), empty);
+  EXPECT_EQ(f.prog.directory().FindByNumber(4)->firstLine, -1);
+  f.prog.newDescriptions.Write(f.prog.files(), f.prog.directory(), f.prog.current());
+  EXPECT_TRUE(f.prog.newDescriptions.empty());
   EXPECT_EQ(Title3(f.mem), (std::vector<Line>{{4, "Golden age"}, {4, ""}, {4, "box 3"}}));
   EXPECT_EQ(f.prog.directory().FindByNumber(4)->firstLine, 0);
-  EXPECT_EQ(f.OnDisk(4).directory.FindByNumber(4)->firstLine, -1);  // the add flow writes it
 
   // Update: the stored lines are shown; the directory reaches the disk.
   RewriteDirectory(f.prog.files(), f.prog.inv);
