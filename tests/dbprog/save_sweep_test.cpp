@@ -20,6 +20,7 @@
 #include "store/issue_list.h"
 #include "store/runtime_error.h"
 #include "store/save.h"
+#include "tests/dbprog/flow_fixture.h"
 #include "tests/dbprog/inventory_fixture.h"
 #include "tools/nvx_check/check.h"
 
@@ -103,6 +104,20 @@ Inventory Loaded(World& w) {
   return inv;
 }
 
+// The whole add flow, typed on a headless screen, as the program runs it
+// after its start-up on the directory.
+void AddThroughTheFlow(World& w, const std::vector<test::AddStep>& steps) {
+  test::HeadlessScreen h;
+  PrinterPorts printer(*w.mem, "/prog", [](const std::string&) { return std::string(); });
+  Help help(h.screen(), *w.mem, "/prog");
+  DbProgram prog(h.screen(), help, w.paths, printer);
+  test::SetUpFixtureProgram(*w.mem, help, prog, test::kFlowTopics);
+  LoadDirectory(prog.files(), prog.inv);
+  test::QueueAdd(h, steps);
+  AddNewIssues(prog);
+  EXPECT_EQ(h.script().Left(), 0u);
+}
+
 const SaveKind kSaves[] = {
     {"new issues with a new title", Stock,
      [](World& w) {
@@ -115,6 +130,12 @@ const SaveKind kSaves[] = {
        e.titleNumber = CreateTitle(w.files, inv, "DELTA");
        list.Insert(e);
        StoreNewIssues(w.files, inv, list, {});
+     }},
+    {"add under new titles with descriptions", Stock,
+     [](World& w) {
+       AddThroughTheFlow(w, {{"DELTA", 1, true, {"Delta's story", "in two lines"}},
+                             {"ALPHA", 3, false, {}},
+                             {"EPSILON", 2, true, {"One more"}}});
      }},
     {"edit routine save", Stock,
      [](World& w) {
