@@ -13,6 +13,7 @@
 #include "screen/program.h"
 #include "startup/data_access.h"
 #include "startup/data_disk.h"
+#include "store/description.h"
 #include "store/issue_list.h"
 #include "store/records.h"
 #include "store/runtime_error.h"
@@ -112,8 +113,9 @@ Snapshot Take(const std::string& dir) {
   return s;
 }
 
-// The save of a run of new issues: entries for a title and the directory.
-void SaveNewIssues(FileSystem& fs, const std::string& dir) {
+// The save of a run of new issues: entries for a title and the directory;
+// with `describe`, the title is new and its description held for the save.
+void SaveNewIssues(FileSystem& fs, const std::string& dir, bool describe) {
   DosPaths paths(fs, DriveMap{}, dir);
   DataFiles files(paths, dir);
   Inventory inv;
@@ -134,7 +136,15 @@ void SaveNewIssues(FileSystem& fs, const std::string& dir) {
     if (i % 3 == 0) e.comment.Assign("with a comment");
     inv.issues.entries().push_back(e);
   }
+  HeldDescriptions held;
+  if (describe) {
+    DescriptionLines lines{};
+    lines[0].Assign("Alpha's first line");
+    lines[2].Assign("and its third");
+    EXPECT_TRUE(held.Hold(files, 1, lines));
+  }
   Save save(files);
+  held.Write(files, inv.directory, inv.current);
   WriteTitleIssues(files, inv);
   RewriteDirectory(files, inv);
   save.Commit();
@@ -156,12 +166,7 @@ TEST_F(KillSave, KilledSaveIsRolledBackByTheNextStart) {
   DataFiles files(paths, dir_);
   PrepareDataDisk(files);
   const Snapshot before = Take(dir_);
-  SaveNewIssues(*PosixFileSystem(), dir_);
-  const Snapshot after = Take(dir_);
-  ASSERT_NE(before, after);
-
-  int rolledBack = 0;
-  for (int k : {1, 2, 3, 5, 8, 12, 16, 20, 24, 28}) {
+  auto restore = [&] {
     ASSERT_EQ(std::system(("rm -f " + dir_ + "/*").c_str()), 0);
     for (const auto& [name, bytes] : before) {
       std::unique_ptr<RandomFile> f;
@@ -169,31 +174,43 @@ TEST_F(KillSave, KilledSaveIsRolledBackByTheNextStart) {
       if (!bytes.empty()) f->WriteAt(0, bytes.data(), bytes.size());
       f->Close();
     }
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      KillingFileSystem killing(*PosixFileSystem(), k);
-      try {
-        SaveNewIssues(killing, dir_);
-      } catch (...) {
-      }
-      _exit(0);  // the save ended before change k
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  };
+  for (bool describe : {false, true}) {
+    SCOPED_TRACE(describe ? "with a description" : "entries only");
+    restore();
+    SaveNewIssues(*PosixFileSystem(), dir_, describe);
+    const Snapshot after = Take(dir_);
+    ASSERT_NE(before, after);
 
-    // The next start: lock and roll back, as every program's start-up does.
-    DataDirectoryHold hold = OpenDataDirectory(files, DataAccess::kWrite);
-    const Snapshot now = Take(dir_);
-    if (!hold.notice.empty()) ++rolledBack;
-    EXPECT_TRUE(now == before || now == after) << "killed at change " << k;
-    if (!killed) {
-      EXPECT_EQ(now, after) << k;
+    int rolledBack = 0;
+    for (int k : {1, 2, 3, 5, 8, 12, 16, 20, 24, 28}) {
+      restore();
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        KillingFileSystem killing(*PosixFileSystem(), k);
+        try {
+          SaveNewIssues(killing, dir_, describe);
+        } catch (...) {
+        }
+        _exit(0);  // the save ended before change k
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+
+      // The next start: lock and roll back, as every program's start-up does.
+      DataDirectoryHold hold = OpenDataDirectory(files, DataAccess::kWrite);
+      const Snapshot now = Take(dir_);
+      if (!hold.notice.empty()) ++rolledBack;
+      EXPECT_TRUE(now == before || now == after) << "killed at change " << k;
+      if (!killed) {
+        EXPECT_EQ(now, after) << k;
+      }
+      EXPECT_EQ(now.count("nvx_save.jnl"), 0u);
     }
-    EXPECT_EQ(now.count("nvx_save.jnl"), 0u);
+    EXPECT_GT(rolledBack, 3);
   }
-  EXPECT_GT(rolledBack, 3);
 }
 
 TEST_F(KillSave, SecondProgramOnTheDirectoryIsRefusedNamingIt) {
