@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/title_directory.h"
@@ -112,6 +113,63 @@ TEST_F(DescriptionTest, ReadsBackThroughTheDirectory) {
 TEST_F(DescriptionTest, MissingFileIsCreated) {
   EXPECT_EQ(WriteDescription(files_, 2, Lines({"x"})), 0);
   EXPECT_EQ(Title3(), (std::vector<Line>{{2, "x"}}));
+}
+
+// Holding judges the room as WriteDescription would find it with the ones
+// held before already written; writing the held ones then gives the files
+// and firstLines that writing each at once gave.
+TEST_F(DescriptionTest, HeldDescriptionsFindTheRoomTheirWritesFind) {
+  struct Step {
+    uint16_t title;
+    std::vector<std::string> lines;
+    bool held;
+  };
+  struct Case {
+    const char* name;
+    size_t records;  // all of title 1 but for `others`
+    std::vector<std::pair<size_t, uint16_t>> others;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"the first takes the last record a description may start at",
+       INT16_MAX,
+       {},
+       {{2, {"a", "b"}, true}, {3, {"c"}, false}}},
+      {"a blank record", INT16_MAX + 1, {{10, 0}}, {{2, {"a"}, true}, {3, {"b"}, false}}},
+      {"a held title's left-over lines are free for the next",
+       INT16_MAX + 1,
+       {{5, 2}, {6, 2}},
+       {{2, {"a"}, true}, {3, {"b"}, true}, {4, {"c"}, false}}},
+      {"an empty description needs no room", INT16_MAX + 1, {}, {{2, {}, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Line> layout(c.records, Line{1, "full"});
+    for (auto [at, owner] : c.others) layout[at] = {owner, ""};
+    TitleDirectory dir;
+    for (uint16_t t : {2, 3, 4}) dir.InsertTitle(testing::Title(t, "T" + std::to_string(t)));
+    CurrentTitle cur;
+
+    SetTitle3(layout);
+    std::vector<int32_t> firstLines;
+    for (const Step& s : c.steps) {
+      const int32_t first = WriteDescription(files_, s.title, Lines(s.lines));
+      EXPECT_EQ(first != kDescriptionNoRoom, s.held) << s.title;
+      firstLines.push_back(s.held ? first : -1);
+    }
+    const std::vector<Line> written = Title3();
+
+    SetTitle3(layout);
+    HeldDescriptions held;
+    for (const Step& s : c.steps)
+      EXPECT_EQ(held.Hold(files_, s.title, Lines(s.lines)), s.held) << s.title;
+    EXPECT_EQ(Title3(), layout);
+    held.Write(files_, dir, cur);
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(Title3(), written);
+    for (size_t i = 0; i < c.steps.size(); ++i)
+      EXPECT_EQ(dir.FindByNumber(c.steps[i].title)->firstLine, firstLines[i]) << i;
+  }
 }
 
 // Only the description head moves; the chain heads and another title's
