@@ -65,7 +65,6 @@ void AddNewIssues(DbProgram& prog) {
     HeldDescriptions& held;
     ~Forget() { held.Clear(); }
   } forget{prog.newDescriptions};
-  prog.newDescriptions.Clear();
   NewIssueList list;
   bool taken = false;
   uint32_t entryCount = 0;
