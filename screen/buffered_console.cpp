@@ -9,21 +9,13 @@ BufferedConsole::BufferedConsole(Screen& screen, Attr attr)
     : screen_(screen), attr_(attr), rows_(screen.Rows()) {
   cells_ = screen.Image().cells;
   cells_.resize(static_cast<size_t>(rows_) * Screen::kCols, Cell{' ', attr});
+  line_ = RowCells(row_);
 }
 
 void BufferedConsole::GoTo(int col, int row) {
   col_ = std::clamp(col, 1, Screen::kCols);
   row_ = std::clamp(row, 1, rows_);
-}
-
-void BufferedConsole::Put(char c) {
-  if (c == '\n') {
-    NewLine();
-    return;
-  }
-  RowCells(row_)[col_ - 1] = Cell{static_cast<unsigned char>(c), attr_};
-  changed_ = true;
-  if (++col_ > Screen::kCols) NewLine();
+  line_ = RowCells(row_);
 }
 
 void BufferedConsole::Write(std::string_view text) {
@@ -39,13 +31,14 @@ void BufferedConsole::NewLine() {
   col_ = 1;
   if (row_ < rows_) {
     ++row_;
+    line_ = RowCells(row_);
     return;
   }
   // Past the bottom: everything moves up one row, the old top row coming
   // back blank at the bottom.
   top_ = (top_ + 1) % rows_;
-  Cell* bottom = RowCells(rows_);
-  std::fill(bottom, bottom + Screen::kCols, Cell{' ', attr_});
+  line_ = RowCells(rows_);
+  std::fill(line_, line_ + Screen::kCols, Cell{' ', attr_});
   changed_ = true;
 }
 

@@ -15,6 +15,8 @@ class BufferedConsole {
  public:
   // Starts from what the screen shows now; the write position is (1,1).
   BufferedConsole(Screen& screen, Attr attr);
+  BufferedConsole(const BufferedConsole&) = delete;
+  BufferedConsole& operator=(const BufferedConsole&) = delete;
 
   void SetAttr(Attr attr) { attr_ = attr; }
   // Moves the write position (1-based).
@@ -22,7 +24,16 @@ class BufferedConsole {
   // Writes at the position and moves it on; wraps at column 80, '\n' starts
   // a new line.
   void Write(std::string_view text);
-  void Put(char c);
+  // A mark per record of a long run: inline, no call.
+  void Put(char c) {
+    if (c == '\n') {
+      NewLine();
+      return;
+    }
+    line_[col_ - 1] = Cell{static_cast<unsigned char>(c), attr_};
+    changed_ = true;
+    if (++col_ > Screen::kCols) NewLine();
+  }
   // Writes text, then starts a new line (scrolling when on the last row).
   void WriteLine(std::string_view text = {});
   int Col() const { return col_; }
@@ -53,6 +64,7 @@ class BufferedConsole {
   // rows_ x 80, a ring: scrolling moves top_ on instead of every row up.
   std::vector<Cell> cells_;
   int top_ = 0;  // where the top row is stored
+  Cell* line_;   // the cells of row_
   bool changed_ = true;
 };
 

@@ -15,15 +15,21 @@ std::chrono::steady_clock::time_point CoarseNow() {
           std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
 }
 
+// Calls between two looks at the system clock: a call between records
+// takes well under a microsecond, the clock's step is a millisecond or more.
+constexpr unsigned kCallsPerLook = 32;
+
 }  // namespace
 
 Pacer::Pacer(int perSecond, Clock clock)
-    : clock_(clock ? std::move(clock) : Clock(CoarseNow)),
+    : systemClock_(!clock),
+      clock_(clock ? std::move(clock) : Clock(CoarseNow)),
       interval_(
           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
           (perSecond > 0 ? perSecond : 1)) {}
 
-bool Pacer::Due() {
+bool Pacer::Look() {
+  if (systemClock_) skip_ = kCallsPerLook - 1;
   const auto now = clock_();
   if (started_ && now - last_ < interval_) return false;
   started_ = true;

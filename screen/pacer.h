@@ -17,15 +17,29 @@ class Pacer {
 
   // True at the first call and then once the interval has passed since the
   // last true.
-  bool Due();
+  bool Due() {
+    // The system's coarse clock moves on only every millisecond or so: most
+    // calls of a run that asks between records can skip looking at it.
+    if (skip_ > 0) {
+      --skip_;
+      return false;
+    }
+    return Look();
+  }
   // Makes the next Due() true.
-  void Reset() { started_ = false; }
+  void Reset() {
+    started_ = false;
+    skip_ = 0;
+  }
 
  private:
+  bool Look();
+  bool systemClock_;  // set before clock_ takes the one given
   Clock clock_;
   std::chrono::steady_clock::duration interval_;
   std::chrono::steady_clock::time_point last_{};
   bool started_ = false;
+  unsigned skip_ = 0;
 };
 
 }  // namespace norva

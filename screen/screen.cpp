@@ -155,6 +155,10 @@ Screen::Screen(const ScreenOptions& options) : impl_(std::make_unique<Impl>()) {
                              (type != nullptr ? type : "") + ")");
   }
   set_term(I.term);
+  // Keys are read by the key reader, never during an update: without the
+  // look for typed-ahead input each update goes out whole, in a few large
+  // writes instead of many small ones with a poll between them.
+  typeahead(-1);
   raw();
   noecho();
   nonl();

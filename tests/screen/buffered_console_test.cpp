@@ -27,6 +27,17 @@ TEST(PacerTest, DueOncePerInterval) {
   EXPECT_TRUE(pacer.Due());
 }
 
+TEST(PacerTest, ResetIsDueAtOnceOnTheSystemClock) {
+  // The system clock is looked at only now and then; a reset must not wait
+  // for the next look.
+  Pacer pacer(1);
+  EXPECT_TRUE(pacer.Due());
+  for (int round = 0; round < 3; ++round) {
+    pacer.Reset();
+    EXPECT_TRUE(pacer.Due()) << round;
+  }
+}
+
 TEST(BufferedConsoleTest, NothingShowsUntilShownThenWrapsAndScrolls) {
   test::HeadlessScreen h;
   h.screen().Write(1, 1, "KEPT", Attr(kYellow, kBlack));
