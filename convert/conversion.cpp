@@ -35,6 +35,7 @@ void Converter::WriteFirstTitleList() {
 
 void Converter::PrepareTitleTotals() {
   totals_.Prepare(titles_.highestTitle);
+  directory_.reserve(titles_.titles.size());
   entries_.emplace(V2Entries::Collect(paths_, titles_.titles));
   shortFile_.Open();
   fullFile_.Open();

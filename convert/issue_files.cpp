@@ -47,7 +47,6 @@ void IssueFileWriter::Open() {
     if (t != 0) existing_[t].push_back(static_cast<uint32_t>(n));
     NoteRecord(n, r);
   }
-  own_ = existing_;
 }
 
 void IssueFileWriter::NoteRecord(uint64_t n, const uint8_t* r) {
@@ -88,7 +87,6 @@ void IssueFileWriter::Encode(uint16_t t, const uint8_t* e, int32_t next, uint8_t
   // The blank record filled in: bytes behind a length stay zero, so no
   // left-over of the old file travels on. The packed entry's first bytes
   // are the record's from the type to the quantity.
-  std::memcpy(out, blank_.data(), size_);
   PutU16(out, t);
   std::memcpy(out + 2, e, packed::kCommentLength);
   if (full_) {
@@ -96,8 +94,10 @@ void IssueFileWriter::Encode(uint16_t t, const uint8_t* e, int32_t next, uint8_t
       if (out[3 + i] >= 'a' && out[3 + i] <= 'z')
         out[3 + i] = static_cast<uint8_t>(out[3 + i] - 32);
     }
-    out[26] = e[packed::kCommentLength];
-    std::memcpy(out + 27, e + packed::kComment, e[packed::kCommentLength]);
+    const uint8_t length = e[packed::kCommentLength];
+    out[26] = length;
+    std::memcpy(out + 27, e + packed::kComment, length);
+    std::memcpy(out + 27 + length, blank_.data() + 27 + length, size_ - 4 - 27 - length);
   }
   PutI32(out + size_ - 4, next);
 }
@@ -121,9 +121,9 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_
   for (const uint8_t* e : entries) left += BelongsInFull(e) == full_;
   uint64_t pos = start;
   int64_t previous = -1;
-  std::vector<uint32_t>& own = own_[t];
-  std::vector<uint32_t> written;  // behind the search, so kept apart until the end
-  uint8_t record[IssueFullRecord::kSize];
+  static const std::vector<uint32_t> kNone;
+  const auto existing = existing_.find(t);
+  const std::vector<uint32_t>& own = existing != existing_.end() ? existing->second : kNone;
   for (const uint8_t* e : entries) {
     if (BelongsInFull(e) != full_) continue;
     // The last record is always usable; behind it a new record is taken,
@@ -140,17 +140,12 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_
     sums.cost += quantity * Real48ValueAt(e + packed::kCost);
     sums.value += quantity * Real48ValueAt(e + packed::kValue);
     // Written as if the next slot followed; corrected when it does not.
+    uint8_t* record = file_.Place(pos);
     Encode(t, e, --left == 0 ? -1 : static_cast<int32_t>(pos + 1), record);
-    file_.Write(pos, record);
     NoteRecord(pos, record);
-    written.push_back(static_cast<uint32_t>(pos));
     previous = static_cast<int64_t>(pos);
     ++pos;
   }
-  const size_t ownBefore = own.size();
-  own.insert(own.end(), written.begin(), written.end());
-  std::inplace_merge(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(ownBefore), own.end());
-  own.erase(std::unique(own.begin(), own.end()), own.end());
   if (previous >= 0 && static_cast<uint64_t>(previous) + 1 == file_.count()) {
     file_.Append(blank_.data());
     NoteRecord(file_.count() - 1, blank_.data());
@@ -158,12 +153,11 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_
   // Leftovers of an earlier run behind the last slot; what stands before the
   // search start is not the title's to clear.
   const uint64_t clearFrom = previous >= 0 ? static_cast<uint64_t>(previous) + 1 : start;
-  auto it = existing_.find(t);
-  if (it != existing_.end()) {
-    for (uint32_t n : it->second) {
+  if (existing != existing_.end()) {
+    for (uint32_t n : existing->second) {
       if (n >= clearFrom && GetU16(file_.View(n)) == t) Blank(n);
     }
-    existing_.erase(it);
+    existing_.erase(existing);
   }
   return sums;
 }

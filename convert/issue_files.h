@@ -44,7 +44,7 @@ class IssueFileWriter {
   // title's leftovers are found without sweeping the file for each title.
   void Open();
   // Writes title t's entries (packed, see entry_order.h) that belong in
-  // this file, in the order given; the head moves to the first record
+  // this file, in the order given, once a run; the head moves to the first record
   // written, and stays where the previous title left it when none is.
   TitleSums WriteTitle(uint16_t t, const std::vector<const uint8_t*>& entries);
   int32_t head() const { return head_; }
@@ -65,11 +65,11 @@ class IssueFileWriter {
   RecordFile file_;
   int32_t head_ = 0;
   std::vector<uint8_t> blank_;
-  // Records each title held when the file was opened.
+  // Records each title held when the file was opened, its leftovers and
+  // its own to take again: a title number is written once a run (the
+  // converter gives a number's entries to its first title only), so the
+  // records written this run need no list.
   std::unordered_map<uint16_t, std::vector<uint32_t>> existing_;
-  // Records each title holds, in record order: those of the opened file
-  // and those written this run (checked against the owner when used).
-  std::unordered_map<uint16_t, std::vector<uint32_t>> own_;
   // One bit a record, set for a record any title may take (free or
   // "*DELETE"), so that the slot search skips taken records a word at a
   // time instead of reading each: a run over existing files would

@@ -143,7 +143,9 @@ const uint8_t* RecordFile::View(uint64_t n) {
 
 void RecordFile::Read(uint64_t n, uint8_t* out) { std::memcpy(out, View(n), recordSize_); }
 
-void RecordFile::Write(uint64_t n, const uint8_t* in) {
+void RecordFile::Write(uint64_t n, const uint8_t* in) { std::memcpy(Place(n), in, recordSize_); }
+
+uint8_t* RecordFile::Place(uint64_t n) {
   RequireOpen("write");
   if (!writable_) Fail(kErrAccessDenied, "write");
   if (n > count_) Fail(kErrReadPastEnd, "write");
@@ -155,7 +157,6 @@ void RecordFile::Write(uint64_t n, const uint8_t* in) {
     b.bytes.resize(within + recordSize_);
     hotCount_ = 0;  // the buffer may have moved
   }
-  std::memcpy(b.bytes.data() + within, in, recordSize_);
   if (b.dirtyBegin == b.dirtyEnd) {
     b.dirtyBegin = within;
     b.dirtyEnd = within + recordSize_;
@@ -165,6 +166,7 @@ void RecordFile::Write(uint64_t n, const uint8_t* in) {
   }
   if (n == count_) ++count_;
   byteSize_ = std::max(byteSize_, offset + recordSize_);
+  return b.bytes.data() + within;
 }
 
 void RecordFile::Truncate(uint64_t n) {

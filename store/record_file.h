@@ -59,6 +59,10 @@ class RecordFile {
   // n > count() is error 100: files never get holes.
   void Write(uint64_t n, const uint8_t* in);
   void Append(const uint8_t* in) { Write(count_, in); }
+  // Record n to be written in place, as Write would (n may be count()):
+  // the caller fills all recordSize bytes before the next call on this
+  // file. Spares a writer that builds records one copy of each.
+  uint8_t* Place(uint64_t n);
   // Drops records from n on.
   void Truncate(uint64_t n);
   // Writes the cached changes out.
