@@ -1,5 +1,7 @@
 #include "convert/conversion.h"
 
+#include <system_error>
+
 namespace norva {
 
 uint8_t RoundedAverage(uint64_t weight, uint64_t copies) {
@@ -11,11 +13,11 @@ Converter::Converter(const DosPaths& paths, bool keepApart)
     : paths_(paths),
       keepApart_(keepApart),
       totals_(paths),
-      shortFile_(paths, false),
-      fullFile_(paths, true),
+      short_(paths, false),
+      full_(paths, true),
       numberDone_(65536, false) {}
 
-Converter::~Converter() = default;
+Converter::~Converter() { Stop(); }
 
 const V2Titles& Converter::LoadTitles() {
   titles_ = LoadV2Titles(paths_);
@@ -35,47 +37,107 @@ void Converter::WriteFirstTitleList() {
 
 void Converter::PrepareTitleTotals() {
   totals_.Prepare(titles_.highestTitle);
-  directory_.reserve(titles_.titles.size());
   entries_.emplace(V2Entries::Collect(paths_, titles_.titles));
-  shortFile_.Open();
-  fullFile_.Open();
+  short_.file.Open();
+  full_.file.Open();
+  short_.titles.resize(titles_.titles.size());
+  full_.titles.resize(titles_.titles.size());
+  try {
+    fullWriter_ = std::thread([this] { WriteFullFile(); });
+  } catch (const std::system_error&) {
+    fullInline_ = true;
+  }
+}
+
+void Converter::WriteTitleTo(FilePart& part, size_t i) {
+  entries_->PackedEntriesOf(i, &part.readOrder, part.full ? 1 : 0);
+  const TitleSums sums = part.file.WriteTitle(titles_.titles[i].titleNumber,
+                                              part.order.Order(part.readOrder, keepApart_));
+  part.titles[i] = {sums, part.file.head()};
+}
+
+void Converter::WriteFullFile() {
+  try {
+    for (size_t i = 0; i < titles_.titles.size(); ++i) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      WriteTitleTo(full_, i);
+    }
+    full_.file.Close(true);
+  } catch (...) {
+    fullError_ = std::current_exception();
+  }
+}
+
+void Converter::Stop() noexcept {
+  stop_ = true;
+  if (fullWriter_.joinable()) {
+    try {
+      fullWriter_.join();
+    } catch (...) {
+      // Only a thread that cannot be joined throws here, and this one can.
+    }
+  }
+}
+
+void Converter::JoinFullWriter() {
+  if (fullWriter_.joinable()) fullWriter_.join();
+  if (fullError_) std::rethrow_exception(fullError_);
 }
 
 void Converter::ConvertTitle(size_t i) {
-  const TitleRecordV2& title = titles_.titles[i];
-  const uint16_t t = title.titleNumber;
-  entries_->PackedEntriesOf(i, &readOrder_);
-  const std::vector<const uint8_t*>& entries = order_.Order(readOrder_, keepApart_);
-  TitleSums sums = shortFile_.WriteTitle(t, entries);
-  sums.Add(fullFile_.WriteTitle(t, entries));
-
-  const uint8_t average = RoundedAverage(sums.conditionWeight, sums.copies);
-  // A number two titles share has one totals record: the first title's,
-  // which holds the entries.
-  if (!numberDone_[t]) {
-    TitleTotalsRecord totals;
-    totals.totalCost = Real48::FromDouble(sums.cost);
-    totals.totalValue = Real48::FromDouble(sums.value);
-    totals.copies = static_cast<uint16_t>(sums.copies);
-    totals.avgCondition = average;
-    totals_.Write(t, totals);
-    numberDone_[t] = true;
+  try {
+    WriteTitleTo(short_, i);
+    if (fullInline_) WriteTitleTo(full_, i);
+  } catch (...) {
+    Stop();
+    throw;
   }
-
-  TitleRecord r = TitleRecord::Blank();
-  r.titleNumber = t;
-  r.name = CountedString<40>(title.name.view());
-  r.firstShort = shortFile_.head();
-  r.firstFull = fullFile_.head();
-  directory_.push_back(r);
-
-  converted_.copies += sums.copies;
-  converted_.cost += sums.cost;
-  converted_.value += sums.value;
-  runWeight_ += uint64_t{sums.copies} * average;
+  titlesConverted_ = i + 1;
 }
 
 void Converter::FinishTitleTotals() {
+  // The data files are on disk before the directory that points into them.
+  try {
+    short_.file.Close(true);
+    if (fullInline_) full_.file.Close(true);
+  } catch (...) {
+    Stop();
+    throw;
+  }
+  JoinFullWriter();
+
+  directory_.reserve(titlesConverted_);
+  for (size_t i = 0; i < titlesConverted_; ++i) {
+    const TitleRecordV2& title = titles_.titles[i];
+    const uint16_t t = title.titleNumber;
+    TitleSums sums = short_.titles[i].sums;
+    sums.Add(full_.titles[i].sums);
+    const uint8_t average = RoundedAverage(sums.conditionWeight, sums.copies);
+    // A number two titles share has one totals record: the first title's,
+    // which holds the entries.
+    if (!numberDone_[t]) {
+      TitleTotalsRecord totals;
+      totals.totalCost = Real48::FromDouble(sums.cost);
+      totals.totalValue = Real48::FromDouble(sums.value);
+      totals.copies = static_cast<uint16_t>(sums.copies);
+      totals.avgCondition = average;
+      totals_.Write(t, totals);
+      numberDone_[t] = true;
+    }
+
+    TitleRecord r = TitleRecord::Blank();
+    r.titleNumber = t;
+    r.name = CountedString<40>(title.name.view());
+    r.firstShort = short_.titles[i].head;
+    r.firstFull = full_.titles[i].head;
+    directory_.push_back(r);
+
+    converted_.copies += sums.copies;
+    converted_.cost += sums.cost;
+    converted_.value += sums.value;
+    runWeight_ += uint64_t{sums.copies} * average;
+  }
+
   TitleTotalsRecord run;
   run.totalCost = Real48::FromDouble(converted_.cost);
   run.totalValue = Real48::FromDouble(converted_.value);
@@ -84,9 +146,6 @@ void Converter::FinishTitleTotals() {
   run.avgCondition =
       converted_.copies == 0 ? 0 : static_cast<uint8_t>(runWeight_ / converted_.copies);
   totals_.Write(0, run);
-  // The data files are on disk before the directory that points into them.
-  shortFile_.Close(true);
-  fullFile_.Close(true);
   totals_.Close(true);
   WriteTitleList(paths_, directory_);
 }

@@ -9,9 +9,12 @@
 // title's entries were recorded to begin or how many copies it recorded.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "convert/entry_order.h"
@@ -43,15 +46,22 @@ class Converter {
   // WriteFirstTitleList: TITLE1.NRV with every title's number and name.
   void WriteFirstTitleList();
   // PrepareTitleTotals, then the one pass over MAIN.NRV and the opening of
-  // MAIN_1.NRV and MAIN_2.NRV.
+  // MAIN_1.NRV and MAIN_2.NRV. From here on MAIN_2.NRV is written by a
+  // thread of its own, title after title, beside the steps: the files share
+  // nothing but the entries read, so each is written as it would be alone.
   void PrepareTitleTotals();
-  // ConvertTitle for title i of LoadTitles().titles, in order.
+  // ConvertTitle for title i of LoadTitles().titles, in order: its entries
+  // in MAIN_1.NRV (their totals follow once MAIN_2.NRV holds its own).
   void ConvertTitle(size_t i);
-  // FinishTitleTotals: record 0 of TITLE2.NRV, then TITLE1.NRV again with
-  // the chain heads; every file written so far is closed and synced.
+  // FinishTitleTotals: the totals of the titles converted, record 0 of
+  // TITLE2.NRV, then TITLE1.NRV again with the chain heads; every file
+  // written so far is closed and synced.
   void FinishTitleTotals();
   // PrepareDescriptions.
   void PrepareDescriptions();
+  // Stops the writing of MAIN_2.NRV and waits for it; a run that fails calls
+  // it before its save rolls the files back.
+  void Stop() noexcept;
 
   const V2Titles& titles() const { return titles_; }
   ConversionFigures Figures() const;
@@ -59,20 +69,45 @@ class Converter {
   size_t IndexBytes() const { return entries_ ? entries_->IndexBytes() : 0; }
 
  private:
+  // What a title's entries came to in one file.
+  struct Written {
+    TitleSums sums;
+    int32_t head = 0;
+  };
+  // One file's part of the conversion, with buffers reused from title to
+  // title.
+  struct FilePart {
+    FilePart(const DosPaths& paths, bool inFull) : file(paths, inFull), full(inFull) {}
+    IssueFileWriter file;
+    bool full;
+    std::vector<Written> titles;
+    std::vector<const uint8_t*> readOrder;
+    EntryOrder order;
+  };
+  // Entries with and without a comment never merge or pass each other, so
+  // each file's entries are ordered apart.
+  void WriteTitleTo(FilePart& part, size_t i);
+  void WriteFullFile();
+  void JoinFullWriter();
+
   const DosPaths& paths_;
   bool keepApart_;
   V2Titles titles_;
   std::optional<V2Entries> entries_;
   TitleTotalsFile totals_;
-  IssueFileWriter shortFile_;
-  IssueFileWriter fullFile_;
+  FilePart short_;
+  FilePart full_;
+  size_t titlesConverted_ = 0;
   std::vector<TitleRecord> directory_;
   InventoryFigures converted_;
   uint64_t runWeight_ = 0;  // title copies x title average, over the run
   std::vector<bool> numberDone_;
-  // Reused from title to title.
-  std::vector<const uint8_t*> readOrder_;
-  EntryOrder order_;
+  // MAIN_2.NRV's writer; without a thread (none to be had) the steps write
+  // it themselves.
+  std::thread fullWriter_;
+  bool fullInline_ = false;
+  std::atomic<bool> stop_{false};
+  std::exception_ptr fullError_;
 };
 
 }  // namespace norva

@@ -77,6 +77,11 @@ int RunConversion(Screen& screen, const DosPaths& paths, PointerSettings* pointe
   // next start-up), so the directory is the old one and can be converted
   // again.
   Save save(DataFiles(paths, paths.currentDirectory()));
+  // The converter's second writer ends before a failed save rolls back.
+  struct StopFirst {
+    Converter& converter;
+    ~StopFirst() { converter.Stop(); }
+  } stopFirst{converter};
   Transcript out(screen, 1, 10);
   out.Write(StepLine("Creating \"TITLE1.NRV\"..."));
   converter.WriteFirstTitleList();

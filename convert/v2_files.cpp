@@ -100,8 +100,7 @@ uint8_t* V2Entries::ChunkAt(uint32_t id) const {
 }
 
 uint32_t V2Entries::NewChunk() {
-  if (chunks_ % kChunksPerBlock == 0)
-    blocks_.emplace_back(NewBlock(!blocks_.empty()));
+  if (chunks_ % kChunksPerBlock == 0) blocks_.emplace_back(NewBlock(!blocks_.empty()));
   const uint32_t id = chunks_++;
   uint8_t* c = ChunkAt(id);
   PutU32(c, kNone);
@@ -128,13 +127,15 @@ void V2Entries::Append(size_t title, const uint8_t* record) {
   ++chain.entries;
 }
 
-void V2Entries::PackedEntriesOf(size_t i, std::vector<const uint8_t*>* out) const {
+void V2Entries::PackedEntriesOf(size_t i, std::vector<const uint8_t*>* out, int comments) const {
   out->clear();
   out->reserve(chains_[i].entries);
   for (uint32_t id = chains_[i].head; id != kNone;) {
     const uint8_t* c = ChunkAt(id);
     const uint8_t* end = c + kChunkHeader + GetU16(c + 4);
-    for (const uint8_t* h = c + kChunkHeader; h < end; h += packed::SizeOf(h)) out->push_back(h);
+    for (const uint8_t* h = c + kChunkHeader; h < end; h += packed::SizeOf(h)) {
+      if (comments < 0 || (h[packed::kCommentLength] > 0) == (comments > 0)) out->push_back(h);
+    }
     id = GetU32(c);
   }
 }

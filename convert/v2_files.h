@@ -39,9 +39,9 @@ V2Titles LoadV2Titles(const DosPaths& paths);
 // The live entries (type not "*DELETE", title number not 0) of the titles to
 // convert, each title's in the order of MAIN.NRV, kept packed (see
 // packed:: in entry_order.h): the 26 bytes every issue record starts with,
-// less the title number, and the comment's meaningful characters only. Each title's entries fill a chain of small
-// chunks taken from large blocks, so that the grouping never copies what it
-// has already grouped, and holds at most one part-filled chunk a title.
+// less the title number, and the comment's meaningful characters only. Each title's entries fill a
+// chain of small chunks taken from large blocks, so that the grouping never copies what it has
+// already grouped, and holds at most one part-filled chunk a title.
 class V2Entries {
  public:
   // One sequential pass over MAIN.NRV; a missing file is created empty.
@@ -50,8 +50,10 @@ class V2Entries {
 
   // Title i's entries (i indexes the titles given to Collect), in file order.
   std::vector<IssueRecordV2> EntriesOf(size_t i) const;
-  // The same, packed, in place: valid while this object lives.
-  void PackedEntriesOf(size_t i, std::vector<const uint8_t*>* out) const;
+  // The same, packed, in place: valid while this object lives. `comments`:
+  // only the entries without a comment (0), only those with one (1), or
+  // all (-1).
+  void PackedEntriesOf(size_t i, std::vector<const uint8_t*>* out, int comments = -1) const;
 
   // Figures of the entries found for the titles to convert.
   const InventoryFigures& found() const { return found_; }

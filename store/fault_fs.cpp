@@ -53,14 +53,17 @@ class FaultFile : public RandomFile {
 }  // namespace
 
 void FaultFileSystem::FailNth(FsCall kind, uint64_t k, int code) {
+  std::lock_guard hold(state_->lock);
   state_->rules[Index(kind)] = Rule{k == 0 ? 0 : state_->calls[Index(kind)] + k, false, code};
 }
 
 void FaultFileSystem::FailFrom(FsCall kind, uint64_t k, int code) {
+  std::lock_guard hold(state_->lock);
   state_->rules[Index(kind)] = Rule{k == 0 ? 0 : state_->calls[Index(kind)] + k, true, code};
 }
 
 void FaultFileSystem::ResetCounts() {
+  std::lock_guard hold(state_->lock);
   state_->calls.fill(0);
   state_->rules.fill(Rule{});
   state_->changes = 0;
@@ -69,19 +72,25 @@ void FaultFileSystem::ResetCounts() {
 }
 
 void FaultFileSystem::ShortWrites(uint64_t k, bool onward) {
+  std::lock_guard hold(state_->lock);
   state_->shortWrite = Rule{k == 0 ? 0 : state_->calls[Index(FsCall::kWrite)] + k, onward, 0};
 }
 
 bool FaultFileSystem::ShortWriteNow() {
+  std::lock_guard hold(state_->lock);
   const Rule& r = state_->shortWrite;
   uint64_t n = state_->calls[Index(FsCall::kWrite)];  // this write, already counted
   return r.at != 0 && (n == r.at || (r.onward && n > r.at));
 }
 
-void FaultFileSystem::StopAt(uint64_t k) { state_->stopAt = k == 0 ? 0 : state_->changes + k; }
+void FaultFileSystem::StopAt(uint64_t k) {
+  std::lock_guard hold(state_->lock);
+  state_->stopAt = k == 0 ? 0 : state_->changes + k;
+}
 
 IoCode FaultFileSystem::Tick(FsCall kind) {
   State& s = *state_;
+  std::lock_guard hold(s.lock);
   switch (kind) {
     case FsCall::kCreate:
     case FsCall::kWrite:

@@ -1,11 +1,13 @@
 // A FileSystem for tests: forwards every call to another one and fails the
 // chosen call of a kind, or stops writing at a chosen write (that write and
-// every later one fail, as on a full disk).
+// every later one fail, as on a full disk). Files may be used from several
+// threads at once; which call is the k-th is then theirs to decide.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "store/fs.h"
@@ -49,11 +51,20 @@ class FaultFileSystem : public FileSystem {
   // any kind after it fail with kErrWriteFailed, as if the program had died
   // there; k = 0 clears it.
   void StopAt(uint64_t k);
-  bool stopped() const { return state_->stopAt != 0 && state_->changes >= state_->stopAt; }
+  bool stopped() const {
+    std::lock_guard hold(state_->lock);
+    return state_->stopAt != 0 && state_->changes >= state_->stopAt;
+  }
   // Changing calls made so far (see StopAt).
-  uint64_t Changes() const { return state_->changes; }
+  uint64_t Changes() const {
+    std::lock_guard hold(state_->lock);
+    return state_->changes;
+  }
   // Calls of `kind` made so far.
-  uint64_t Calls(FsCall kind) const { return state_->calls[Index(kind)]; }
+  uint64_t Calls(FsCall kind) const {
+    std::lock_guard hold(state_->lock);
+    return state_->calls[Index(kind)];
+  }
   void ResetCounts();
 
   IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override;
@@ -83,6 +94,7 @@ class FaultFileSystem : public FileSystem {
     uint64_t changes = 0;
     uint64_t stopAt = 0;
     Rule shortWrite;
+    std::mutex lock;
   };
   // Counts the call and returns the code it must fail with, or 0.
   IoCode Tick(FsCall kind);

@@ -160,6 +160,7 @@ std::string JournaledFileSystem::StoredName(const std::string& path) const {
 }
 
 void JournaledFileSystem::Begin(const std::string& directory) {
+  std::lock_guard held(lock_);
   if (depth_++ > 0) return;
   sigset_t hold;
   sigemptyset(&hold);
@@ -258,6 +259,12 @@ JournaledFileSystem::FileState* JournaledFileSystem::Note(const std::string& pat
 
 IoCode JournaledFileSystem::Protect(const std::string& path, RandomFile* open, uint64_t from,
                                     uint64_t to) {
+  std::lock_guard held(lock_);
+  return ProtectHeld(path, open, from, to);
+}
+
+IoCode JournaledFileSystem::ProtectHeld(const std::string& path, RandomFile* open, uint64_t from,
+                                        uint64_t to) {
   if (broken_) return kErrWriteFailed;
   IoCode code = 0;
   FileState* st = Note(path, open, &code);
@@ -310,17 +317,22 @@ IoCode JournaledFileSystem::Protect(const std::string& path, RandomFile* open, u
 }
 
 IoCode JournaledFileSystem::ProtectWhole(const std::string& path) {
+  std::lock_guard held(lock_);
   if (broken_) return kErrWriteFailed;
   directories_.insert(ParentOf(path));
   IoCode code = 0;
   FileState* st = Note(path, nullptr, &code);
   if (st == nullptr) return code;
-  return Protect(path, nullptr, 0, st->length);
+  return ProtectHeld(path, nullptr, 0, st->length);
 }
 
-void JournaledFileSystem::Written(const std::string& path) { files_[path].needsSync = true; }
+void JournaledFileSystem::Written(const std::string& path) {
+  std::lock_guard held(lock_);
+  files_[path].needsSync = true;
+}
 
 void JournaledFileSystem::Synced(const std::string& path) {
+  std::lock_guard held(lock_);
   auto it = files_.find(path);
   if (it != files_.end()) it->second.needsSync = false;
 }
@@ -371,6 +383,7 @@ void JournaledFileSystem::EndSave() noexcept {
 }
 
 void JournaledFileSystem::Commit() {
+  std::lock_guard held(lock_);
   if (depth_ == 0) return;
   if (--depth_ > 0) return;
   depth_ = 1;  // still saving until the journal is gone
@@ -402,6 +415,7 @@ void JournaledFileSystem::Commit() {
 }
 
 void JournaledFileSystem::Abandon() noexcept {
+  std::lock_guard held(lock_);
   if (depth_ == 0) return;
   if (--depth_ > 0) return;
   if (journal_) {

@@ -26,13 +26,16 @@
 // Commit syncs what is left and the directories touched, then removes the
 // journal and syncs the directory. A failed sync is never retried: the save
 // is over and the error ends the program. Whole-file replacements
-// (temporary file, sync, rename) join the same save.
+// (temporary file, sync, rename) join the same save. Files of a save may be
+// written from several threads at once; the save begins and ends on one
+// while no other writes.
 #pragma once
 
 #include <signal.h>
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -98,6 +101,7 @@ class JournaledFileSystem : public FileSystem {
     std::map<uint64_t, uint64_t> saved;  // start -> end, disjoint
     bool needsSync = false;
   };
+  IoCode ProtectHeld(const std::string& path, RandomFile* open, uint64_t from, uint64_t to);
   FileState* Note(const std::string& path, RandomFile* open, IoCode* code);
   IoCode ProtectWhole(const std::string& path);
   IoCode Harden();
@@ -106,6 +110,7 @@ class JournaledFileSystem : public FileSystem {
   void EndSave() noexcept;
 
   FileSystem* base_;
+  std::mutex lock_;  // over everything below but depth_ and enabled_
   int depth_ = 0;
   bool enabled_ = true;
   bool broken_ = false;  // a journal write failed: nothing more may change
