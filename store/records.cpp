@@ -69,12 +69,6 @@ Real48 Real48::DecodeFrom(const uint8_t* in) {
   return Real48(b);
 }
 
-uint8_t NormaliseCondition(uint8_t stored) {
-  if (stored <= 14) return stored;
-  if (stored >= 65 && stored <= 78) return static_cast<uint8_t>(stored - 64);
-  return 0;
-}
-
 void TitleRecord::EncodeTo(uint8_t* out) const {
   PutU16(out, titleNumber);
   name.EncodeTo(out + 2);

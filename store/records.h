@@ -129,7 +129,12 @@ inline constexpr std::string_view kDeletedMark = "*DELETE";
 // A stored condition byte read as a grade: 1..14 as they are, 65..78 (the
 // letters A..N) minus 64. Any other byte, 0 included, reads as 0 (no grade),
 // which every consumer treats as "not a grade" rather than indexing with it.
-uint8_t NormaliseCondition(uint8_t stored);
+// Inline: whole-collection passes read one per entry.
+constexpr uint8_t NormaliseCondition(uint8_t stored) {
+  if (stored <= 14) return stored;
+  if (stored >= 65 && stored <= 78) return static_cast<uint8_t>(stored - 64);
+  return 0;
+}
 
 // TITLE1.NRV, 53 bytes.
 struct TitleRecord {

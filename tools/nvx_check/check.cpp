@@ -4,12 +4,14 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "store/money_text.h"
 #include "store/records.h"
 #include "store/runtime_error.h"
 #include "store/save.h"
@@ -49,6 +51,9 @@ namespace {
 constexpr size_t kBlockBytes = 256 * 1024;
 constexpr size_t kCachedBlocks = 8;
 constexpr size_t kOutputBlock = 1 << 20;
+// Room for one ENTRY line: its fixed text, two 60-byte strings at most and
+// money of at most 39 whole digits (a Real48 is below 2^128).
+constexpr size_t kLineRoom = 1024;
 
 // Bits over a file's records; a word at a time is what the final sweep needs.
 class Bits {
@@ -59,6 +64,10 @@ class Bits {
   void Clear(uint64_t i) { words_[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
   size_t Words() const { return words_.size(); }
   uint64_t Word(size_t w) const { return words_[w]; }
+  // The words themselves, for a loop that keeps them in a register.
+  uint64_t* Data() { return words_.data(); }
+  static bool Get(const uint64_t* words, uint64_t i) { return (words[i >> 6] >> (i & 63)) & 1; }
+  static void Set(uint64_t* words, uint64_t i) { words[i >> 6] |= uint64_t{1} << (i & 63); }
 
  private:
   std::vector<uint64_t> words_;
@@ -67,16 +76,17 @@ class Bits {
 // One data file read in blocks as the chains reach them, a few blocks kept,
 // so a check holds neither the files nor their records in memory. Each
 // block is handed to `firstSight` the first time it is read, so the checks
-// over every record need no second reading.
+// over every record need no second reading. Blocks hold a power of two of
+// records, so finding one is a shift; the last one used answers without a
+// search, as a chain mostly steps to the record next to its last.
 class BlockFile {
  public:
   using Sight = void (*)(void* context, uint64_t firstRecord, const uint8_t* bytes,
                          uint64_t records);
 
   BlockFile(const DataFiles& files, std::string_view leaf, size_t recordSize)
-      : shown_(files.DosName(leaf)),
-        recordSize_(recordSize),
-        blockRecords_(std::max<size_t>(1, kBlockBytes / recordSize)) {
+      : shown_(files.DosName(leaf)), recordSize_(recordSize) {
+    while (blockShift_ < 30 && (recordSize << (blockShift_ + 1)) <= kBlockBytes) ++blockShift_;
     IoCode c = files.fs().Open(files.HostPath(leaf), OpenMode::kRead, &file_);
     if (c == kErrFileNotFound) return;
     if (c != 0) throw RuntimeError(c, "open " + shown_);
@@ -98,11 +108,29 @@ class BlockFile {
     context_ = context;
   }
 
-  // Record n (< count()), valid until the next call.
+  // Record n (< count()) of kSize (== recordSize()) bytes, valid until the
+  // next call.
+  template <size_t kSize>
   const uint8_t* At(uint64_t n) {
-    const uint64_t b = n / blockRecords_;
-    if (hot_ == nullptr || hot_->index != b) hot_ = &Load(b);
-    return hot_->bytes.data() + (n - b * blockRecords_) * recordSize_;
+    const uint64_t i = n - hotFirst_;
+    if (i < hotCount_) return hotBytes_ + i * kSize;
+    return Reach(n);
+  }
+  const uint8_t* At(uint64_t n) {
+    const uint64_t i = n - hotFirst_;
+    if (i < hotCount_) return hotBytes_ + i * recordSize_;
+    return Reach(n);
+  }
+  // The records of the block holding n: first, count, bytes; valid until
+  // the next call.
+  struct Window {
+    uint64_t first = 0;
+    uint64_t count = 0;
+    const uint8_t* bytes = nullptr;
+  };
+  Window WindowOf(uint64_t n) {
+    At(n);
+    return {hotFirst_, hotCount_, hotBytes_};
   }
   // Reads the blocks no chain reached, for firstSight.
   void SeeTheRest() {
@@ -120,9 +148,19 @@ class BlockFile {
   struct Block {
     uint64_t index = UINT64_MAX;
     uint64_t used = 0;
+    uint64_t records = 0;
     std::vector<uint8_t> bytes;
   };
-  uint64_t BlockCount() const { return (count_ + blockRecords_ - 1) / blockRecords_; }
+  uint64_t BlockCount() const { return (count_ + (uint64_t{1} << blockShift_) - 1) >> blockShift_; }
+
+  const uint8_t* Reach(uint64_t n) {
+    const uint64_t b = n >> blockShift_;
+    const Block& block = Load(b);
+    hotFirst_ = b << blockShift_;
+    hotCount_ = block.records;
+    hotBytes_ = block.bytes.data();
+    return hotBytes_ + (n - hotFirst_) * recordSize_;
+  }
 
   Block& Load(uint64_t b) {
     Block* victim = &cache_[0];
@@ -133,8 +171,10 @@ class BlockFile {
       }
       if (c.used < victim->used) victim = &c;
     }
-    const uint64_t first = b * blockRecords_;
-    const uint64_t records = std::min<uint64_t>(blockRecords_, count_ - first);
+    // The block replaced may be the one At answers from.
+    hotCount_ = 0;
+    const uint64_t first = b << blockShift_;
+    const uint64_t records = std::min<uint64_t>(uint64_t{1} << blockShift_, count_ - first);
     victim->bytes.resize(records * recordSize_);
     size_t got = 0;
     IoCode c = file_->ReadAt(first * recordSize_, victim->bytes.data(), victim->bytes.size(), &got);
@@ -142,6 +182,7 @@ class BlockFile {
     if (got != victim->bytes.size()) throw RuntimeError(kErrReadPastEnd, "read " + shown_);
     victim->index = b;
     victim->used = ++tick_;
+    victim->records = records;
     if (!seen_.Get(b)) {
       seen_.Set(b);
       if (sight_) sight_(context_, first, victim->bytes.data(), records);
@@ -151,13 +192,15 @@ class BlockFile {
 
   std::string shown_;
   size_t recordSize_;
-  uint64_t blockRecords_;
+  unsigned blockShift_ = 0;
   std::unique_ptr<RandomFile> file_;
   bool present_ = false;
   uint64_t size_ = 0;
   uint64_t count_ = 0;
   std::array<Block, kCachedBlocks> cache_;
-  Block* hot_ = nullptr;
+  uint64_t hotFirst_ = 0;
+  uint64_t hotCount_ = 0;
+  const uint8_t* hotBytes_ = nullptr;
   uint64_t tick_ = 0;
   Bits seen_;
   Sight sight_ = nullptr;
@@ -186,53 +229,82 @@ WholeFile ReadWhole(BlockFile& f) {
   return w;
 }
 
-// Text built in one large buffer and written in big blocks.
+// Text built in one large buffer and written in big blocks. Lines are
+// written straight into it: Room, then Used with the end written.
 class Output {
  public:
   // Without a stream: a buffer for Append to another Output.
   Output() = default;
-  explicit Output(std::ostream& out) : out_(&out) { buf_.reserve(kOutputBlock + 4096); }
+  explicit Output(std::ostream& out) : out_(&out) { Grow(kOutputBlock + kLineRoom); }
   ~Output() { Flush(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  char* Room(size_t n) {
+    if (capacity_ - size_ < n) Grow(size_ + n);
+    return buf_.get() + size_;
+  }
+  void Used(char* end) { size_ = static_cast<size_t>(end - buf_.get()); }
+
   Output& operator<<(std::string_view s) {
-    buf_.append(s);
+    std::memcpy(Room(s.size()), s.data(), s.size());
+    size_ += s.size();
     return *this;
   }
   Output& operator<<(char c) {
-    buf_.push_back(c);
+    *Room(1) = c;
+    ++size_;
     return *this;
   }
   template <class Int>
   Output& Number(Int v) {
-    char tmp[24];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    buf_.append(tmp, r.ptr);
+    char* p = Room(24);
+    Used(std::to_chars(p, p + 24, v).ptr);
     return *this;
   }
   Output& Money(double v) {
-    char tmp[64];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, 2);
-    buf_.append(tmp, r.ptr);
+    Used(PutFixed2(Room(kFixed2Room), v));
     return *this;
   }
   // Ends a line; writes out once a block is full.
   void EndLine() {
-    buf_.push_back('\n');
-    if (out_ && buf_.size() >= kOutputBlock) Flush();
+    *this << '\n';
+    if (out_ && size_ >= kOutputBlock) Flush();
   }
   void Append(const Output& other) {
-    buf_.append(other.buf_);
-    if (out_ && buf_.size() >= kOutputBlock) Flush();
+    if (other.size_ == 0) return;
+    if (out_ && size_ + other.size_ >= kOutputBlock) {
+      Flush();
+      // A title of many entries goes out from its own buffer.
+      if (other.size_ >= kOutputBlock) {
+        Write(other.buf_.get(), other.size_);
+        return;
+      }
+    }
+    std::memcpy(Room(other.size_), other.buf_.get(), other.size_);
+    size_ += other.size_;
   }
-  void Clear() { buf_.clear(); }
+  void Clear() { size_ = 0; }
   void Flush() {
-    if (!out_ || buf_.empty()) return;
-    out_->write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
-    buf_.clear();
+    if (!out_ || size_ == 0) return;
+    Write(buf_.get(), size_);
+    size_ = 0;
   }
 
  private:
+  void Write(const char* bytes, size_t n) { out_->write(bytes, static_cast<std::streamsize>(n)); }
+  void Grow(size_t need) {
+    const size_t capacity = std::max(need, 2 * capacity_);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ != 0) std::memcpy(bigger.get(), buf_.get(), size_);
+    buf_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+
   std::ostream* out_ = nullptr;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 std::string Money(double v) {
@@ -246,10 +318,9 @@ bool Close(double a, double b) { return std::fabs(a - b) < 0.005; }
 
 // The fields of an issue record, read in place (both layouts share the
 // first 26 bytes; `next` ends both).
-std::string_view TypeOf(const uint8_t* p) {
-  return std::string_view(reinterpret_cast<const char*>(p + 3), std::min<uint8_t>(p[2], 7));
+bool IsDeletedRecord(const uint8_t* p) {
+  return p[2] >= kDeletedMark.size() && std::memcmp(p + 3, kDeletedMark.data(), 7) == 0;
 }
-bool IsDeletedRecord(const uint8_t* p) { return TypeOf(p) == kDeletedMark; }
 double MoneyAt(const uint8_t* p) { return Real48ValueAt(p); }
 
 struct Reporter {
@@ -303,6 +374,50 @@ void ReportLongLengths(std::vector<LongLength>& found, const std::vector<LengthF
               std::to_string(fields[l.field].capacity));
 }
 
+template <size_t N>
+char* Put(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+
+// The ENTRY line of record `record` at p (kLineRoom bytes of room), written
+// in place; returns its end.
+template <bool kFull>
+char* PutEntryLine(char* p, uint16_t title, uint64_t record, const uint8_t* r, uint8_t grade,
+                   double cost, double value) {
+  p = Put(p, "ENTRY ");
+  p = std::to_chars(p, p + 8, title).ptr;
+  p = kFull ? Put(p, " F ") : Put(p, " S ");
+  p = std::to_chars(p, p + 24, record).ptr;
+  p = Put(p, " type=\"");
+  std::memcpy(p, r + 3, 7);
+  p += std::min<uint8_t>(r[2], 7);
+  p = Put(p, "\" issue=");
+  p = std::to_chars(p, p + 8, GetU16(r + 10)).ptr;
+  p = Put(p, " grade=");
+  p = std::to_chars(p, p + 4, unsigned{grade}).ptr;
+  p = Put(p, " qty=");
+  p = std::to_chars(p, p + 4, unsigned{r[25]}).ptr;
+  p = Put(p, " cost=");
+  p = PutFixed2(p, cost);
+  p = Put(p, " value=");
+  p = PutFixed2(p, value);
+  p = Put(p, " comment=\"");
+  if constexpr (kFull) {
+    std::memcpy(p, r + 27, 60);
+    p += std::min<uint8_t>(r[26], 60);
+    p = Put(p, "\" creators=");
+    for (size_t i = 0; i < kCreatorSlots; ++i) {
+      if (i) *p++ = ',';
+      p = std::to_chars(p, p + 8, GetU16(r + 87 + 2 * i)).ptr;
+    }
+  } else {
+    p = Put(p, "\" creators=0,0,0,0,0,0,0");
+  }
+  *p++ = '\n';
+  return p;
+}
+
 // A description must be reachable: firstLine inside TITLE3.NRV, with a line
 // of the title at or behind it.
 void CheckDescription(const WholeFile& t3, const TitleRecord& t, Reporter& rep) {
@@ -329,13 +444,19 @@ struct RecordSight {
   const Bits* known = nullptr;  // title numbers of TITLE1.NRV
   Bits mustReach;
   std::vector<uint64_t> strays;
+  std::vector<LengthField> lengthFields;
+  std::vector<LongLength> longLengths;
 
+  // For records of kSize bytes, whose length fields are type and (in
+  // MAIN_2.NRV) comment.
+  template <size_t kSize>
   static void See(void* context, uint64_t first, const uint8_t* bytes, uint64_t records) {
     auto* s = static_cast<RecordSight*>(context);
-    const size_t size = s->recordSize;
-    FindLongLengths(s->lengthFields, first, bytes, records, size, s->longLengths);
+    constexpr bool kFull = kSize == IssueFullRecord::kSize;
     for (uint64_t i = 0; i < records; ++i) {
-      const uint8_t* p = bytes + i * size;
+      const uint8_t* p = bytes + i * kSize;
+      if (p[2] > 7) s->longLengths.push_back({first + i, 0, p[2]});
+      if (kFull && p[26] > 60) s->longLengths.push_back({first + i, 1, p[26]});
       const uint16_t title = GetU16(p);
       if (title == 0) continue;
       if (!s->known->Get(title))
@@ -344,9 +465,6 @@ struct RecordSight {
         s->mustReach.Set(first + i);
     }
   }
-  size_t recordSize = 0;
-  std::vector<LengthField> lengthFields;
-  std::vector<LongLength> longLengths;
 };
 
 struct Chains {
@@ -367,25 +485,49 @@ struct Chains {
       : file(f), name(n), tag(t), reached(f.count()), visited(f.count()), claimed(f.count()) {
     sight.known = &known;
     sight.mustReach = Bits(f.count());
-    sight.recordSize = f.recordSize();
     sight.lengthFields = LengthFieldsOf(f.recordSize());
-    file.OnFirstSight(&RecordSight::See, &sight);
+    if (f.recordSize() == IssueShortRecord::kSize)
+      file.OnFirstSight(&RecordSight::See<IssueShortRecord::kSize>, &sight);
+    else
+      file.OnFirstSight(&RecordSight::See<IssueFullRecord::kSize>, &sight);
   }
 };
 
-// Walks one chain of title t, marking what it reaches and handing each
-// record it yields to take(record, bytes).
-template <class Take>
-void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Take take) {
+// What one title's entries add up to.
+struct Sums {
+  uint64_t entries = 0;
+  uint32_t copies = 0;
+  uint64_t condSum = 0;
+  double cost = 0;
+  double value = 0;
+};
+
+// Walks one chain of title t, marking what it reaches, adding each record
+// it yields to sums and handing it to take(record, bytes, grade, cost,
+// value).
+//
+// A record no walk has claimed cannot be one this walk passed, so a loop
+// needs looking for only from the first claimed record on: from there the
+// walk keeps the records it passed (taken again from the head), and a walk
+// from a converter's left-over head, which claims nothing, keeps them from
+// the start.
+template <size_t kSize, class Take>
+void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, Take take) {
   if (head == -1 || !c.file.present()) return;
-  const size_t size = c.file.recordSize();
+  const uint64_t count = c.file.count();
   int64_t rec = head;
   int64_t from = -1;
   // A head of 0 left by the converter walks another title's chain: the
   // reader skips those records, so that walk proves nothing.
   const bool leftover = head == 0 && c.file.count() > 0 && GetU16(c.file.At(0)) != t;
+  bool tracking = leftover;  // visited and walked kept
+  uint64_t steps = 0;        // records passed
+  Sums s = sums;             // in registers across the loop
+  uint64_t* const claimed = c.claimed.Data();
+  uint64_t* const reached = c.reached.Data();
+  BlockFile::Window w;
   while (rec != -1) {
-    if (rec < 0 || static_cast<uint64_t>(rec) >= c.file.count()) {
+    if (rec < 0 || static_cast<uint64_t>(rec) >= count) {
       if (from < 0)
         rep.Error("title " + std::to_string(t) + ": " + c.name + " chain head " +
                   std::to_string(rec) + " is outside the file");
@@ -395,17 +537,36 @@ void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Take take) {
       break;
     }
     const auto r = static_cast<uint64_t>(rec);
-    if (c.visited.Get(r)) {
-      rep.Error("title " + std::to_string(t) + ": " + c.name + " chain loops back to record " +
-                std::to_string(rec));
-      break;
-    }
-    const uint8_t* p = c.file.At(r);
+    if (r - w.first >= w.count) w = c.file.WindowOf(r);
+    const uint8_t* p = w.bytes + (r - w.first) * kSize;
     const uint16_t owner = GetU16(p);
-    // The writers link a title's chain through its own records only: one
-    // record in the chains of two titles is a fault.
-    if (!leftover) {
-      if (c.claimed.Get(r)) {
+    if (!leftover && !Bits::Get(claimed, r)) {
+      Bits::Set(claimed, r);
+      if (owner != t) c.claimedByOther.emplace(r, t);
+      if (tracking) {
+        c.visited.Set(r);
+        c.walked.push_back(r);
+      }
+    } else {
+      if (!tracking) {
+        tracking = true;
+        uint64_t n = static_cast<uint64_t>(head);
+        for (uint64_t i = 0; i < steps; ++i) {
+          c.visited.Set(n);
+          c.walked.push_back(n);
+          n = static_cast<uint64_t>(GetI32(c.file.At<kSize>(n) + kSize - 4));
+        }
+        w = c.file.WindowOf(r);
+        p = w.bytes + (r - w.first) * kSize;
+      }
+      if (c.visited.Get(r)) {
+        rep.Error("title " + std::to_string(t) + ": " + c.name + " chain loops back to record " +
+                  std::to_string(rec));
+        break;
+      }
+      // The writers link a title's chain through its own records only: one
+      // record in the chains of two titles is a fault.
+      if (!leftover) {
         const auto other = c.claimedByOther.find(r);
         const uint16_t by = other == c.claimedByOther.end() ? owner : other->second;
         if (by != t) {
@@ -414,22 +575,30 @@ void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Take take) {
                     std::to_string(t));
           break;
         }
-      } else {
-        c.claimed.Set(r);
-        if (owner != t) c.claimedByOther.emplace(r, t);
       }
+      c.visited.Set(r);
+      c.walked.push_back(r);
     }
-    c.visited.Set(r);
-    c.walked.push_back(r);
+    ++steps;
     if (owner == t && !IsDeletedRecord(p)) {
-      c.reached.Set(r);
-      take(r, p);
+      Bits::Set(reached, r);
+      const uint8_t quantity = p[25];
+      const double unitCost = MoneyAt(p + 12);
+      const double unitValue = MoneyAt(p + 18);
+      const uint8_t grade = NormaliseCondition(p[24]);
+      ++s.entries;
+      s.copies += quantity;
+      s.condSum += uint64_t{grade} * quantity;
+      s.cost += quantity * unitCost;
+      s.value += quantity * unitValue;
+      take(r, p, grade, unitCost, unitValue);
     }
     from = rec;
-    rec = GetI32(p + size - 4);
+    rec = GetI32(p + kSize - 4);
   }
-  for (uint64_t w : c.walked) c.visited.Clear(w);
+  for (uint64_t n : c.walked) c.visited.Clear(n);
   c.walked.clear();
+  sums = s;
 }
 
 void CheckMainRecords(Chains& c, const Bits& known, Reporter& rep) {
@@ -553,104 +722,91 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   double dbValue = 0;
   Output entryLines;  // of the title being listed
   std::vector<std::string> gradeErrors;
-  for (const uint32_t titleRecord : titles) {
-    const TitleRecord t = TitleRecord::DecodeFrom(t1.At(titleRecord));
-    uint16_t n = t.titleNumber;
-    bool duplicate = listed.Get(n);
-    listed.Set(n);
-    if (duplicate)
-      rep.Error("title number " + std::to_string(n) + " is used by more than one title");
-    // The entries are taken as the chains yield them; their lines wait for
-    // the TITLE line, which counts them, and their errors for those of the
-    // chains.
-    uint32_t copies = 0;
-    uint64_t condSum = 0;
-    double cost = 0;
-    double value = 0;
-    uint64_t entryCount = 0;
-    entryLines.Clear();
-    gradeErrors.clear();
-    auto take = [&](char file, uint64_t record, const uint8_t* p) {
-      ++entryCount;
-      const uint8_t condition = p[24];
-      const uint8_t quantity = p[25];
-      const double unitCost = MoneyAt(p + 12);
-      const double unitValue = MoneyAt(p + 18);
-      const uint8_t grade = NormaliseCondition(condition);
-      if (options.listEntries) {
-        Output& o = entryLines;
-        o << "ENTRY ";
-        o.Number(n) << ' ' << file << ' ';
-        o.Number(record) << " type=\"" << TypeOf(p) << "\" issue=";
-        o.Number(GetU16(p + 10)) << " grade=";
-        o.Number(int{grade}) << " qty=";
-        o.Number(int{quantity}) << " cost=";
-        o.Money(unitCost) << " value=";
-        o.Money(unitValue) << " comment=\"";
-        if (file == 'F') {
-          o << std::string_view(reinterpret_cast<const char*>(p + 27),
-                                std::min<uint8_t>(p[26], 60));
-          o << "\" creators=";
-          for (size_t i = 0; i < kCreatorSlots; ++i) {
-            if (i) o << ',';
-            o.Number(GetU16(p + 87 + 2 * i));
-          }
-        } else {
-          o << "\" creators=0,0,0,0,0,0,0";
-        }
-        o.EndLine();
-      }
-      if (grade == 0)
-        gradeErrors.push_back(std::string(file == 'S' ? "MAIN_1.NRV" : "MAIN_2.NRV") + " record " +
-                              std::to_string(record) + ": condition byte " +
-                              std::to_string(condition) + " is not a grade");
-      copies += quantity;
-      condSum += uint64_t{grade} * quantity;
-      cost += quantity * unitCost;
-      value += quantity * unitValue;
-    };
-    Walk(m1, n, t.firstShort, rep, [&](uint64_t r, const uint8_t* p) { take('S', r, p); });
-    Walk(m2, n, t.firstFull, rep, [&](uint64_t r, const uint8_t* p) { take('F', r, p); });
-    CheckDescription(t3, t, rep);
+  // Listing or not is settled once, outside the loop over every entry.
+  auto checkTitles = [&]<bool kList>() {
+    for (const uint32_t titleRecord : titles) {
+      const TitleRecord t = TitleRecord::DecodeFrom(t1.At(titleRecord));
+      uint16_t n = t.titleNumber;
+      bool duplicate = listed.Get(n);
+      listed.Set(n);
+      if (duplicate)
+        rep.Error("title number " + std::to_string(n) + " is used by more than one title");
+      // The entries are taken as the chains yield them; their lines wait for
+      // the TITLE line, which counts them, and their errors for those of the
+      // chains.
+      entryLines.Clear();
+      gradeErrors.clear();
+      Sums sums;
+      auto take = [&]<bool kFull>(uint64_t record, const uint8_t* p, uint8_t grade, double unitCost,
+                                  double unitValue) {
+        if constexpr (kList)
+          entryLines.Used(PutEntryLine<kFull>(entryLines.Room(kLineRoom), n, record, p, grade,
+                                              unitCost, unitValue));
+        if (grade == 0)
+          gradeErrors.push_back(std::string(kFull ? "MAIN_2.NRV" : "MAIN_1.NRV") + " record " +
+                                std::to_string(record) + ": condition byte " +
+                                std::to_string(p[24]) + " is not a grade");
+      };
+      Walk<IssueShortRecord::kSize>(
+          m1, n, t.firstShort, rep, sums,
+          [&](uint64_t r, const uint8_t* p, uint8_t g, double c, double v) {
+            take.template operator()<false>(r, p, g, c, v);
+          });
+      Walk<IssueFullRecord::kSize>(
+          m2, n, t.firstFull, rep, sums,
+          [&](uint64_t r, const uint8_t* p, uint8_t g, double c, double v) {
+            take.template operator()<true>(r, p, g, c, v);
+          });
+      const uint32_t copies = sums.copies;
+      const uint64_t condSum = sums.condSum;
+      const double cost = sums.cost;
+      const double value = sums.value;
+      const uint64_t entryCount = sums.entries;
+      CheckDescription(t3, t, rep);
 
-    TitleTotalsRecord stored = totalsOf(n);
-    out << "TITLE ";
-    out.Number(n) << " \"" << t.name.view() << "\" copies=";
-    out.Number(stored.copies) << " cost=";
-    out.Money(stored.totalCost.ToDouble()) << " value=";
-    out.Money(stored.totalValue.ToDouble()) << " avg=";
-    out.Number(int{NormaliseCondition(stored.avgCondition)}) << " entries=";
-    out.Number(entryCount) << " short=";
-    out.Number(t.firstShort) << " full=";
-    out.Number(t.firstFull) << " line=";
-    out.Number(t.firstLine).EndLine();
-    out.Append(entryLines);
-    for (std::string& e : gradeErrors) rep.Error(std::move(e));
-    uint8_t avg = copies == 0 ? 0 : static_cast<uint8_t>(condSum / copies);
-    // The database program truncates a title's mean grade, the converter
-    // rounds it half up: either is whole.
-    const uint8_t roundedAvg =
-        copies == 0 ? 0 : static_cast<uint8_t>((2 * condSum + copies) / (2 * copies));
-    if (!duplicate) {
-      if (n >= t2.count && copies > 0)
-        rep.Error("title " + std::to_string(n) + ": TITLE2.NRV has no record for it");
-      else if (stored.copies != static_cast<uint16_t>(copies) ||
-               !Close(stored.totalCost.ToDouble(), cost) ||
-               !Close(stored.totalValue.ToDouble(), value) ||
-               (NormaliseCondition(stored.avgCondition) != avg &&
-                NormaliseCondition(stored.avgCondition) != roundedAvg))
-        rep.Error("title " + std::to_string(n) +
-                  ": TITLE2.NRV holds copies=" + std::to_string(stored.copies) +
-                  " cost=" + Money(stored.totalCost) + " value=" + Money(stored.totalValue) +
-                  " avg=" + std::to_string(NormaliseCondition(stored.avgCondition)) +
-                  ", its entries give copies=" + std::to_string(copies) + " cost=" + Money(cost) +
-                  " value=" + Money(value) + " avg=" + std::to_string(avg));
-      dbCopies += stored.copies;
-      dbWeighted += uint64_t{NormaliseCondition(stored.avgCondition)} * stored.copies;
-      dbCost += stored.totalCost.ToDouble();
-      dbValue += stored.totalValue.ToDouble();
+      TitleTotalsRecord stored = totalsOf(n);
+      out << "TITLE ";
+      out.Number(n) << " \"" << t.name.view() << "\" copies=";
+      out.Number(stored.copies) << " cost=";
+      out.Money(stored.totalCost.ToDouble()) << " value=";
+      out.Money(stored.totalValue.ToDouble()) << " avg=";
+      out.Number(int{NormaliseCondition(stored.avgCondition)}) << " entries=";
+      out.Number(entryCount) << " short=";
+      out.Number(t.firstShort) << " full=";
+      out.Number(t.firstFull) << " line=";
+      out.Number(t.firstLine).EndLine();
+      out.Append(entryLines);
+      for (std::string& e : gradeErrors) rep.Error(std::move(e));
+      uint8_t avg = copies == 0 ? 0 : static_cast<uint8_t>(condSum / copies);
+      // The database program truncates a title's mean grade, the converter
+      // rounds it half up: either is whole.
+      const uint8_t roundedAvg =
+          copies == 0 ? 0 : static_cast<uint8_t>((2 * condSum + copies) / (2 * copies));
+      if (!duplicate) {
+        if (n >= t2.count && copies > 0)
+          rep.Error("title " + std::to_string(n) + ": TITLE2.NRV has no record for it");
+        else if (stored.copies != static_cast<uint16_t>(copies) ||
+                 !Close(stored.totalCost.ToDouble(), cost) ||
+                 !Close(stored.totalValue.ToDouble(), value) ||
+                 (NormaliseCondition(stored.avgCondition) != avg &&
+                  NormaliseCondition(stored.avgCondition) != roundedAvg))
+          rep.Error("title " + std::to_string(n) +
+                    ": TITLE2.NRV holds copies=" + std::to_string(stored.copies) +
+                    " cost=" + Money(stored.totalCost) + " value=" + Money(stored.totalValue) +
+                    " avg=" + std::to_string(NormaliseCondition(stored.avgCondition)) +
+                    ", its entries give copies=" + std::to_string(copies) + " cost=" + Money(cost) +
+                    " value=" + Money(value) + " avg=" + std::to_string(avg));
+        dbCopies += stored.copies;
+        dbWeighted += uint64_t{NormaliseCondition(stored.avgCondition)} * stored.copies;
+        dbCost += stored.totalCost.ToDouble();
+        dbValue += stored.totalValue.ToDouble();
+      }
     }
-  }
+  };
+  if (options.listEntries)
+    checkTitles.template operator()<true>();
+  else
+    checkTitles.template operator()<false>();
 
   TitleTotalsRecord r0 = totalsOf(0);
   out << "TOTALS titles=";

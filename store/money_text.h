@@ -1,0 +1,51 @@
+// Money as text with two decimals, byte for byte as std::to_chars(fixed, 2)
+// and printf("%.2f") write it: the exact binary value rounded half to even,
+// the minus sign kept on a negative value that rounds to zero. Done with
+// integer steps, since a listing of a million entries writes two a line.
+#pragma once
+
+#include <bit>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+
+namespace norva {
+
+// Longest text PutFixed2 writes: a finite double's 309 whole digits, sign,
+// point and two decimals.
+inline constexpr size_t kFixed2Room = 320;
+
+// Writes v at out (kFixed2Room bytes of room) and returns the end.
+inline char* PutFixed2(char* out, double v) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  // v = m * 2^e; below 2^57 a hundred times m shifted fits 64 bits.
+  const int e = biased == 0 ? -1074 : biased - 1075;
+  if (biased != 0) m |= uint64_t{1} << 52;
+  if (biased == 0x7ff || e > 4)
+    return std::to_chars(out, out + kFixed2Room, v, std::chars_format::fixed, 2).ptr;
+  const uint64_t hundredfold = m * 100;  // below 2^60
+  uint64_t cents;
+  if (e >= 0) {
+    cents = hundredfold << e;
+  } else if (-e >= 61) {
+    cents = 0;  // below half a cent
+  } else {
+    const int k = -e;
+    cents = hundredfold >> k;
+    const uint64_t rest = hundredfold & ((uint64_t{1} << k) - 1);
+    const uint64_t half = uint64_t{1} << (k - 1);
+    if (rest > half || (rest == half && (cents & 1) != 0)) ++cents;
+  }
+  char* p = out;
+  if (bits >> 63) *p++ = '-';
+  p = std::to_chars(p, p + 24, cents / 100).ptr;
+  const auto c = static_cast<unsigned>(cents % 100);
+  p[0] = '.';
+  p[1] = static_cast<char>('0' + c / 10);
+  p[2] = static_cast<char>('0' + c % 10);
+  return p + 3;
+}
+
+}  // namespace norva
