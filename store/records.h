@@ -19,8 +19,8 @@ namespace norva {
 
 // The value of the Real48 stored at p, read in place. Every Real48 is a
 // normal double, so the bits are placed directly: whole-collection sums do
-// this a million times.
-inline double Real48ValueAt(const uint8_t* p) {
+// this a million times, so it is always inlined.
+[[gnu::always_inline]] inline double Real48ValueAt(const uint8_t* p) {
   if (p[0] == 0) return 0.0;
   uint64_t field = 0;
   if constexpr (std::endian::native == std::endian::little) {

@@ -211,7 +211,7 @@ TEST_F(CheckTest, TakesATruncatedOrARoundedMeanGrade) {
 // title that no chain reaches and one of an unknown title, both in blocks
 // that no chain touches, reported in record order.
 TEST_F(CheckTest, ChecksEveryRecordOfALargeFileOnce) {
-  constexpr int32_t kBlock = 256 * 1024 / IssueShortRecord::kSize;
+  constexpr int32_t kBlock = 64 * 1024 / IssueShortRecord::kSize;
   std::vector<IssueShortRecord> m1(static_cast<size_t>(kBlock) * 12, IssueShortRecord::Blank());
   std::vector<int32_t> chain;
   for (int32_t i = 0; i < 10; ++i) {

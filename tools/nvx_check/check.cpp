@@ -48,7 +48,7 @@ const char* const kCheckUsage =
 
 namespace {
 
-constexpr size_t kBlockBytes = 256 * 1024;
+constexpr size_t kBlockBytes = 64 * 1024;
 constexpr size_t kCachedBlocks = 8;
 constexpr size_t kOutputBlock = 1 << 20;
 // Room for one ENTRY line: its fixed text, two 60-byte strings at most and
@@ -94,6 +94,7 @@ class BlockFile {
     present_ = true;
     count_ = size_ / recordSize_;
     seen_ = Bits(BlockCount());
+    slotOf_.assign(BlockCount(), kNoSlot);
   }
   ~BlockFile() {
     if (file_) file_->Close();
@@ -163,14 +164,16 @@ class BlockFile {
   }
 
   Block& Load(uint64_t b) {
-    Block* victim = &cache_[0];
-    for (Block& c : cache_) {
-      if (c.index == b) {
-        c.used = ++tick_;
-        return c;
-      }
-      if (c.used < victim->used) victim = &c;
+    if (slotOf_[b] != kNoSlot) {
+      Block& c = cache_[slotOf_[b]];
+      c.used = ++tick_;
+      return c;
     }
+    Block* victim = &cache_[0];
+    for (Block& c : cache_)
+      if (c.used < victim->used) victim = &c;
+    if (victim->index != UINT64_MAX) slotOf_[victim->index] = kNoSlot;
+    slotOf_[b] = static_cast<uint8_t>(victim - cache_.data());
     // The block replaced may be the one At answers from.
     hotCount_ = 0;
     const uint64_t first = b << blockShift_;
@@ -203,6 +206,9 @@ class BlockFile {
   const uint8_t* hotBytes_ = nullptr;
   uint64_t tick_ = 0;
   Bits seen_;
+  // The cache slot of each block read, a byte a block.
+  static constexpr uint8_t kNoSlot = 0xff;
+  std::vector<uint8_t> slotOf_;
   Sight sight_ = nullptr;
   void* context_ = nullptr;
 };
@@ -321,7 +327,6 @@ bool Close(double a, double b) { return std::fabs(a - b) < 0.005; }
 bool IsDeletedRecord(const uint8_t* p) {
   return p[2] >= kDeletedMark.size() && std::memcmp(p + 3, kDeletedMark.data(), 7) == 0;
 }
-double MoneyAt(const uint8_t* p) { return Real48ValueAt(p); }
 
 struct Reporter {
   std::vector<std::string> notes;
@@ -583,8 +588,8 @@ void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, Take t
     if (owner == t && !IsDeletedRecord(p)) {
       Bits::Set(reached, r);
       const uint8_t quantity = p[25];
-      const double unitCost = MoneyAt(p + 12);
-      const double unitValue = MoneyAt(p + 18);
+      const double unitCost = Real48ValueAt(p + 12);
+      const double unitValue = Real48ValueAt(p + 18);
       const uint8_t grade = NormaliseCondition(p[24]);
       ++s.entries;
       s.copies += quantity;
