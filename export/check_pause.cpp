@@ -9,6 +9,10 @@ bool CheckPause(ExportRun& run) {
   // A look at the keyboard costs a system call; between ticks no key can
   // have been noticed, so the entries go on without one.
   if (!run.tick.Due()) return false;
+  return CheckKeys(run);
+}
+
+bool CheckKeys(ExportRun& run) {
   run.console.Show();
   Screen& screen = run.prog.screen;
   if (!screen.KeyPending()) return false;

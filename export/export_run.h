@@ -12,6 +12,7 @@
 #include "export/creator_rows.h"
 #include "export/output_files.h"
 #include "export/program.h"
+#include "export/title_export.h"
 #include "screen/buffered_console.h"
 #include "screen/pacer.h"
 
@@ -27,18 +28,6 @@ struct ExportCounters {
   uint32_t errorFlagged = 0;
 };
 
-// The entry handled last, for the repeat test.
-struct PreviousEntry {
-  uint32_t exportedTitle = 0;
-  uint16_t issueNumber = 0;
-  uint8_t condition = 0;
-  uint8_t quantity = 0;
-  Real48 cost;
-  Real48 value;
-  CountedString<7> type;
-  std::string_view printing;  // one of the fixed printing texts
-};
-
 struct ExportRun {
   ExportRun(ExportProgram& prog, const std::string& exportDirectory);
 
@@ -47,7 +36,6 @@ struct ExportRun {
   BufferedConsole console;
   CreatorLookup creators;
   ExportCounters counters;
-  PreviousEntry previous;
   // Drawing and the look at the keyboard, both at most 25 times a second.
   Pacer tick;
   // CheckPause has reported an abort; nothing more is checked or exported.
@@ -68,14 +56,17 @@ void ExportTitles(ExportRun& run);
 void ExportAuthors(ExportRun& run);
 void ShowSummary(ExportRun& run);
 
-// The issue entries of one title in list order: their rows, reports and
-// progress marks. Returns the number of entries processed.
-uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_view titleName,
-                           std::span<const IssueEntry> entries);
+// The issue entries of one title in list order, as prepared: their rows,
+// reports and progress marks, up to an abort. Returns the number of entries
+// processed.
+uint32_t ExportTitleIssues(ExportRun& run, std::string_view titleName, const TitleExport& t);
 
 // The pause and abort check: true when the user has aborted the export.
 // The keyboard is looked at when the run's tick is due, together with
 // drawing what was written; it never waits when no key has been pressed.
 bool CheckPause(ExportRun& run);
+// What CheckPause does when the tick is due: the drawing and the look at
+// the keyboard.
+bool CheckKeys(ExportRun& run);
 
 }  // namespace norva

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "export/description.h"
 #include "export/export_run.h"
-#include "store/collection_reader.h"
+#include "store/collection_workers.h"
 
 namespace norva {
 namespace {
@@ -10,7 +12,13 @@ namespace {
 // Read blocks of the inventory files: each title's chains run through a few
 // parts of the files, which then stay in a few blocks of this size, so the
 // run's memory does not grow with the collection.
-constexpr size_t kReadBlockBytes = 16 * 1024;
+constexpr size_t kReadBlockBytes = 4 * 1024;
+
+// Loading threads beside the one that draws and writes: a few keep it busy.
+unsigned LoadingThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+}
 
 size_t DescriptionLength(const DescriptionLines& lines) {
   size_t total = 0;
@@ -32,21 +40,28 @@ void ReportTruncation(ExportRun& run, std::string_view name, const ExportDescrip
 
 void ExportTitles(ExportRun& run) {
   ExportProgram& prog = run.prog;
-  // The inventory is only read here, title after title from the same files:
-  // they are opened once and each title's entries decoded from their blocks.
-  const DataFiles files = prog.files();
-  CollectionReader reader(files, prog.inv.keepEqualEntriesApart, kReadBlockBytes);
+  // The inventory is only read here: each loading thread opens the files
+  // once and decodes its titles' entries from their blocks, and turns them
+  // into rows, a few titles ahead of the one shown and written here.
+  const TitleDirectory& directory = prog.inv.directory;
+  const CreatorLookup& creators = run.creators;
+  CollectionWorkers<TitleExport> workers(
+      prog.files(), prog.inv.keepEqualEntriesApart, kReadBlockBytes, directory, LoadingThreads(),
+      [&prog, &creators](const TitleRecord& title, CollectionReader& reader, TitleExport& out) {
+        PrepareTitleExport(prog.ExportedTitleNumber(title.titleNumber), reader.entries(),
+                           reader.description(), creators, out);
+      });
   BufferedFileWriter& titles = run.files.titles;
   // Every title of the directory, which is in name order: a range test from
   // the first to the last name could only leave titles out.
-  for (const TitleRecord& title : prog.inv.directory) {
+  for (const TitleRecord& title : directory) {
     // The title's stored totals are not read: nothing exported depends on
     // them.
-    reader.Load(title);
+    const TitleExport& prepared = workers.Next();
     ++run.counters.titlesWritten;
     const std::string_view name = title.name.view();
     const uint32_t exported = prog.ExportedTitleNumber(title.titleNumber);
-    const DescriptionLines& lines = reader.description();
+    const DescriptionLines& lines = prepared.description;
 
     // Over the limit the report comes before the title's entries.
     std::optional<ExportDescription> cut;
@@ -55,7 +70,7 @@ void ExportTitles(ExportRun& run) {
       ReportTruncation(run, name, *cut);
     }
 
-    run.counters.entriesProcessed += ExportTitleIssues(run, exported, name, reader.entries());
+    run.counters.entriesProcessed += ExportTitleIssues(run, name, prepared);
 
     if (cut) {
       titles.Commit(PutTitleRow(titles.Reserve(), exported, name, cut->joined));

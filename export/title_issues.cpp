@@ -1,11 +1,7 @@
-#include <algorithm>
-
 #include "export/export_run.h"
 
 namespace norva {
 namespace {
-
-constexpr char kSmallDot = static_cast<char>(250);
 
 const char* const kRepeatExplanation[] = {
     "    ISSUE does not conform to new data format.  Values must be changed to",
@@ -42,76 +38,58 @@ void ReportTypeError(ExportRun& run, std::string_view titleName, const IssueEntr
 
 }  // namespace
 
-uint32_t ExportTitleIssues(ExportRun& run, uint32_t exportedTitle, std::string_view titleName,
-                           std::span<const IssueEntry> entries) {
+uint32_t ExportTitleIssues(ExportRun& run, std::string_view titleName, const TitleExport& t) {
   BufferedConsole& c = run.console;
   ExportCounters& n = run.counters;
-  PreviousEntry& prev = run.previous;
   c.WriteLine();
   c.Write("Exporting: ");
   c.Write(titleName);
 
-  const TitleField title(exportedTitle);
-  uint32_t processed = 0;
-  for (const IssueEntry& e : entries) {
-    const std::string_view code = ExportConditionCode(e.condition);
-    ++processed;
-    bool knownType = true;
-    const std::string_view printing = PrintingText(e.type.view(), &knownType);
-    const bool typeError = !knownType;
-    if (!printing.empty()) ++n.gimmickConversions;
-
-    bool repeated = false;
-    // Only the first of a run of equal issue numbers carries its creators.
-    const bool sameIssue = exportedTitle == prev.exportedTitle && e.issueNumber == prev.issueNumber;
-    if (sameIssue) {
-      // Money compared by value: zero has more than one stored form.
-      repeated = e.quantity == prev.quantity && e.cost.ToDouble() == prev.cost.ToDouble() &&
-                 e.value.ToDouble() == prev.value.ToDouble() && e.type == prev.type &&
-                 e.condition == prev.condition && printing == prev.printing;
+  // The marks of the entries go to the console when something is drawn or
+  // written after them: a report, a look at the keyboard, the title's end.
+  size_t shown = 0;
+  auto showMarks = [&](size_t upTo) {
+    c.Write(std::string_view(t.marks.data() + shown, upTo - shown));
+    shown = upTo;
+  };
+  const std::vector<TitleExport::Entry>& entries = t.entries;
+  size_t processed = entries.size();
+  size_t held = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TitleExport::Entry& e = entries[i];
+    if (e.repeated || e.typeError) {
+      showMarks(e.marksEnd);
+      const IssueEntry& entry = t.heldBack[held++];
+      if (e.repeated) ReportRepeated(run, titleName, entry);
+      if (e.typeError) ReportTypeError(run, titleName, entry);
     }
-    c.Put('.');
-
-    if (!repeated && !typeError) {
-      n.copiesWritten += e.quantity;
-      BufferedFileWriter& issues = run.files.issues;
-      issues.Commit(PutIssueRow(issues.Reserve(), title, e, printing, code, e.comment.view()));
-      // Most entries credit nobody: no rows to build.
-      const bool credited = std::any_of(e.creators.begin(), e.creators.end(),
-                                        [](uint16_t number) { return number != 0; });
-      const CreatorRows rows =
-          !sameIssue && credited ? BuildCreatorRows(e, run.creators) : CreatorRows{};
-      for (const CreatorRow& r : rows) {
-        if (r.name.empty()) continue;
-        c.Put('.');
-        BufferedFileWriter& artist = run.files.artist;
-        artist.Commit(
-            PutArtistRow(artist.Reserve(), title, e.issueNumber, printing, r.name, r.marks));
-        if (r.marks.writer) c.Put(kSmallDot);
-        if (r.marks.cover) c.Put('.');
-        if (r.marks.pencils) c.Put(kSmallDot);
-        ++n.artistRowsWritten;
+    // CheckPause, with the marks shown before the drawing.
+    if (run.aborted || run.tick.Due()) {
+      showMarks(e.marksEnd);
+      if (run.aborted || CheckKeys(run)) {
+        processed = i + 1;
+        break;
       }
     }
-    if (repeated) ReportRepeated(run, titleName, e);
-    if (typeError) ReportTypeError(run, titleName, e);
-
-    prev.exportedTitle = exportedTitle;
-    prev.issueNumber = e.issueNumber;
-    prev.condition = e.condition;
-    prev.quantity = e.quantity;
-    prev.cost = e.cost;
-    prev.value = e.value;
-    prev.type = e.type;
-    prev.printing = printing;
-
-    if (CheckPause(run)) break;
   }
-  // No entry is ever compared with one of another title.
-  prev.exportedTitle = 0;
-  prev.issueNumber = 0;
-  prev.condition = 0;
-  return processed;
+  if (processed == 0) return 0;
+  const TitleExport::Entry& last = entries[processed - 1];
+  showMarks(last.marksEnd);
+  if (processed == entries.size()) {
+    n.gimmickConversions += t.gimmicks;
+    n.copiesWritten += t.copies;
+    n.artistRowsWritten += t.artistRows;
+  } else {
+    for (size_t i = 0; i < processed; ++i) {
+      n.gimmickConversions += entries[i].gimmick;
+      n.copiesWritten += entries[i].copies;
+      n.artistRowsWritten += entries[i].artistRows;
+    }
+  }
+  // The rows of the entries processed, in one piece per file.
+  run.files.issues.Write(std::string_view(t.issues.data(), last.issuesEnd));
+  run.files.artist.Write(std::string_view(t.artist.data(), last.artistEnd));
+  return static_cast<uint32_t>(processed);
 }
 
 }  // namespace norva

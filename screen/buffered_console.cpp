@@ -1,6 +1,7 @@
 #include "screen/buffered_console.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace norva {
@@ -19,7 +20,24 @@ void BufferedConsole::GoTo(int col, int row) {
 }
 
 void BufferedConsole::Write(std::string_view text) {
-  for (char c : text) Put(c);
+  // Runs of marks without a line end go into the row at once.
+  while (!text.empty()) {
+    const size_t room = static_cast<size_t>(Screen::kCols - col_ + 1);
+    size_t n = std::min(room, text.size());
+    if (const void* end = std::memchr(text.data(), '\n', n))
+      n = static_cast<size_t>(static_cast<const char*>(end) - text.data());
+    if (n == 0) {
+      Put(text.front());
+      text.remove_prefix(1);
+      continue;
+    }
+    Cell* cell = line_ + (col_ - 1);
+    for (size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<unsigned char>(text[i]), attr_};
+    changed_ = true;
+    col_ += static_cast<int>(n);
+    text.remove_prefix(n);
+    if (col_ > Screen::kCols) NewLine();
+  }
 }
 
 void BufferedConsole::WriteLine(std::string_view text) {

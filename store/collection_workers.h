@@ -1,0 +1,171 @@
+// Work on every title of a directory shared among a few threads, each with a
+// CollectionReader of its own: each thread takes the next title not taken,
+// loads it and works on it into one of a ring of results, and the results
+// are taken in directory order by the thread that made this object. Loading and the
+// per-title work of a whole-collection pass so run side by side, while the
+// taker keeps everything that must happen in order. A title whose load or
+// work threw throws when it is taken, as it would have in a plain loop.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "store/collection_reader.h"
+
+namespace norva {
+
+template <class Result>
+class CollectionWorkers {
+ public:
+  // Loads `title` through `reader` (already loaded) into `out`, which holds
+  // whatever an earlier title left in it.
+  using Work = std::function<void(const TitleRecord& title, CollectionReader& reader, Result& out)>;
+
+  // As CollectionReader's; the directory (unchanged while this object
+  // lives), the paths the files name and what `work` uses must outlive it.
+  // The threads start here and only read the inventory files.
+  CollectionWorkers(const DataFiles& files, bool keepEqualEntriesApart, size_t blockBytes,
+                    const TitleDirectory& titles, unsigned threads, Work work)
+      : files_(files),
+        titles_(titles),
+        count_(static_cast<uint32_t>(titles.size())),
+        threads_(ThreadsFor(files, threads)),
+        slots_(kSlotsPerThread * threads_),
+        ring_(std::make_unique<Slot[]>(slots_)),
+        work_(std::move(work)) {
+    try {
+      for (uint32_t w = 0; w < threads_; ++w)
+        workers_.emplace_back(
+            [this, keepEqualEntriesApart, blockBytes] { Run(keepEqualEntriesApart, blockBytes); });
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
+  // Stops the threads; titles not taken may or may not have been loaded.
+  ~CollectionWorkers() { Stop(); }
+  CollectionWorkers(const CollectionWorkers&) = delete;
+  CollectionWorkers& operator=(const CollectionWorkers&) = delete;
+
+  // The next title's result; valid until the next call. Not called beyond
+  // the directory's end.
+  Result& Next() {
+    if (next_ > 0) {
+      // The result taken last is handed back; a thread waiting for room is
+      // woken once every few.
+      done_.store(next_, std::memory_order_release);
+      if (next_ % kWakeEvery == 0) done_.notify_all();
+    }
+    const uint32_t i = next_++;
+    Slot& slot = ring_[i % slots_];
+    if (slot.ready.load(std::memory_order_acquire) != i + 1) {
+      // The thread that loads it may wait for room that the hand-back above
+      // made without waking it.
+      done_.notify_all();
+      // A title takes microseconds: a short spin spares most sleeps, each
+      // of which costs two system calls.
+      for (int k = 0; k < kSpins && slot.ready.load(std::memory_order_acquire) != i + 1; ++k)
+        Pause();
+      for (uint32_t r; (r = slot.ready.load(std::memory_order_acquire)) != i + 1;)
+        slot.ready.wait(r, std::memory_order_acquire);
+    }
+    if (slot.error) std::rethrow_exception(slot.error);
+    return slot.result;
+  }
+
+ private:
+  static constexpr uint32_t kSlotsPerThread = 8;
+  static constexpr uint32_t kWakeEvery = 4;
+  static constexpr int kSpins = 4000;
+
+  struct Slot {
+    Result result;
+    std::exception_ptr error;
+    std::atomic<uint32_t> ready{0};  // i + 1 once it holds title i
+  };
+
+  // A file that is missing is created by the first load that needs it, in
+  // that reader's view only (its blank record is never written out): then
+  // one thread alone loads, as a plain loop would.
+  static uint32_t ThreadsFor(const DataFiles& files, unsigned threads) {
+    for (std::string_view leaf : {kMain1File, kMain2File, kTitle3File})
+      if (!files.fs().Exists(files.HostPath(leaf))) return 1;
+    return threads == 0 ? 1 : threads;
+  }
+
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  void Stop() {
+    stop_.store(true, std::memory_order_release);
+    // Every result counts as handed back: a thread waiting for room goes on
+    // and sees the stop.
+    done_.store(UINT32_MAX, std::memory_order_release);
+    done_.notify_all();
+    for (std::thread& t : workers_)
+      if (t.joinable()) t.join();
+  }
+
+  // The next title not taken, and its number; false at the end.
+  bool Claim(const TitleRecord** title, uint32_t* i) {
+    std::lock_guard<std::mutex> hold(claimLock_);
+    if (claimed_ >= count_) return false;
+    *title = &*claimNext_;
+    ++claimNext_;
+    *i = claimed_++;
+    return true;
+  }
+
+  void Run(bool keepEqualEntriesApart, size_t blockBytes) {
+    CollectionReader reader(files_, keepEqualEntriesApart, blockBytes);
+    // A thread held up elsewhere holds up only the title it has taken.
+    const TitleRecord* title = nullptr;
+    for (uint32_t i = 0; Claim(&title, &i);) {
+      // Room for title i: the result the slot held has been handed back.
+      for (uint32_t d; i >= slots_ && (d = done_.load(std::memory_order_acquire)) <= i - slots_;)
+        done_.wait(d, std::memory_order_acquire);
+      if (stop_.load(std::memory_order_acquire)) return;
+      Slot& slot = ring_[i % slots_];
+      bool failed = false;
+      try {
+        reader.Load(*title);
+        work_(*title, reader, slot.result);
+      } catch (...) {
+        slot.error = std::current_exception();
+        failed = true;
+      }
+      slot.ready.store(i + 1, std::memory_order_release);
+      slot.ready.notify_one();
+      // Titles after a failed one are never taken.
+      if (failed) return;
+    }
+  }
+
+  const DataFiles files_;
+  const TitleDirectory& titles_;
+  const uint32_t count_;
+  const uint32_t threads_;
+  const uint32_t slots_;
+  std::unique_ptr<Slot[]> ring_;
+  Work work_;
+  // Results handed back; only grows. 32 bits: waiting on it is a bare futex.
+  std::atomic<uint32_t> done_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex claimLock_;
+  TitleDirectory::Titles::const_iterator claimNext_ = titles_.begin();
+  uint32_t claimed_ = 0;
+  uint32_t next_ = 0;  // the title Next gives
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace norva

@@ -1,0 +1,115 @@
+#include "store/collection_workers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/store/store_fixture.h"
+
+namespace norva {
+namespace {
+
+using testing::Full;
+using testing::Short;
+using testing::Title;
+
+// A title's entries as one line, what a worker makes of a loaded title.
+std::string Summary(const TitleRecord& title, const CollectionReader& reader) {
+  std::string s = title.name.str() + ":";
+  for (const IssueEntry& e : reader.entries())
+    s += " " + e.type.str() + "#" + std::to_string(e.issueNumber) + "x" +
+         std::to_string(e.quantity) + e.comment.str();
+  for (const CountedString<60>& l : reader.description()) s += "|" + l.str();
+  return s;
+}
+
+class CollectionWorkersTest : public testing::StoreTest {
+ protected:
+  // Titles 1..n, each with a short chain running backwards over three
+  // records (out of display order), one title in four with a full entry
+  // that merges into one of them, one in five with a description line.
+  void Build(uint16_t n) {
+    std::vector<IssueShortRecord> shorts;
+    std::vector<IssueFullRecord> fulls;
+    std::vector<TitleDescriptionLine> lines(1);
+    for (uint16_t t = 1; t <= n; ++t) {
+      const int32_t first = static_cast<int32_t>(shorts.size());
+      shorts.push_back(Short(t, "A", 3, first + 1));
+      shorts.push_back(Short(t, "A", 2, first + 2, 2));
+      shorts.push_back(Short(t, "B", 1, -1));
+      int32_t full = -1;
+      if (t % 4 == 0) {
+        full = static_cast<int32_t>(fulls.size());
+        fulls.push_back(Full(t, "A", 2, -1, "", 3));
+      }
+      int16_t line = -1;
+      if (t % 5 == 0) {
+        line = static_cast<int16_t>(lines.size());
+        TitleDescriptionLine l;
+        l.titleNumber = t;
+        l.text = "line of " + std::to_string(t);
+        lines.push_back(l);
+      }
+      dir_.Append(Title(t, "TITLE " + std::to_string(t), first, full, line));
+    }
+    PutRecords<IssueShortRecord>("MAIN_1.NRV", shorts);
+    PutRecords<IssueFullRecord>("MAIN_2.NRV", fulls);
+    PutRecords<TitleDescriptionLine>("TITLE3.NRV", lines);
+  }
+  // What one reader gives title after title.
+  std::vector<std::string> PlainLoop() {
+    CollectionReader reader(files_, false);
+    std::vector<std::string> out;
+    for (const TitleRecord& t : dir_) {
+      reader.Load(t);
+      out.push_back(Summary(t, reader));
+    }
+    return out;
+  }
+  CollectionWorkers<std::string>::Work SummaryWork() {
+    return [](const TitleRecord& t, CollectionReader& r, std::string& out) { out = Summary(t, r); };
+  }
+
+  TitleDirectory dir_;
+};
+
+// Many more titles than the ring holds, so that every thread waits for room
+// and the taker for titles; a pass that stops half-way ends its threads.
+TEST_F(CollectionWorkersTest, GivesTheTitlesInOrderAsOneReaderDoes) {
+  Build(300);
+  const std::vector<std::string> want = PlainLoop();
+  for (unsigned threads : {1u, 2u, 4u}) {
+    SCOPED_TRACE(threads);
+    {
+      CollectionWorkers<std::string> workers(files_, false, 64, dir_, threads, SummaryWork());
+      for (const std::string& w : want) ASSERT_EQ(workers.Next(), w);
+    }
+    CollectionWorkers<std::string> half(files_, false, 64, dir_, threads, SummaryWork());
+    for (size_t i = 0; i < want.size() / 2; ++i) ASSERT_EQ(half.Next(), want[i]);
+  }
+}
+
+// Title 40's chain leads outside the file: the titles before it come whole,
+// then taking title 40 is the runtime error its load raised.
+TEST_F(CollectionWorkersTest, AFailedLoadFailsWhenItsTitleIsTaken) {
+  Build(100);
+  const std::vector<std::string> want = PlainLoop();
+  std::vector<IssueShortRecord> shorts = GetRecords<IssueShortRecord>("MAIN_1.NRV");
+  shorts[3 * 39].next = 100000;
+  PutRecords<IssueShortRecord>("MAIN_1.NRV", shorts);
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    CollectionWorkers<std::string> workers(files_, false, 64, dir_, threads, SummaryWork());
+    for (size_t i = 0; i < 39; ++i) ASSERT_EQ(workers.Next(), want[i]);
+    try {
+      workers.Next();
+      ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.code(), kErrReadPastEnd);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norva
