@@ -9,7 +9,8 @@
 namespace norva {
 namespace {
 
-constexpr size_t kFileBufferSize = 64 * 1024;
+// Lines gather up to about this much before a write.
+constexpr size_t kFileBufferSize = 1024 * 1024;
 // The system's programs, which lie beside the help files.
 constexpr std::string_view kProgramNames[] = {"norvaprg", "nvx_expo", "nvxconv3", "nvx_edit",
                                               "nvxmenu"};
@@ -28,6 +29,7 @@ ReportFileWriter::ReportFileWriter(FileSystem& fs, std::string hostPath, std::st
   // Never a file of the user's as the temporary one.
   for (int i = 1; fs_.Exists(tempPath_); ++i) tempPath_ = hostPath_ + ".new" + std::to_string(i);
   CheckIo(fs_.Create(tempPath_, &file_), "create " + displayName_);
+  text_.reserve(kFileBufferSize + 4096);
 }
 
 ReportFileWriter::~ReportFileWriter() {
@@ -38,17 +40,18 @@ ReportFileWriter::~ReportFileWriter() {
   }
 }
 
-void ReportFileWriter::Line(std::string_view line) {
-  buffer_ += line;
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kFileBufferSize) Drain();
+void ReportFileWriter::LineDone(size_t) {
+  text_ += "\r\n";
+  if (text_.size() >= kFileBufferSize) Drain();
+  lineStart_ = text_.size();
 }
 
 void ReportFileWriter::Drain() {
-  if (buffer_.empty()) return;
-  CheckIo(file_->WriteAt(offset_, buffer_.data(), buffer_.size()), "write " + displayName_);
-  offset_ += buffer_.size();
-  buffer_.clear();
+  lineStart_ = 0;
+  if (text_.empty()) return;
+  CheckIo(file_->WriteAt(offset_, text_.data(), text_.size()), "write " + displayName_);
+  offset_ += text_.size();
+  text_.clear();
 }
 
 void ReportFileWriter::Close() {

@@ -1,10 +1,11 @@
 #include "dbprog/report_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <cstring>
 
 #include "startup/condition_grades.h"
 #include "store/records.h"
@@ -16,21 +17,88 @@ constexpr size_t kLineWidth = 80;  // where gap lists wrap
 constexpr size_t kNameWidth = 40;
 constexpr size_t kCommentColumn = 44;  // where the summary line's comment begins
 
+// Half away from zero, as llround, without a call: every entry line adds
+// two amounts to its title's sums.
+int64_t RoundToInteger(double x) {
+  if (!(std::fabs(x) < 4503599627370496.0)) return std::llround(x);  // 2^52 or NaN
+  const auto whole = static_cast<int64_t>(x);
+  const double rest = x - static_cast<double>(whole);  // exact below 2^52
+  if (rest >= 0.5) return whole + 1;
+  if (rest <= -0.5) return whole - 1;
+  return whole;
+}
+
 // Amounts are summed in whole cents so that a column of rounded figures
 // adds up to the rounded total shown beneath it.
-int64_t Cents(double amount) { return std::llround(amount * 100.0); }
+int64_t Cents(double amount) { return RoundToInteger(amount * 100.0); }
 
-std::string CentsText(int64_t cents) {
+char* CentsTo(char* p, int64_t cents) {
   const uint64_t magnitude =
       cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  char buf[32];
-  char* p = buf;
   if (cents < 0) *p++ = '-';
-  p = std::to_chars(p, buf + sizeof buf, magnitude / 100).ptr;
+  p = std::to_chars(p, p + 24, magnitude / 100).ptr;
   *p++ = '.';
   *p++ = static_cast<char>('0' + magnitude % 100 / 10);
   *p++ = static_cast<char>('0' + magnitude % 10);
-  return std::string(buf, p);
+  return p;
+}
+
+std::string CentsText(int64_t cents) {
+  char buf[32];
+  return std::string(buf, CentsTo(buf, cents));
+}
+
+// Whether v is a value a Real48 holds: every stored amount is.
+bool StoredAmount(double v) {
+  const auto bits = std::bit_cast<uint64_t>(v);
+  if (bits == 0) return true;
+  const uint64_t exponent = (bits >> 52) & 0x7ff;
+  return (bits & 0x1fff) == 0 && exponent >= 1023 - 128 && exponent <= 1023 + 126;
+}
+
+// "$" and the amount as stored, with two decimals as to_chars gives them
+// (the nearest, ties to even), worked out on the amount's bits.
+std::string_view DollarText(char (&buf)[64], double amount) {
+  if (!StoredAmount(amount)) amount = Real48::FromDouble(amount).ToDouble();
+  buf[0] = '$';
+  char* p = buf + 1;
+  const auto bits = std::bit_cast<uint64_t>(amount);
+  const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+  // amount = mantissa (40 bits) * 2^shift
+  const uint64_t mantissa = ((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52)) >> 13;
+  const int shift = exponent - 1075 + 13;
+  if (bits != 0 && shift > 16) {
+    p = std::to_chars(p, buf + sizeof buf, amount, std::chars_format::fixed, 2).ptr;
+    return std::string_view(buf, static_cast<size_t>(p - buf));
+  }
+  uint64_t cents = 0;
+  if (bits != 0) {
+    const uint64_t hundreds = mantissa * 100;  // below 2^47
+    if (shift >= 0) {
+      cents = hundreds << shift;
+    } else if (-shift < 48) {
+      const int down = -shift;
+      cents = hundreds >> down;
+      const uint64_t rest = hundreds & ((uint64_t{1} << down) - 1);
+      const uint64_t half = uint64_t{1} << (down - 1);
+      if (rest > half || (rest == half && (cents & 1))) ++cents;
+    }
+  }
+  if (bits >> 63) *p++ = '-';
+  p = std::to_chars(p, p + 24, cents / 100).ptr;
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + cents % 100 / 10);
+  *p++ = static_cast<char>('0' + cents % 10);
+  return std::string_view(buf, static_cast<size_t>(p - buf));
+}
+
+char* PadLeftTo(char* p, std::string_view text, size_t width) {
+  if (text.size() < width) {
+    std::memset(p, ' ', width - text.size());
+    p += width - text.size();
+  }
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
 void PadLeft(std::string& out, std::string_view text, size_t width) {
@@ -38,17 +106,9 @@ void PadLeft(std::string& out, std::string_view text, size_t width) {
   out.append(text);
 }
 
-// "$" and the amount with two decimals, into buf.
-std::string_view DollarText(char (&buf)[64], double amount) {
-  buf[0] = '$';
-  auto r = std::to_chars(buf + 1, buf + sizeof buf, amount, std::chars_format::fixed, 2);
-  return std::string_view(buf, static_cast<size_t>(r.ptr - buf));
-}
-
 std::string Right(std::string_view text, size_t width) {
   std::string out;
-  if (text.size() < width) out.assign(width - text.size(), ' ');
-  out += text;
+  PadLeft(out, text, width);
   return out;
 }
 
@@ -62,12 +122,66 @@ std::string Cut(std::string_view text, size_t width) {
   return std::string(text.substr(0, std::min(width, text.size())));
 }
 
-// Every line leaves here, trailing blanks dropped. Lines are not cut: their
-// texts are bounded already, and a figure wider than its column must still
-// show every digit.
-void Emit(const LineSink& out, std::string_view line) {
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  out(line);
+EntryView ViewOf(const ReportEntry& e) {
+  return EntryView{e.type, e.issueNumber, e.cost, e.value, e.condition, e.quantity, e.comment};
+}
+
+// Room for the summary's columns before they are cut to 80.
+constexpr size_t kSummaryRoom = 192;
+
+// The edit routine's one-line summary, its 80 columns into out, built
+// without a format call per field: the whole-inventory report writes a
+// million of these.
+void SummaryColumns(char (&out)[kSummaryRoom], const EntryView& e) {
+  char* p = out;
+  std::string_view type = e.type.substr(0, 7);
+  type = type.substr(0, type.find('\0'));  // a text field ends at a NUL
+  p = PadLeftTo(p, type, 7);
+  char digits[8];
+  p = PadLeftTo(
+      p,
+      std::string_view(
+          digits,
+          static_cast<size_t>(
+              std::to_chars(digits, digits + sizeof digits, unsigned{e.issueNumber}).ptr - digits)),
+      6);
+  char money[64];
+  char* const amounts = p;
+  p = PadLeftTo(p, DollarText(money, e.cost), 10);
+  *p++ = '/';
+  p = PadLeftTo(p, DollarText(money, e.value), 9);
+  *p++ = ' ';
+  *p++ = ' ';
+  // The layout holds the two amounts in 63 characters.
+  if (p - amounts > 63) p = amounts + 63;
+  char* const grade = p;
+  const std::string_view code =
+      IsValidGrade(e.condition) ? kConditionGrades[e.condition - 1u].code : kBadConditionCode;
+  std::memcpy(p, code.data(), code.size());
+  p += code.size();
+  if (e.quantity >= 2) {
+    *p++ = '(';
+    *p++ = 'x';
+    p = std::to_chars(p, p + 4, unsigned{e.quantity}).ptr;
+    *p++ = ')';
+  }
+  while (p - grade < 9) *p++ = ' ';
+  const std::string_view comment = e.comment.substr(0, 60);
+  std::memcpy(p, comment.data(), comment.size());
+  p += comment.size();
+  if (p - out < 80) std::memset(p, ' ', static_cast<size_t>(80 - (p - out)));
+}
+
+void AppendEntryLine(std::string& line, const EntryView& e, ReportLayout layout) {
+  char cols[kSummaryRoom];
+  SummaryColumns(cols, e);
+  if (layout == ReportLayout::kWhole) {
+    // The summary's columns up to the comment, then the comment whole.
+    line.append(cols, kCommentColumn);
+    line.append(e.comment);
+  } else {
+    line.append(cols, 80);
+  }
 }
 
 struct Totals {
@@ -77,9 +191,18 @@ struct Totals {
   int64_t value = 0;
 };
 
-std::string FiguresColumns(uint32_t copies, int64_t cost, int64_t value) {
-  return " " + Right(std::to_string(copies), 6) + " " + Right(CentsText(cost), 10) + " " +
-         Right(CentsText(value), 10) + " " + Right(CentsText(value - cost), 10);
+void AppendRight(std::string& out, std::string_view text, size_t width) {
+  PadLeft(out, text, width);
+}
+
+void AppendFigures(std::string& out, uint32_t copies, int64_t cost, int64_t value) {
+  char buf[32];
+  out += ' ';
+  AppendRight(out, std::string_view(buf, std::to_chars(buf, buf + sizeof buf, copies).ptr), 6);
+  for (int64_t amount : {cost, value, value - cost}) {
+    out += ' ';
+    AppendRight(out, std::string_view(buf, CentsTo(buf, amount)), 10);
+  }
 }
 
 std::string TitlesText(uint32_t n) { return std::to_string(n) + (n == 1 ? " TITLE" : " TITLES"); }
@@ -87,55 +210,73 @@ std::string TitlesText(uint32_t n) { return std::to_string(n) + (n == 1 ? " TITL
 const std::string kListRule = std::string(kNameWidth, '-') + " ------ " + std::string(10, '-') +
                               " " + std::string(10, '-') + " " + std::string(10, '-');
 
-void TotalsLine(const Totals& t, const LineSink& out) {
-  Emit(out, Left(Cut("COLLECTION TOTALS, " + TitlesText(t.titles), kNameWidth), kNameWidth) +
-                FiguresColumns(t.copies, t.cost, t.value));
+void TotalsLine(const Totals& t, ReportOut& out) {
+  std::string& line = out.text();
+  line += Left(Cut("COLLECTION TOTALS, " + TitlesText(t.titles), kNameWidth), kNameWidth);
+  AppendFigures(line, t.copies, t.cost, t.value);
+  out.EndLine();
 }
 
-std::string SummaryHeading() {
-  return Right("TYPE", 7) + Right("ISSUE", 6) + Right("COST", 10) + "/" + Right("VALUE", 9) + "  " +
-         Left("COND", 9) + "COMMENT";
-}
+const std::string kSummaryHeading = Right("TYPE", 7) + Right("ISSUE", 6) + Right("COST", 10) + "/" +
+                                    Right("VALUE", 9) + "  " + Left("COND", 9) + "COMMENT";
 
-// A title's block: heading, description, entries, the title's figures.
-void TitleBlock(const ReportTitle& title, ReportLayout layout, const LineSink& out) {
-  Emit(out, "TITLE: " + title.name);
-  for (const std::string& line : title.description) {
-    if (!line.empty()) Emit(out, "  " + line);
-  }
-  Emit(out, "");
-  if (title.entries.empty()) {
-    Emit(out, "  (no entries)");
-    return;
-  }
-  Emit(out, SummaryHeading());
+struct TitleSums {
   uint32_t copies = 0;
   int64_t cost = 0;
   int64_t value = 0;
-  std::string line;
-  for (const ReportEntry& e : title.entries) {
-    line.clear();
-    AppendEntryReportLine(line, e, layout);
-    Emit(out, line);
-    copies += e.quantity;
-    cost += Cents(e.quantity * e.cost);
-    value += Cents(e.quantity * e.value);
+};
+
+// A title's block: heading, description, entries, the title's figures.
+TitleSums TitleBlock(const ReportTitle& title, const std::vector<EntryView>& entries,
+                     ReportLayout layout, ReportOut& out) {
+  std::string& text = out.text();
+  text += "TITLE: ";
+  text += title.name;
+  out.EndLine();
+  for (const std::string& line : title.description) {
+    if (line.empty()) continue;
+    text += "  ";
+    text += line;
+    out.EndLine();
   }
-  Emit(out, "");
-  Emit(out, "COPIES: " + std::to_string(copies) + "  COST: " + CentsText(cost) +
-                "  VALUE: " + CentsText(value) + "  GAIN/LOSS: " + CentsText(value - cost));
+  out.Line("");
+  TitleSums sums;
+  if (entries.empty()) {
+    out.Line("  (no entries)");
+    return sums;
+  }
+  out.Line(kSummaryHeading);
+  for (const EntryView& e : entries) {
+    AppendEntryLine(text, e, layout);
+    out.EndLine();
+    sums.copies += e.quantity;
+    sums.cost += Cents(e.quantity * e.cost);
+    sums.value += Cents(e.quantity * e.value);
+  }
+  out.Line("");
+  char buf[32];
+  text += "COPIES: ";
+  text.append(buf, std::to_chars(buf, buf + sizeof buf, sums.copies).ptr);
+  text += "  COST: ";
+  text.append(buf, CentsTo(buf, sums.cost));
+  text += "  VALUE: ";
+  text.append(buf, CentsTo(buf, sums.value));
+  text += "  GAIN/LOSS: ";
+  text.append(buf, CentsTo(buf, sums.value - sums.cost));
+  out.EndLine();
+  return sums;
 }
 
 // Writes pieces separated by ", " on lines that begin with first and then
 // with cont, breaking only between pieces.
 void WrapPieces(const std::string& first, const std::string& cont,
-                const std::vector<std::string>& pieces, const LineSink& out) {
+                const std::vector<std::string>& pieces, ReportOut& out) {
   std::string line = first;
   bool started = false;
   for (size_t i = 0; i < pieces.size(); ++i) {
     const std::string piece = pieces[i] + (i + 1 < pieces.size() ? "," : "");
     if (started && line.size() + 1 + piece.size() > kLineWidth) {
-      Emit(out, line);
+      out.Line(line);
       line = cont;
       started = false;
     }
@@ -143,7 +284,11 @@ void WrapPieces(const std::string& first, const std::string& cont,
     line += piece;
     started = true;
   }
-  Emit(out, line);
+  out.Line(line);
+}
+
+std::string RangePiece(unsigned from, unsigned to) {
+  return from == to ? std::to_string(from) : std::to_string(from) + "-" + std::to_string(to);
 }
 
 std::vector<std::string> RangePieces(std::vector<uint16_t> held) {
@@ -153,18 +298,56 @@ std::vector<std::string> RangePieces(std::vector<uint16_t> held) {
   for (size_t i = 1; i < held.size(); ++i) {
     const unsigned from = held[i - 1] + 1u;
     const unsigned to = held[i] - 1u;
-    if (from > to) continue;
-    pieces.push_back(from == to ? std::to_string(from)
-                                : std::to_string(from) + "-" + std::to_string(to));
+    if (from <= to) pieces.push_back(RangePiece(from, to));
   }
   return pieces;
 }
 
-// Loads the titles one after another into one work title, whose entries
-// keep their room from title to title: a report over the whole collection
-// holds one title's entries at a time.
+// The issue numbers of one type as bits, for the gaps between the lowest
+// and the highest: a bit set per entry and a scan of a few words per title
+// instead of sorting.
+class HeldIssues {
+ public:
+  HeldIssues() : words_(65536 / 64, 0) {}
+  // Appends the ranges missing among keys (all of one type) to pieces.
+  void Gaps(const IssueKey* keys, size_t n, std::vector<std::string>& pieces) {
+    unsigned lo = 65535;
+    unsigned hi = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned issue = keys[i].issueNumber;
+      words_[issue / 64] |= uint64_t{1} << (issue % 64);
+      lo = std::min(lo, issue);
+      hi = std::max(hi, issue);
+    }
+    for (unsigned at = lo; at < hi;) {
+      const unsigned from = Next(at, false);
+      if (from >= hi) break;
+      const unsigned to = Next(from, true);  // hi is held: a held one follows
+      pieces.push_back(RangePiece(from, to - 1));
+      at = to;
+    }
+    std::fill(words_.begin() + lo / 64, words_.begin() + hi / 64 + 1, 0);
+  }
+
+ private:
+  // The first number from `at` on whose bit is `set` (65536 when none).
+  unsigned Next(unsigned at, bool set) const {
+    size_t w = at / 64;
+    uint64_t bits = (set ? words_[w] : ~words_[w]) & (~uint64_t{0} << (at % 64));
+    while (bits == 0) {
+      if (++w == words_.size()) return 65536;
+      bits = set ? words_[w] : ~words_[w];
+    }
+    return static_cast<unsigned>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+  }
+  std::vector<uint64_t> words_;
+};
+
+// Loads the titles one after another into one work title, whose room is
+// kept from title to title: a report over the whole collection holds one
+// title's entries at a time.
 template <class Visit>
-void ForEachLoadedTitle(ReportSource& source, Visit visit) {
+void ForEachTitle(ReportSource& source, Visit visit) {
   ReportTitle work;
   for (ReportTitle& listed : source.Titles()) {
     work.number = listed.number;
@@ -172,51 +355,81 @@ void ForEachLoadedTitle(ReportSource& source, Visit visit) {
     work.copies = listed.copies;
     work.totalCost = listed.totalCost;
     work.totalValue = listed.totalValue;
-    source.LoadEntries(work);
     visit(work);
   }
 }
 
+constexpr std::array<std::string_view, 7> kRoles{
+    "Writer", "Cover artist", "Cover artist", "Penciller", "Penciller", "Inker", "Inker"};
+
+// The roles of the creator slots in `roles`, each named once.
+void AppendRoles(std::string& text, uint8_t roles) {
+  std::string_view last;
+  bool any = false;
+  for (size_t i = 0; i < kRoles.size(); ++i) {
+    if (!(roles & (1u << i)) || kRoles[i] == last) continue;
+    if (any) text += ", ";
+    text += kRoles[i];
+    last = kRoles[i];
+    any = true;
+  }
+}
+
+uint8_t RolesOf(const std::array<uint16_t, 7>& creators, uint16_t creator) {
+  uint8_t roles = 0;
+  if (creator == 0) return roles;
+  for (size_t i = 0; i < creators.size(); ++i)
+    if (creators[i] == creator) roles = static_cast<uint8_t>(roles | (1u << i));
+  return roles;
+}
+
 }  // namespace
+
+uint64_t PackType(std::string_view type) {
+  const size_t n = std::min<size_t>(type.size(), 7);
+  uint64_t packed = n;
+  for (size_t i = 0; i < n; ++i) packed |= uint64_t{static_cast<uint8_t>(type[i])} << (56 - 8 * i);
+  return packed;
+}
+
+std::string_view UnpackType(uint64_t packed, char (&buf)[8]) {
+  const size_t n = std::min<size_t>(packed & 0xff, 7);
+  for (size_t i = 0; i < n; ++i) buf[i] = static_cast<char>(packed >> (56 - 8 * i));
+  return std::string_view(buf, n);
+}
+
+void ReportSource::LoadEntryViews(ReportTitle& title, std::vector<EntryView>& entries) {
+  LoadEntries(title);
+  entries.clear();
+  for (const ReportEntry& e : title.entries) entries.push_back(ViewOf(e));
+}
+
+void ReportSource::LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>& keys) {
+  LoadEntries(title);
+  keys.clear();
+  for (const ReportEntry& e : title.entries) keys.push_back({PackType(e.type), e.issueNumber});
+}
+
+void ReportSource::LoadCredits(ReportTitle& title, uint16_t creator, std::vector<Credit>& credits) {
+  LoadEntries(title);
+  credits.clear();
+  for (const ReportEntry& e : title.entries) {
+    const uint8_t roles = RolesOf(e.creators, creator);
+    if (roles != 0) credits.push_back({PackType(e.type), e.issueNumber, roles});
+  }
+}
+
+void SinkReportOut::LineDone(size_t start) {
+  sink_(std::string_view(text_).substr(start));
+  text_.clear();
+}
 
 std::string FormatMoney(double amount) { return CentsText(Cents(amount)); }
 
 void AppendEntrySummaryLine(std::string& line, const ReportEntry& e) {
-  // The edit routine's layout, built without a format call per field: the
-  // whole-inventory report writes a million of these.
-  const size_t start = line.size();
-  const CountedString<7> type(e.type);
-  std::string_view typeText = type.view();
-  typeText = typeText.substr(0, typeText.find('\0'));  // a text field ends at a NUL
-  PadLeft(line, typeText, 7);
-  char issue[8];
-  PadLeft(line,
-          std::string_view(
-              issue,
-              static_cast<size_t>(
-                  std::to_chars(issue, issue + sizeof issue, unsigned{e.issueNumber}).ptr - issue)),
-          6);
-  // The amounts as the entry stores them.
-  char cost[64];
-  char value[64];
-  const size_t amounts = line.size();
-  PadLeft(line, DollarText(cost, Real48::FromDouble(e.cost).ToDouble()), 10);
-  line += '/';
-  PadLeft(line, DollarText(value, Real48::FromDouble(e.value).ToDouble()), 9);
-  line += "  ";
-  // The layout holds the two amounts in 63 characters.
-  if (line.size() - amounts > 63) line.resize(amounts + 63);
-  const size_t grade = line.size();
-  line += IsValidGrade(e.condition) ? kConditionGrades[e.condition - 1u].code : kBadConditionCode;
-  if (e.quantity >= 2) {
-    char qty[8];
-    line += "(x";
-    line.append(qty, std::to_chars(qty, qty + sizeof qty, unsigned{e.quantity}).ptr);
-    line += ')';
-  }
-  if (line.size() - grade < 9) line.append(9 - (line.size() - grade), ' ');
-  line += CountedString<60>(e.comment).view();
-  line.resize(start + 80, ' ');
+  char cols[kSummaryRoom];
+  SummaryColumns(cols, ViewOf(e));
+  line.append(cols, 80);
 }
 
 std::string EntrySummaryLine(const ReportEntry& e) {
@@ -226,13 +439,7 @@ std::string EntrySummaryLine(const ReportEntry& e) {
 }
 
 void AppendEntryReportLine(std::string& line, const ReportEntry& e, ReportLayout layout) {
-  const size_t start = line.size();
-  AppendEntrySummaryLine(line, e);
-  if (layout == ReportLayout::kWhole) {
-    // The summary's columns up to the comment, then the comment whole.
-    line.resize(start + kCommentColumn);
-    line += e.comment;
-  }
+  AppendEntryLine(line, ViewOf(e), layout);
 }
 
 std::string EntryReportLine(const ReportEntry& e, ReportLayout layout) {
@@ -242,17 +449,8 @@ std::string EntryReportLine(const ReportEntry& e, ReportLayout layout) {
 }
 
 std::string CreatorRoles(const ReportEntry& e, uint16_t creator) {
-  static constexpr std::array<std::string_view, 7> kRoles{
-      "Writer", "Cover artist", "Cover artist", "Penciller", "Penciller", "Inker", "Inker"};
   std::string roles;
-  std::string_view last;
-  if (creator == 0) return roles;
-  for (size_t i = 0; i < e.creators.size(); ++i) {
-    if (e.creators[i] != creator || kRoles[i] == last) continue;
-    if (!roles.empty()) roles += ", ";
-    roles += kRoles[i];
-    last = kRoles[i];
-  }
+  AppendRoles(roles, RolesOf(e.creators, creator));
   return roles;
 }
 
@@ -265,94 +463,151 @@ std::string MissingIssueRanges(std::vector<uint16_t> held) {
   return text;
 }
 
-void TitleListReport(ReportSource& source, const LineSink& out) {
-  Emit(out, "TITLE LIST");
-  Emit(out, "");
-  Emit(out, Left("TITLE", kNameWidth) + " " + Right("COPIES", 6) + " " + Right("COST", 10) + " " +
-                Right("VALUE", 10) + " " + Right("GAIN/LOSS", 10));
-  Emit(out, kListRule);
+void TitleListReport(ReportSource& source, ReportOut& out) {
+  out.Line("TITLE LIST");
+  out.Line("");
+  out.Line(Left("TITLE", kNameWidth) + " " + Right("COPIES", 6) + " " + Right("COST", 10) + " " +
+           Right("VALUE", 10) + " " + Right("GAIN/LOSS", 10));
+  out.Line(kListRule);
   Totals t;
   for (const ReportTitle& title : source.Titles()) {
     const int64_t cost = Cents(title.totalCost);
     const int64_t value = Cents(title.totalValue);
-    Emit(out, Left(title.name, kNameWidth) + FiguresColumns(title.copies, cost, value));
+    std::string& line = out.text();
+    line += Left(title.name, kNameWidth);
+    AppendFigures(line, title.copies, cost, value);
+    out.EndLine();
     ++t.titles;
     t.copies += title.copies;
     t.cost += cost;
     t.value += value;
   }
-  Emit(out, kListRule);
+  out.Line(kListRule);
   TotalsLine(t, out);
+}
+
+void TitleListReport(ReportSource& source, const LineSink& out) {
+  SinkReportOut o(out);
+  TitleListReport(source, o);
+}
+
+void TitleEntriesReport(const ReportTitle& title, ReportOut& out, ReportLayout layout) {
+  std::vector<EntryView> entries;
+  for (const ReportEntry& e : title.entries) entries.push_back(ViewOf(e));
+  TitleBlock(title, entries, layout, out);
 }
 
 void TitleEntriesReport(const ReportTitle& title, const LineSink& out, ReportLayout layout) {
-  TitleBlock(title, layout, out);
+  SinkReportOut o(out);
+  TitleEntriesReport(title, o, layout);
 }
 
-void InventoryReport(ReportSource& source, const LineSink& out, ReportLayout layout) {
-  Emit(out, "INVENTORY");
-  Emit(out, "");
+void InventoryReport(ReportSource& source, ReportOut& out, ReportLayout layout) {
+  out.Line("INVENTORY");
+  out.Line("");
   Totals t;
-  ForEachLoadedTitle(source, [&](const ReportTitle& title) {
-    TitleBlock(title, layout, out);
-    Emit(out, "");
+  std::vector<EntryView> entries;
+  ForEachTitle(source, [&](ReportTitle& title) {
+    source.LoadEntryViews(title, entries);
+    const TitleSums sums = TitleBlock(title, entries, layout, out);
+    out.Line("");
     ++t.titles;
-    for (const ReportEntry& e : title.entries) {
-      t.copies += e.quantity;
-      t.cost += Cents(e.quantity * e.cost);
-      t.value += Cents(e.quantity * e.value);
-    }
+    t.copies += sums.copies;
+    t.cost += sums.cost;
+    t.value += sums.value;
   });
-  Emit(out, Left("", kNameWidth) + " " + Right("COPIES", 6) + " " + Right("COST", 10) + " " +
-                Right("VALUE", 10) + " " + Right("GAIN/LOSS", 10));
+  out.Line(Left("", kNameWidth) + " " + Right("COPIES", 6) + " " + Right("COST", 10) + " " +
+           Right("VALUE", 10) + " " + Right("GAIN/LOSS", 10));
   TotalsLine(t, out);
 }
 
-void MissingIssuesReport(ReportSource& source, const LineSink& out) {
-  Emit(out, "MISSING ISSUES");
-  Emit(out, "");
+void InventoryReport(ReportSource& source, const LineSink& out, ReportLayout layout) {
+  SinkReportOut o(out);
+  InventoryReport(source, o, layout);
+}
+
+void MissingIssuesReport(ReportSource& source, ReportOut& out) {
+  out.Line("MISSING ISSUES");
+  out.Line("");
   bool any = false;
-  ForEachLoadedTitle(source, [&](const ReportTitle& title) {
-    bool named = false;
+  std::vector<IssueKey> keys;
+  std::vector<std::string> pieces;
+  HeldIssues held;
+  ForEachTitle(source, [&](ReportTitle& title) {
+    source.LoadIssueKeys(title, keys);
+    if (keys.empty()) return;
     // Grouped by type, types in display order (byte-wise): a list loaded
     // from a chain out of display order can hold one type in several runs.
-    std::map<std::string, std::vector<uint16_t>> types;
-    for (const ReportEntry& e : title.entries) types[e.type].push_back(e.issueNumber);
-    for (auto& [type, held] : types) {
-      const std::vector<std::string> pieces = RangePieces(std::move(held));
-      if (pieces.empty()) continue;
-      if (!named) Emit(out, title.name);
-      named = any = true;
-      const std::string label = type.empty() ? std::string(kNoTypeLabel) : Cut(type, 7);
-      WrapPieces("  " + Left(label, 7) + " ", std::string(10, ' '), pieces, out);
+    const uint64_t first = keys[0].type;
+    if (!std::all_of(keys.begin(), keys.end(), [&](const IssueKey& k) { return k.type == first; }))
+      std::sort(keys.begin(), keys.end(), [](const IssueKey& a, const IssueKey& b) {
+        return a.type != b.type ? a.type < b.type : a.issueNumber < b.issueNumber;
+      });
+    bool named = false;
+    for (size_t from = 0; from < keys.size();) {
+      size_t to = from + 1;
+      while (to < keys.size() && keys[to].type == keys[from].type) ++to;
+      pieces.clear();
+      held.Gaps(keys.data() + from, to - from, pieces);
+      if (!pieces.empty()) {
+        if (!named) out.Line(title.name);
+        named = any = true;
+        char buf[8];
+        const std::string_view type = UnpackType(keys[from].type, buf);
+        const std::string label = type.empty() ? std::string(kNoTypeLabel) : std::string(type);
+        WrapPieces("  " + Left(label, 7) + " ", std::string(10, ' '), pieces, out);
+      }
+      from = to;
     }
-    if (named) Emit(out, "");
+    if (named) out.Line("");
   });
-  if (!any) Emit(out, "No issues are missing.");
+  if (!any) out.Line("No issues are missing.");
+}
+
+void MissingIssuesReport(ReportSource& source, const LineSink& out) {
+  SinkReportOut o(out);
+  MissingIssuesReport(source, o);
+}
+
+void CreatorReport(ReportSource& source, uint16_t creator, std::string_view creatorName,
+                   ReportOut& out) {
+  out.Line("CREATOR: " + std::string(creatorName));
+  out.Line("");
+  uint32_t count = 0;
+  std::vector<Credit> credits;
+  ForEachTitle(source, [&](ReportTitle& title) {
+    if (creator == 0) return;  // no entry credits "no creator"
+    source.LoadCredits(title, creator, credits);
+    if (credits.empty()) return;
+    out.Line(title.name);
+    std::string& text = out.text();
+    for (const Credit& c : credits) {
+      char buf[8];
+      PadLeft(text, UnpackType(c.type, buf), 9);
+      char digits[8];
+      PadLeft(
+          text,
+          std::string_view(
+              digits, std::to_chars(digits, digits + sizeof digits, unsigned{c.issueNumber}).ptr),
+          6);
+      text += "  ";
+      AppendRoles(text, c.roles);
+      out.EndLine();
+      ++count;
+    }
+    out.Line("");
+  });
+  if (count == 0) {
+    out.Line("No entries credit this creator.");
+  } else {
+    out.Line(std::to_string(count) + (count == 1 ? " ENTRY" : " ENTRIES"));
+  }
 }
 
 void CreatorReport(ReportSource& source, uint16_t creator, std::string_view creatorName,
                    const LineSink& out) {
-  Emit(out, "CREATOR: " + std::string(creatorName));
-  Emit(out, "");
-  uint32_t count = 0;
-  ForEachLoadedTitle(source, [&](const ReportTitle& title) {
-    bool named = false;
-    for (const ReportEntry& e : title.entries) {
-      const std::string roles = CreatorRoles(e, creator);
-      if (roles.empty()) continue;
-      if (!named) Emit(out, title.name);
-      named = true;
-      Emit(out, Right(Cut(e.type, 7), 9) + Right(std::to_string(e.issueNumber), 6) + "  " + roles);
-      ++count;
-    }
-    if (named) Emit(out, "");
-  });
-  if (count == 0) {
-    Emit(out, "No entries credit this creator.");
-  } else {
-    Emit(out, std::to_string(count) + (count == 1 ? " ENTRY" : " ENTRIES"));
-  }
+  SinkReportOut o(out);
+  CreatorReport(source, creator, creatorName, o);
 }
 
 }  // namespace norva

@@ -38,8 +38,43 @@ struct ReportTitle {
   std::vector<ReportEntry> entries;
 };
 
+// One entry as the whole-inventory report reads it: the entry's texts as
+// views, valid until the source loads the next title. cost and value hold
+// what the entry stores (a double that is no stored amount shows as the
+// amount it would be stored as).
+struct EntryView {
+  std::string_view type;
+  uint16_t issueNumber = 0;
+  double cost = 0;
+  double value = 0;
+  uint8_t condition = 0;
+  uint8_t quantity = 0;
+  std::string_view comment;
+};
+
+// A type and issue number held, the type packed so that comparing keys
+// compares types byte-wise, a prefix first: its characters from the top
+// byte down, zeroes behind them, its length in the lowest byte.
+struct IssueKey {
+  uint64_t type = 0;
+  uint16_t issueNumber = 0;
+};
+uint64_t PackType(std::string_view type);  // at most 7 characters
+std::string_view UnpackType(uint64_t packed, char (&buf)[8]);
+
+// An entry crediting a creator: its type, issue and roles (bit i set when
+// creator slot i names the creator, slots as in ReportEntry::creators).
+struct Credit {
+  uint64_t type = 0;
+  uint16_t issueNumber = 0;
+  uint8_t roles = 0;
+};
+
 // Where the generators get their titles: the directory order, one title at
 // a time, so that a report over a large inventory never holds every entry.
+// The Load... calls other than LoadEntries give what each report needs of
+// a title; by default they are taken from LoadEntries, and a source that
+// reads them faster straight from its files gives the same.
 class ReportSource {
  public:
   virtual ~ReportSource() = default;
@@ -47,9 +82,50 @@ class ReportSource {
   virtual std::vector<ReportTitle> Titles() = 0;
   // Fills the description and the entries of a title returned by Titles().
   virtual void LoadEntries(ReportTitle& title) = 0;
+  // The description into title, and the entries in display order.
+  virtual void LoadEntryViews(ReportTitle& title, std::vector<EntryView>& entries);
+  // The type and issue number of every entry, in any order.
+  virtual void LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>& keys);
+  // The entries crediting creator (not 0), in display order.
+  virtual void LoadCredits(ReportTitle& title, uint16_t creator, std::vector<Credit>& credits);
 };
 
 using LineSink = std::function<void(std::string_view line)>;
+
+// Where a report's lines go. A generator builds each line at the end of
+// text() and ends it with EndLine(), which drops its trailing blanks and
+// hands it on: to a line sink, or, for a file, into a large buffer of DOS
+// text written in big pieces.
+class ReportOut {
+ public:
+  virtual ~ReportOut() = default;
+  std::string& text() { return text_; }
+  void EndLine() {
+    while (text_.size() > lineStart_ && text_.back() == ' ') text_.pop_back();
+    LineDone(lineStart_);
+  }
+  void Line(std::string_view line) {
+    text_.append(line);
+    EndLine();
+  }
+
+ protected:
+  // The line from `start` to the end of text() is complete; the next one
+  // starts at lineStart_ afterwards.
+  virtual void LineDone(size_t start) = 0;
+  std::string text_;
+  size_t lineStart_ = 0;
+};
+
+// Lines handed one by one to a sink.
+class SinkReportOut : public ReportOut {
+ public:
+  explicit SinkReportOut(const LineSink& sink) : sink_(sink) {}
+
+ private:
+  void LineDone(size_t start) override;
+  const LineSink& sink_;
+};
 
 // Money with two decimals, rounded to the cent; "-" before a loss.
 std::string FormatMoney(double amount);
@@ -77,23 +153,29 @@ std::string MissingIssueRanges(std::vector<uint16_t> held);
 // The title list with copies, cost, value and gain or loss per title and
 // the collection totals.
 void TitleListReport(ReportSource& source, const LineSink& out);
+void TitleListReport(ReportSource& source, ReportOut& out);
 
 // One title's entries in summary-line form, with its description.
 void TitleEntriesReport(const ReportTitle& title, const LineSink& out,
                         ReportLayout layout = ReportLayout::kScreen);
+void TitleEntriesReport(const ReportTitle& title, ReportOut& out, ReportLayout layout);
 
 // Every title with its entries, then the collection totals.
 void InventoryReport(ReportSource& source, const LineSink& out,
                      ReportLayout layout = ReportLayout::kScreen);
+void InventoryReport(ReportSource& source, ReportOut& out, ReportLayout layout);
 
 // For each title, the gaps in its issue numbers per type; issues without a
 // type are listed under kNoTypeLabel.
 inline constexpr std::string_view kNoTypeLabel = "(none)";
 void MissingIssuesReport(ReportSource& source, const LineSink& out);
+void MissingIssuesReport(ReportSource& source, ReportOut& out);
 
 // Every entry that credits the creator, title by title, with the role.
 // creatorName is the name as shown to the user.
 void CreatorReport(ReportSource& source, uint16_t creator, std::string_view creatorName,
                    const LineSink& out);
+void CreatorReport(ReportSource& source, uint16_t creator, std::string_view creatorName,
+                   ReportOut& out);
 
 }  // namespace norva

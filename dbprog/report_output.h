@@ -17,18 +17,18 @@ class Screen;
 class Help;
 class PrinterPorts;
 
-// A DOS text file (CR LF after every line) written through a buffer; every
-// failure raises RuntimeError naming displayName. The lines go to a new file
-// beside the target, which replaces the target only when complete, so a
-// failed report leaves an existing file as it was.
-class ReportFileWriter {
+// A DOS text file (CR LF after every line) written through a buffer in
+// large pieces; every failure raises RuntimeError naming displayName. The
+// lines go to a new file beside the target, which replaces the target only
+// when complete, so a failed report leaves an existing file as it was.
+class ReportFileWriter : public ReportOut {
  public:
   ReportFileWriter(FileSystem& fs, std::string hostPath, std::string displayName);
   ~ReportFileWriter();
   ReportFileWriter(const ReportFileWriter&) = delete;
   ReportFileWriter& operator=(const ReportFileWriter&) = delete;
 
-  void Line(std::string_view line);
+  using ReportOut::Line;
   // Writes what is buffered, closes and puts the file in place; errors are
   // raised here.
   void Close();
@@ -37,13 +37,13 @@ class ReportFileWriter {
   }
 
  private:
+  void LineDone(size_t start) override;
   void Drain();
   FileSystem& fs_;
   std::string hostPath_;
   std::string tempPath_;
   std::string displayName_;
   std::unique_ptr<RandomFile> file_;
-  std::string buffer_;
   uint64_t offset_ = 0;
 };
 

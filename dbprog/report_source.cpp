@@ -1,8 +1,53 @@
 #include "dbprog/report_source.h"
 
+#include <algorithm>
+
 #include "store/records.h"
 
 namespace norva {
+namespace {
+
+// The fields of a stored issue record the reports read in place.
+constexpr size_t kIssueAt = 10;
+constexpr size_t kCostAt = 12;
+constexpr size_t kValueAt = 18;
+constexpr size_t kConditionAt = 24;
+constexpr size_t kQuantityAt = 25;
+constexpr size_t kCommentAt = 26;
+constexpr size_t kCreatorsAt = 87;
+
+// PackType of the record's type, from its length byte and 7 characters.
+uint64_t PackStoredType(const uint8_t* p) {
+  const unsigned n = p[2] < 7 ? p[2] : 7;
+  const uint64_t raw = GetU32(p + 2) | (uint64_t{GetU32(p + 6)} << 32);
+  const uint64_t chars = __builtin_bswap64(raw) << 8;
+  const uint64_t keep = n == 0 ? 0 : ~uint64_t{0} << (64 - 8 * n);
+  return (chars & keep) | n;
+}
+
+// NormaliseCondition, in line.
+uint8_t StoredCondition(uint8_t c) {
+  if (c <= 14) return c;
+  return c >= 65 && c <= 78 ? static_cast<uint8_t>(c - 64) : 0;
+}
+
+EntryView ViewOfRecord(const uint8_t* p, bool full) {
+  EntryView v;
+  v.type = std::string_view(reinterpret_cast<const char*>(p + 3), p[2] < 7 ? p[2] : 7);
+  v.issueNumber = GetU16(p + kIssueAt);
+  v.cost = Real48ValueAt(p + kCostAt);
+  v.value = Real48ValueAt(p + kValueAt);
+  v.condition = StoredCondition(p[kConditionAt]);
+  v.quantity = p[kQuantityAt];
+  if (full) {
+    const uint8_t n = p[kCommentAt];
+    v.comment =
+        std::string_view(reinterpret_cast<const char*>(p + kCommentAt + 1), n < 60 ? n : 60);
+  }
+  return v;
+}
+
+}  // namespace
 
 void ToReportEntry(const IssueEntry& entry, ReportEntry& r) {
   r.type.assign(entry.type.view());
@@ -21,16 +66,82 @@ ReportEntry ToReportEntry(const IssueEntry& entry) {
   return r;
 }
 
+// What the chains of one title hand on: the display-order key of each
+// record (type, issue, condition), and the record's bytes where a report
+// shows more than the key.
+struct StoreReportSource::Taken {
+  struct Key {
+    uint64_t type = 0;
+    uint32_t rest = 0;  // issue number << 8 | condition
+    uint32_t at = 0;    // the record's place among those taken from its file
+    bool operator==(const Key& o) const { return type == o.type && rest == o.rest; }
+    bool operator<(const Key& o) const { return type != o.type ? type < o.type : rest < o.rest; }
+  };
+  std::vector<Key> shorts;
+  std::vector<Key> fulls;
+  std::vector<uint8_t> shortBytes;
+  std::vector<uint8_t> fullBytes;
+  bool keepBytes = false;
+  uint16_t creator = 0;  // when not 0, the roles of each full record
+  std::vector<uint8_t> roles;
+  bool anyRole = false;
+  bool shortsRising = true;
+  bool fullsRising = true;
+
+  void Reset(bool bytes, uint16_t credited) {
+    keepBytes = bytes;
+    creator = credited;
+    Restart();
+  }
+  void Restart() {
+    shorts.clear();
+    fulls.clear();
+    shortBytes.clear();
+    fullBytes.clear();
+    roles.clear();
+    anyRole = false;
+    shortsRising = fullsRising = true;
+  }
+  static Key KeyOf(const uint8_t* p, size_t at) {
+    return Key{PackStoredType(p),
+               static_cast<uint32_t>(GetU16(p + kIssueAt)) << 8 | StoredCondition(p[kConditionAt]),
+               static_cast<uint32_t>(at)};
+  }
+  void Short(const uint8_t* p) {
+    const Key k = KeyOf(p, shorts.size());
+    if (!shorts.empty() && !(shorts.back() < k)) shortsRising = false;
+    shorts.push_back(k);
+    if (keepBytes) shortBytes.insert(shortBytes.end(), p, p + IssueShortRecord::kSize);
+  }
+  void Full(const uint8_t* p) {
+    const Key k = KeyOf(p, fulls.size());
+    if (!fulls.empty() && !(fulls.back() < k)) fullsRising = false;
+    fulls.push_back(k);
+    if (keepBytes) fullBytes.insert(fullBytes.end(), p, p + IssueFullRecord::kSize);
+    if (creator != 0) {
+      uint8_t r = 0;
+      for (size_t i = 0; i < kCreatorSlots; ++i)
+        if (GetU16(p + kCreatorsAt + 2 * i) == creator) r = static_cast<uint8_t>(r | (1u << i));
+      roles.push_back(r);
+      anyRole = anyRole || r != 0;
+    }
+  }
+};
+
 StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirectory& directory,
                                      bool keepEqualEntriesApart)
-    : files_(files), reader_(files, keepEqualEntriesApart) {
+    : files_(files), taken_(std::make_unique<Taken>()), reader_(files, keepEqualEntriesApart) {
   for (const TitleRecord& t : directory) {
     if (t.name.empty() || t.titleNumber == 0) continue;
     // The first title of a number, as the store's lookups find it.
-    byNumber_.emplace(t.titleNumber, titles_.size());
+    if (byNumber_.size() <= t.titleNumber) byNumber_.resize(t.titleNumber + size_t{1}, 0);
+    if (byNumber_[t.titleNumber] == 0)
+      byNumber_[t.titleNumber] = static_cast<uint32_t>(titles_.size() + 1);
     titles_.push_back(t);
   }
 }
+
+StoreReportSource::~StoreReportSource() = default;
 
 std::vector<ReportTitle> StoreReportSource::Titles() {
   std::vector<uint16_t> numbers;
@@ -52,21 +163,120 @@ std::vector<ReportTitle> StoreReportSource::Titles() {
   return titles;
 }
 
-void StoreReportSource::LoadEntries(ReportTitle& title) {
+const TitleRecord& StoreReportSource::Heads(uint16_t number) {
   // The heads of the first title of the number, as the store's lookups
   // find them; a number not in the directory has the heads a load starts
   // with.
-  TitleRecord heads;
-  heads.titleNumber = title.number;
-  const auto it = byNumber_.find(title.number);
-  if (it != byNumber_.end()) heads = titles_[it->second];
-  reader_.Load(heads);
+  if (number < byNumber_.size() && byNumber_[number] != 0) return titles_[byNumber_[number] - 1];
+  noTitle_ = TitleRecord{};
+  noTitle_.titleNumber = number;
+  return noTitle_;
+}
+
+void StoreReportSource::LoadDescription(const TitleRecord& heads, ReportTitle& title) {
+  title.description.clear();
+  if (heads.firstLine < 0) return;  // no lines: all blank
+  for (const auto& line : reader_.Description(heads)) title.description.push_back(line.str());
+}
+
+void StoreReportSource::LoadEntries(ReportTitle& title) {
+  reader_.Load(Heads(title.number));
   title.description.clear();
   for (const auto& line : reader_.description()) title.description.push_back(line.str());
   const std::vector<IssueEntry>& entries = reader_.entries();
   // Kept capacity: the entries' strings are reused from title to title.
   title.entries.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) ToReportEntry(entries[i], title.entries[i]);
+}
+
+bool StoreReportSource::InKeyOrder() {
+  Taken& t = *taken_;
+  // A load keeps short records that rise as they come, and puts each full
+  // one where its key belongs; with no two keys alike nothing merges, and
+  // the entries stand in key order. Anything else takes the load's own
+  // steps.
+  if (!t.shortsRising) return false;
+  if (!t.fullsRising) {
+    std::sort(t.fulls.begin(), t.fulls.end());
+    if (std::adjacent_find(t.fulls.begin(), t.fulls.end()) != t.fulls.end()) return false;
+  }
+  for (size_t i = 0, j = 0; i < t.shorts.size() && j < t.fulls.size();) {
+    if (t.shorts[i] == t.fulls[j]) return false;
+    if (t.shorts[i] < t.fulls[j]) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return true;
+}
+
+void StoreReportSource::LoadEntryViews(ReportTitle& title, std::vector<EntryView>& entries) {
+  const TitleRecord& heads = Heads(title.number);
+  LoadDescription(heads, title);
+  entries.clear();
+  taken_->Reset(true, 0);
+  reader_.Records(heads, *taken_);
+  if (!InKeyOrder()) {
+    reader_.Load(heads);
+    for (const IssueEntry& e : reader_.entries()) {
+      entries.push_back(EntryView{e.type.view(), e.issueNumber, e.cost.ToDouble(),
+                                  e.value.ToDouble(), e.condition, e.quantity, e.comment.view()});
+    }
+    return;
+  }
+  const Taken& t = *taken_;
+  entries.reserve(t.shorts.size() + t.fulls.size());
+  size_t i = 0;
+  size_t j = 0;
+  while (i < t.shorts.size() || j < t.fulls.size()) {
+    if (j == t.fulls.size() || (i < t.shorts.size() && t.shorts[i] < t.fulls[j])) {
+      entries.push_back(ViewOfRecord(
+          t.shortBytes.data() + size_t{t.shorts[i++].at} * IssueShortRecord::kSize, false));
+    } else {
+      entries.push_back(ViewOfRecord(
+          t.fullBytes.data() + size_t{t.fulls[j++].at} * IssueFullRecord::kSize, true));
+    }
+  }
+}
+
+void StoreReportSource::LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>& keys) {
+  // Merging equal entries and their order leave the issues held as they
+  // are: the records taken give them.
+  struct Keys {
+    std::vector<IssueKey>& keys;
+    void Short(const uint8_t* p) { keys.push_back({PackStoredType(p), GetU16(p + kIssueAt)}); }
+    void Full(const uint8_t* p) { Short(p); }
+    void Restart() { keys.clear(); }
+  } to{keys};
+  keys.clear();
+  reader_.Records(Heads(title.number), to);
+}
+
+void StoreReportSource::LoadCredits(ReportTitle& title, uint16_t creator,
+                                    std::vector<Credit>& credits) {
+  credits.clear();
+  const TitleRecord& heads = Heads(title.number);
+  Taken& t = *taken_;
+  t.Reset(false, creator);
+  reader_.Records(heads, t);
+  // Only full records name creators: a title without one crediting the
+  // creator has no entry that does, however its entries merge.
+  if (!t.anyRole) return;
+  if (InKeyOrder()) {
+    for (const Taken::Key& k : t.fulls) {
+      if (t.roles[k.at] != 0)
+        credits.push_back({k.type, static_cast<uint16_t>(k.rest >> 8), t.roles[k.at]});
+    }
+    return;
+  }
+  reader_.Load(heads);
+  for (const IssueEntry& e : reader_.entries()) {
+    uint8_t roles = 0;
+    for (size_t i = 0; i < kCreatorSlots; ++i)
+      if (e.creators[i] == creator) roles = static_cast<uint8_t>(roles | (1u << i));
+    if (roles != 0) credits.push_back({PackType(e.type.view()), e.issueNumber, roles});
+  }
 }
 
 }  // namespace norva

@@ -3,7 +3,7 @@
 // on request as the store loads a title.
 #pragma once
 
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "dbprog/report_lines.h"
@@ -27,14 +27,29 @@ class StoreReportSource : public ReportSource {
   // listed as the edit routine lists them.
   StoreReportSource(const DataFiles& files, const TitleDirectory& directory,
                     bool keepEqualEntriesApart);
+  ~StoreReportSource() override;
 
   std::vector<ReportTitle> Titles() override;
   void LoadEntries(ReportTitle& title) override;
+  // Straight from the file blocks; where the chains are out of display
+  // order or hold equal entries, from what LoadEntries loads.
+  void LoadEntryViews(ReportTitle& title, std::vector<EntryView>& entries) override;
+  void LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>& keys) override;
+  void LoadCredits(ReportTitle& title, uint16_t creator, std::vector<Credit>& credits) override;
 
  private:
+  struct Taken;
+  const TitleRecord& Heads(uint16_t number);
+  void LoadDescription(const TitleRecord& heads, ReportTitle& title);
+  // Whether the records taken stand in display order when sorted by key
+  // (the order LoadEntries gives them then); sorts the full ones.
+  bool InKeyOrder();
   const DataFiles& files_;
   std::vector<TitleRecord> titles_;  // named titles in directory order
-  std::unordered_map<uint16_t, size_t> byNumber_;
+  // By title number, the first title of the number (+1; 0 for none).
+  std::vector<uint32_t> byNumber_;
+  TitleRecord noTitle_;
+  std::unique_ptr<Taken> taken_;
   // Loads titles apart from the program's title being processed, keeping
   // the files open across the titles of one report.
   CollectionReader reader_;

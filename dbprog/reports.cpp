@@ -24,7 +24,7 @@
 namespace norva {
 namespace {
 
-using Generator = std::function<void(const LineSink&, ReportLayout)>;
+using Generator = std::function<void(ReportOut&, ReportLayout)>;
 
 // The report mode holds the target chosen last: 'S' screen, 'P' printer,
 // 'F' file. The edit routine sets 'S'.
@@ -98,7 +98,9 @@ std::optional<ReportFileTarget> AskFile(DbProgram& prog) {
 
 std::vector<std::string> CollectLines(const Generator& generate, ReportLayout layout) {
   std::vector<std::string> lines;
-  generate([&](std::string_view line) { lines.emplace_back(line); }, layout);
+  const LineSink sink = [&](std::string_view line) { lines.emplace_back(line); };
+  SinkReportOut out(sink);
+  generate(out, layout);
   return lines;
 }
 
@@ -119,7 +121,7 @@ void Deliver(DbProgram& prog, HelpTopicNumber topicNumber, std::string_view head
     if (!file) return;
     Working(screen);
     ReportFileWriter writer(prog.fs, file->hostPath, file->hostPath);
-    generate(writer.Sink(), ReportLayout::kWhole);
+    generate(writer, ReportLayout::kWhole);
     writer.Close();
     std::string where = file->hostPath;
     if (where.size() > 50) where = "..." + where.substr(where.size() - 47);
@@ -202,7 +204,7 @@ void ReportMenu(DbProgram& prog) {
     switch (item) {
       case 1:
         Deliver(prog, kTopicReportTitleList, "TITLE LIST",
-                [&](const LineSink& out, ReportLayout) { TitleListReport(source, out); });
+                [&](ReportOut& out, ReportLayout) { TitleListReport(source, out); });
         break;
       case 2: {
         HelpTopicScope topic(prog.help, kTopicReportTitleEntries);
@@ -213,30 +215,26 @@ void ReportMenu(DbProgram& prog) {
           if (t.number == number) title = std::move(t);
         }
         source.LoadEntries(title);
-        Deliver(prog, kTopicReportTitleEntries, "TITLE ENTRIES",
-                [&](const LineSink& out, ReportLayout layout) {
-                  TitleEntriesReport(title, out, layout);
-                });
+        Deliver(
+            prog, kTopicReportTitleEntries, "TITLE ENTRIES",
+            [&](ReportOut& out, ReportLayout layout) { TitleEntriesReport(title, out, layout); });
         break;
       }
       case 3:
         Deliver(prog, kTopicReportInventory, "INVENTORY",
-                [&](const LineSink& out, ReportLayout layout) {
-                  InventoryReport(source, out, layout);
-                });
+                [&](ReportOut& out, ReportLayout layout) { InventoryReport(source, out, layout); });
         break;
       case 4:
         Deliver(prog, kTopicReportMissingIssues, "MISSING ISSUES",
-                [&](const LineSink& out, ReportLayout) { MissingIssuesReport(source, out); });
+                [&](ReportOut& out, ReportLayout) { MissingIssuesReport(source, out); });
         break;
       case 5: {
         HelpTopicScope topic(prog.help, kTopicReportCreator);
         const uint16_t creator = PickReportCreator(prog);
         if (creator == 0) break;
         const std::string name = CreatorDisplayName(prog.creators, creator).str();
-        Deliver(
-            prog, kTopicReportCreator, "CREATOR'S ENTRIES",
-            [&](const LineSink& out, ReportLayout) { CreatorReport(source, creator, name, out); });
+        Deliver(prog, kTopicReportCreator, "CREATOR'S ENTRIES",
+                [&](ReportOut& out, ReportLayout) { CreatorReport(source, creator, name, out); });
         break;
       }
       default:

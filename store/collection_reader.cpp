@@ -4,6 +4,7 @@
 
 #include "store/data_record_file.h"
 #include "store/issue_list.h"
+#include "store/runtime_error.h"
 
 namespace norva {
 
@@ -54,6 +55,60 @@ void SizeBlocks(RecordFile& file, size_t blockBytes) {
 }  // namespace
 
 CollectionReader::~CollectionReader() = default;
+
+void RecordBlocks::Attach(RecordFile& file, size_t blockBytes) {
+  file_ = &file;
+  count_ = file.count();
+  size_ = file.recordSize();
+  shift_ = 0;
+  while ((uint64_t{2} << shift_) * size_ <= blockBytes) ++shift_;
+  mask_ = (uint64_t{1} << shift_) - 1;
+  table_.assign(static_cast<size_t>((count_ >> shift_) + 1), nullptr);
+  for (Slot& s : slots_) s.used = false;
+  nextSlot_ = 0;
+}
+
+const uint8_t* RecordBlocks::Load(uint64_t block) {
+  Slot& s = slots_[nextSlot_];
+  nextSlot_ = (nextSlot_ + 1) % kSlots;
+  if (s.used) table_[s.block] = nullptr;
+  s.used = false;
+  const uint64_t first = block << shift_;
+  const uint64_t n = std::min<uint64_t>(mask_ + 1, count_ - first);
+  s.bytes.resize(static_cast<size_t>(n * size_));
+  file_->ReadRecords(first, n, s.bytes.data());
+  s.block = block;
+  s.used = true;
+  table_[block] = s.bytes.data();
+  return s.bytes.data();
+}
+
+void RecordBlocks::FailOutside() const {
+  throw RuntimeError(kErrReadPastEnd, "read " + file_->displayName());
+}
+
+void CollectionReader::OpenBlocks() {
+  if (!short_) Open();
+  // Blocks of about 256 KB: a few cover the parts of a file that the
+  // titles of one stretch of the directory reach.
+  constexpr size_t kBlockBytes = 256 * 1024;
+  shortBlocks_ = std::make_unique<RecordBlocks>();
+  shortBlocks_->Attach(*short_->file, kBlockBytes);
+  fullBlocks_ = std::make_unique<RecordBlocks>();
+  fullBlocks_->Attach(*full_->file, kBlockBytes);
+}
+
+const DescriptionLines& CollectionReader::Description(const TitleRecord& title) {
+  for (auto& l : description_) l = CountedString<60>();
+  if (title.titleNumber == 0 || title.firstLine < 0) return description_;
+  if (!title3_) {
+    title3_ = NewDataRecordFile<TitleDescriptionLine>(files_, kTitle3File);
+    title3_->OpenOrCreate(BlankImage<TitleDescriptionLine>().data(), 1, OpenMode::kRead);
+    SizeBlocks(*title3_, blockBytes_);
+  }
+  ReadDescriptionLines(*title3_, title.titleNumber, title.firstLine, description_);
+  return description_;
+}
 
 void CollectionReader::Open() {
   short_ = std::make_unique<Chain>(NewDataRecordFile<IssueShortRecord>(files_, kMain1File));

@@ -5,16 +5,64 @@
 // reading of the files and its memory does not grow with the collection.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "store/dos_path.h"
+#include "store/le_fields.h"
 #include "store/record_file.h"
 #include "store/records.h"
 #include "store/title_directory.h"
 
 namespace norva {
+
+// The records of one file for a walk along chains: blocks of 2^shift
+// records read whole and found through a table, so that a record costs a
+// shift and a load, however the chains jump between the blocks held.
+class RecordBlocks {
+ public:
+  RecordBlocks() = default;
+  RecordBlocks(const RecordBlocks&) = delete;
+  RecordBlocks& operator=(const RecordBlocks&) = delete;
+  // Reads `file` (open) in blocks of about blockBytes; count() is taken now.
+  void Attach(RecordFile& file, size_t blockBytes);
+  uint64_t count() const { return count_; }
+  size_t recordSize() const { return size_; }
+  // Record n < count() in place, valid while fewer than kSlots other blocks
+  // are read.
+  const uint8_t* At(uint64_t n) {
+    const uint8_t* b = table_[n >> shift_];
+    if (b == nullptr) b = Load(n >> shift_);
+    return b + (n & mask_) * size_;
+  }
+  [[noreturn]] void FailOutside() const;  // the error a link outside the file gives
+
+ private:
+  static constexpr size_t kSlots = 12;
+  const uint8_t* Load(uint64_t block);
+  struct Slot {
+    std::vector<uint8_t> bytes;
+    uint64_t block = 0;
+    bool used = false;
+  };
+  RecordFile* file_ = nullptr;
+  uint64_t count_ = 0;
+  size_t size_ = 1;
+  unsigned shift_ = 0;
+  uint64_t mask_ = 0;
+  std::vector<const uint8_t*> table_;
+  std::array<Slot, kSlots> slots_;
+  size_t nextSlot_ = 0;  // blocks are replaced oldest first
+};
+
+// Whether a stored record's type is the deleted mark.
+inline bool IsDeletedRecord(const uint8_t* p) {
+  static constexpr uint8_t kMark[7] = {'*', 'D', 'E', 'L', 'E', 'T', 'E'};
+  return p[2] >= 7 && std::memcmp(p + 3, kMark, 7) == 0;  // a longer length reads as 7
+}
 
 class CollectionReader {
  public:
@@ -35,9 +83,27 @@ class CollectionReader {
   const std::vector<IssueEntry>& entries() const { return entries_; }
   const DescriptionLines& description() const { return description_; }
 
+  // The records the chains of `title` hand a load, straight from the file
+  // blocks, in chain order and without decoding: to.Short(p) for each taken
+  // record of MAIN_1.NRV, then to.Full(p) for MAIN_2.NRV (p valid during the
+  // call). A chain walked without a check for loops that runs longer than
+  // such chains do is walked again with the check, after to.Restart() has
+  // dropped what it was handed. Errors as Load's.
+  template <class To>
+  void Records(const TitleRecord& title, To& to);
+  // The description lines Load gives for `title`.
+  const DescriptionLines& Description(const TitleRecord& title);
+
  private:
   struct Chain;
   void Open();
+  void OpenBlocks();
+  // One chain walked as Records does; false when it ran past `limit` records.
+  template <class Take>
+  static bool QuickWalk(RecordBlocks& b, int32_t head, uint16_t t, uint64_t limit, Take take);
+  // The same with the check for loops, as Load walks.
+  template <class Take>
+  void CarefulWalk(RecordBlocks& b, int32_t head, uint16_t t, Take take);
   void Insert(const IssueEntry& e, bool append);
   const DataFiles& files_;
   bool keepEqualEntriesApart_;
@@ -48,6 +114,67 @@ class CollectionReader {
   std::vector<IssueEntry> entries_;
   bool inKeyOrder_ = true;  // entries_ ascending by type, issue, condition
   DescriptionLines description_{};
+  std::unique_ptr<RecordBlocks> shortBlocks_;
+  std::unique_ptr<RecordBlocks> fullBlocks_;
+  std::vector<uint64_t> visitedBits_;  // for careful walks, cleared after each
+  std::vector<uint64_t> walked_;
 };
+
+template <class Take>
+bool CollectionReader::QuickWalk(RecordBlocks& b, int32_t head, uint16_t t, uint64_t limit,
+                                 Take take) {
+  const uint64_t count = b.count();
+  uint64_t steps = 0;
+  for (int32_t rec = head; rec != -1;) {
+    // A negative number other than -1 lies outside the file too.
+    const uint64_t n = static_cast<uint32_t>(rec);
+    if (n >= count) b.FailOutside();
+    if (++steps > limit) return false;
+    const uint8_t* p = b.At(n);
+    if (GetU16(p) == t && !IsDeletedRecord(p)) take(p);
+    rec = GetI32(p + b.recordSize() - 4);
+  }
+  return true;
+}
+
+template <class Take>
+void CollectionReader::CarefulWalk(RecordBlocks& b, int32_t head, uint16_t t, Take take) {
+  const uint64_t count = b.count();
+  visitedBits_.resize((count + 63) / 64);
+  for (int32_t rec = head; rec != -1;) {
+    const uint64_t n = static_cast<uint32_t>(rec);
+    if (n >= count) b.FailOutside();
+    uint64_t& word = visitedBits_[n / 64];
+    const uint64_t bit = uint64_t{1} << (n % 64);
+    if (word & bit) break;  // the chain leads back into itself: it ends here
+    word |= bit;
+    walked_.push_back(n);
+    const uint8_t* p = b.At(n);
+    if (GetU16(p) == t && !IsDeletedRecord(p)) take(p);
+    rec = GetI32(p + b.recordSize() - 4);
+  }
+  for (uint64_t n : walked_) visitedBits_[n / 64] = 0;
+  walked_.clear();
+}
+
+template <class To>
+void CollectionReader::Records(const TitleRecord& title, To& to) {
+  // Longer chains than this are walked with the loop check from the start:
+  // a loop then costs its records, not the limit.
+  constexpr uint64_t kQuickLimit = 1 << 16;
+  const uint16_t t = title.titleNumber;
+  if (t == 0) return;
+  if (!shortBlocks_) OpenBlocks();
+  auto takeShort = [&to](const uint8_t* p) { to.Short(p); };
+  auto takeFull = [&to](const uint8_t* p) { to.Full(p); };
+  const bool quick =
+      (title.firstShort == -1 ||
+       QuickWalk(*shortBlocks_, title.firstShort, t, kQuickLimit, takeShort)) &&
+      (title.firstFull == -1 || QuickWalk(*fullBlocks_, title.firstFull, t, kQuickLimit, takeFull));
+  if (quick) return;
+  to.Restart();
+  if (title.firstShort != -1) CarefulWalk(*shortBlocks_, title.firstShort, t, takeShort);
+  if (title.firstFull != -1) CarefulWalk(*fullBlocks_, title.firstFull, t, takeFull);
+}
 
 }  // namespace norva

@@ -226,7 +226,7 @@ void BM_CheckListing(benchmark::State& state) {
   state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-using Report = std::function<void(ReportSource&, const LineSink&)>;
+using Report = std::function<void(ReportSource&, ReportOut&)>;
 
 void ReportToFile(benchmark::State& state, const Report& report) {
   Collection& c = TheCollection();
@@ -234,7 +234,7 @@ void ReportToFile(benchmark::State& state, const Report& report) {
   auto op = [&] {
     StoreReportSource source(*c.files, c.inv.directory, false);
     ReportFileWriter writer(*PosixFileSystem(), out, out);
-    report(source, writer.Sink());
+    report(source, writer);
     writer.Close();
   };
   op();
@@ -247,16 +247,14 @@ void ReportToFile(benchmark::State& state, const Report& report) {
 }
 
 void BM_InventoryReport(benchmark::State& state) {
-  ReportToFile(state, [](ReportSource& s, const LineSink& o) {
-    InventoryReport(s, o, ReportLayout::kWhole);
-  });
+  ReportToFile(state,
+               [](ReportSource& s, ReportOut& o) { InventoryReport(s, o, ReportLayout::kWhole); });
 }
 void BM_MissingIssuesReport(benchmark::State& state) {
-  ReportToFile(state, [](ReportSource& s, const LineSink& o) { MissingIssuesReport(s, o); });
+  ReportToFile(state, [](ReportSource& s, ReportOut& o) { MissingIssuesReport(s, o); });
 }
 void BM_CreatorReport(benchmark::State& state) {
-  ReportToFile(state,
-               [](ReportSource& s, const LineSink& o) { CreatorReport(s, kCreator, "X", o); });
+  ReportToFile(state, [](ReportSource& s, ReportOut& o) { CreatorReport(s, kCreator, "X", o); });
 }
 
 // One title loaded and written back unchanged, so the files stay the same;

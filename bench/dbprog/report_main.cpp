@@ -29,11 +29,11 @@ int main(int argc, char** argv) {
     norva::StoreReportSource source(files, inv.directory, false);
     norva::ReportFileWriter writer(fs, out, out);
     if (kind == "inventory") {
-      norva::InventoryReport(source, writer.Sink(), norva::ReportLayout::kWhole);
+      norva::InventoryReport(source, writer, norva::ReportLayout::kWhole);
     } else if (kind == "missing") {
-      norva::MissingIssuesReport(source, writer.Sink());
+      norva::MissingIssuesReport(source, writer);
     } else if (kind == "creator") {
-      norva::CreatorReport(source, creator, "CREATOR", writer.Sink());
+      norva::CreatorReport(source, creator, "CREATOR", writer);
     } else {
       std::cerr << "unknown report " << kind << "\n";
       return 2;
