@@ -46,6 +46,17 @@ void ReportFileWriter::LineDone(size_t) {
   lineStart_ = text_.size();
 }
 
+void ReportFileWriter::Write(std::string_view text) {
+  if (text_.size() + text.size() <= kFileBufferSize) {
+    text_.append(text);
+    lineStart_ = text_.size();
+    return;
+  }
+  Drain();
+  CheckIo(file_->WriteAt(offset_, text.data(), text.size()), "write " + displayName_);
+  offset_ += text.size();
+}
+
 void ReportFileWriter::Drain() {
   lineStart_ = 0;
   if (text_.empty()) return;

@@ -4,8 +4,13 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "startup/condition_grades.h"
 #include "store/records.h"
@@ -189,6 +194,12 @@ struct Totals {
   uint32_t copies = 0;
   int64_t cost = 0;
   int64_t value = 0;
+  void Add(const Totals& o) {
+    titles += o.titles;
+    copies += o.copies;
+    cost += o.cost;
+    value += o.value;
+  }
 };
 
 void AppendRight(std::string& out, std::string_view text, size_t width) {
@@ -343,19 +354,151 @@ class HeldIssues {
   std::vector<uint64_t> words_;
 };
 
-// Loads the titles one after another into one work title, whose room is
-// kept from title to title: a report over the whole collection holds one
-// title's entries at a time.
-template <class Visit>
-void ForEachTitle(ReportSource& source, Visit visit) {
-  ReportTitle work;
-  for (ReportTitle& listed : source.Titles()) {
+// A chunk of a report's text worked out on another thread, each line with
+// the ending the report's out gives it.
+class ChunkOut : public ReportOut {
+ public:
+  explicit ChunkOut(std::string_view ending) : ending_(ending) {}
+  void Clear() {
+    text_.clear();
+    lineStart_ = 0;
+  }
+
+ private:
+  void LineDone(size_t) override {
+    text_ += ending_;
+    lineStart_ = text_.size();
+  }
+  std::string_view ending_;
+};
+
+// Where two threads share a report, the titles go in chunks alternately to
+// each; a report whose lines are few per entry takes two chunks (halves),
+// so that each thread reads only its part of the files.
+constexpr size_t kSmallChunks = 0;  // two halves
+constexpr size_t kInventoryChunkTitles = 1024;
+// The most text the second thread holds before it waits for it to be taken.
+constexpr size_t kHeldText = size_t{4} << 20;
+constexpr size_t kPieceText = size_t{1} << 20;
+
+// Visits the titles in directory order, loading them one after another
+// into one work title, whose room is kept from title to title: a report
+// over the whole collection holds one title's entries at a time.
+// visitor(source, title, out, acc) writes a title's lines and adds to acc;
+// make() gives a visitor with room of its own for each thread. Where the
+// out takes whole text and the source forks, every other chunk of titles
+// goes to a second thread, whose text and sums are taken in order.
+template <class Acc, class Make>
+void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTitles, Make make) {
+  std::vector<ReportTitle> titles = source.Titles();
+  auto load = [&titles](size_t i, ReportTitle& work) {
+    ReportTitle& listed = titles[i];
     work.number = listed.number;
     work.name = std::move(listed.name);
     work.copies = listed.copies;
     work.totalCost = listed.totalCost;
     work.totalValue = listed.totalValue;
-    visit(work);
+  };
+  if (chunkTitles == kSmallChunks) chunkTitles = (titles.size() + 1) / 2;
+  const size_t chunks = chunkTitles == 0 ? 0 : (titles.size() + chunkTitles - 1) / chunkTitles;
+  std::unique_ptr<ReportSource> other;
+  // Too few titles are not worth a thread.
+  if (chunks >= 2 && titles.size() >= 2 * kInventoryChunkTitles && !out.Ending().empty())
+    other = source.Fork();
+  auto visitor = make();
+  ReportTitle work;
+  if (!other) {
+    for (size_t i = 0; i < titles.size(); ++i) {
+      load(i, work);
+      visitor(source, work, out, acc);
+    }
+    return;
+  }
+  // The second thread's text in pieces, each chunk's last one with the
+  // chunk's sums or the error that ended it.
+  struct Piece {
+    std::string text;
+    bool chunkEnd = false;
+    Acc acc{};
+    std::exception_ptr error;
+  };
+  std::deque<Piece> pieces;
+  size_t heldBytes = 0;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stop = false;
+  std::thread helper([&] {
+    auto own = make();
+    ReportTitle w;
+    ChunkOut text(out.Ending());
+    auto hand = [&](Piece piece) {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return stop || heldBytes < kHeldText; });
+      if (stop) return false;
+      heldBytes += piece.text.size();
+      pieces.push_back(std::move(piece));
+      changed.notify_all();
+      return true;
+    };
+    for (size_t c = 1; c < chunks; c += 2) {
+      Piece end;
+      end.chunkEnd = true;
+      try {
+        const size_t to = std::min(titles.size(), (c + 1) * chunkTitles);
+        for (size_t i = c * chunkTitles; i < to; ++i) {
+          load(i, w);
+          own(*other, w, text, end.acc);
+          if (text.text().size() >= kPieceText) {
+            Piece piece;
+            piece.text = std::move(text.text());
+            text.Clear();
+            if (!hand(std::move(piece))) return;
+          }
+        }
+      } catch (...) {
+        end.error = std::current_exception();
+      }
+      end.text = std::move(text.text());
+      text.Clear();
+      const bool failed = end.error != nullptr;
+      if (!hand(std::move(end)) || failed) return;
+    }
+  });
+  struct Join {
+    std::function<void()> done;
+    ~Join() { done(); }
+  } join{[&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    helper.join();
+  }};
+  for (size_t c = 0; c < chunks; ++c) {
+    if (c % 2 == 0) {
+      const size_t to = std::min(titles.size(), (c + 1) * chunkTitles);
+      for (size_t i = c * chunkTitles; i < to; ++i) {
+        load(i, work);
+        visitor(source, work, out, acc);
+      }
+      continue;
+    }
+    for (bool chunkEnd = false; !chunkEnd;) {
+      Piece piece;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return !pieces.empty(); });
+        piece = std::move(pieces.front());
+        pieces.pop_front();
+        heldBytes -= piece.text.size();
+      }
+      changed.notify_all();
+      out.Write(piece.text);
+      if (piece.error) std::rethrow_exception(piece.error);
+      chunkEnd = piece.chunkEnd;
+      if (chunkEnd) acc.Add(piece.acc);
+    }
   }
 }
 
@@ -506,16 +649,20 @@ void InventoryReport(ReportSource& source, ReportOut& out, ReportLayout layout) 
   out.Line("INVENTORY");
   out.Line("");
   Totals t;
-  std::vector<EntryView> entries;
-  ForEachTitle(source, [&](ReportTitle& title) {
-    source.LoadEntryViews(title, entries);
-    const TitleSums sums = TitleBlock(title, entries, layout, out);
-    out.Line("");
-    ++t.titles;
-    t.copies += sums.copies;
-    t.cost += sums.cost;
-    t.value += sums.value;
-  });
+  struct Visitor {
+    ReportLayout layout;
+    std::vector<EntryView> entries;
+    void operator()(ReportSource& s, ReportTitle& title, ReportOut& o, Totals& sum) {
+      s.LoadEntryViews(title, entries);
+      const TitleSums sums = TitleBlock(title, entries, layout, o);
+      o.Line("");
+      ++sum.titles;
+      sum.copies += sums.copies;
+      sum.cost += sums.cost;
+      sum.value += sums.value;
+    }
+  };
+  ForEachTitle(source, out, t, kInventoryChunkTitles, [layout] { return Visitor{layout, {}}; });
   out.Line(Left("", kNameWidth) + " " + Right("COPIES", 6) + " " + Right("COST", 10) + " " +
            Right("VALUE", 10) + " " + Right("GAIN/LOSS", 10));
   TotalsLine(t, out);
@@ -529,39 +676,46 @@ void InventoryReport(ReportSource& source, const LineSink& out, ReportLayout lay
 void MissingIssuesReport(ReportSource& source, ReportOut& out) {
   out.Line("MISSING ISSUES");
   out.Line("");
-  bool any = false;
-  std::vector<IssueKey> keys;
-  std::vector<std::string> pieces;
-  HeldIssues held;
-  ForEachTitle(source, [&](ReportTitle& title) {
-    source.LoadIssueKeys(title, keys);
-    if (keys.empty()) return;
-    // Grouped by type, types in display order (byte-wise): a list loaded
-    // from a chain out of display order can hold one type in several runs.
-    const uint64_t first = keys[0].type;
-    if (!std::all_of(keys.begin(), keys.end(), [&](const IssueKey& k) { return k.type == first; }))
-      std::sort(keys.begin(), keys.end(), [](const IssueKey& a, const IssueKey& b) {
-        return a.type != b.type ? a.type < b.type : a.issueNumber < b.issueNumber;
-      });
-    bool named = false;
-    for (size_t from = 0; from < keys.size();) {
-      size_t to = from + 1;
-      while (to < keys.size() && keys[to].type == keys[from].type) ++to;
-      pieces.clear();
-      held.Gaps(keys.data() + from, to - from, pieces);
-      if (!pieces.empty()) {
-        if (!named) out.Line(title.name);
-        named = any = true;
-        char buf[8];
-        const std::string_view type = UnpackType(keys[from].type, buf);
-        const std::string label = type.empty() ? std::string(kNoTypeLabel) : std::string(type);
-        WrapPieces("  " + Left(label, 7) + " ", std::string(10, ' '), pieces, out);
+  struct Any {
+    bool any = false;
+    void Add(const Any& o) { any = any || o.any; }
+  } found;
+  struct Visitor {
+    std::vector<IssueKey> keys;
+    std::vector<std::string> pieces;
+    HeldIssues held;
+    void operator()(ReportSource& s, ReportTitle& title, ReportOut& o, Any& found) {
+      s.LoadIssueKeys(title, keys);
+      if (keys.empty()) return;
+      // Grouped by type, types in display order (byte-wise): a list loaded
+      // from a chain out of display order can hold one type in several runs.
+      const uint64_t first = keys[0].type;
+      if (!std::all_of(keys.begin(), keys.end(),
+                       [&](const IssueKey& k) { return k.type == first; }))
+        std::sort(keys.begin(), keys.end(), [](const IssueKey& a, const IssueKey& b) {
+          return a.type != b.type ? a.type < b.type : a.issueNumber < b.issueNumber;
+        });
+      bool named = false;
+      for (size_t from = 0; from < keys.size();) {
+        size_t to = from + 1;
+        while (to < keys.size() && keys[to].type == keys[from].type) ++to;
+        pieces.clear();
+        held.Gaps(keys.data() + from, to - from, pieces);
+        if (!pieces.empty()) {
+          if (!named) o.Line(title.name);
+          named = found.any = true;
+          char buf[8];
+          const std::string_view type = UnpackType(keys[from].type, buf);
+          const std::string label = type.empty() ? std::string(kNoTypeLabel) : std::string(type);
+          WrapPieces("  " + Left(label, 7) + " ", std::string(10, ' '), pieces, o);
+        }
+        from = to;
       }
-      from = to;
+      if (named) o.Line("");
     }
-    if (named) out.Line("");
-  });
-  if (!any) out.Line("No issues are missing.");
+  };
+  ForEachTitle(source, out, found, kSmallChunks, [] { return Visitor{}; });
+  if (!found.any) out.Line("No issues are missing.");
 }
 
 void MissingIssuesReport(ReportSource& source, const LineSink& out) {
@@ -573,34 +727,43 @@ void CreatorReport(ReportSource& source, uint16_t creator, std::string_view crea
                    ReportOut& out) {
   out.Line("CREATOR: " + std::string(creatorName));
   out.Line("");
-  uint32_t count = 0;
-  std::vector<Credit> credits;
-  ForEachTitle(source, [&](ReportTitle& title) {
-    if (creator == 0) return;  // no entry credits "no creator"
-    source.LoadCredits(title, creator, credits);
-    if (credits.empty()) return;
-    out.Line(title.name);
-    std::string& text = out.text();
-    for (const Credit& c : credits) {
-      char buf[8];
-      PadLeft(text, UnpackType(c.type, buf), 9);
-      char digits[8];
-      PadLeft(
-          text,
-          std::string_view(
-              digits, std::to_chars(digits, digits + sizeof digits, unsigned{c.issueNumber}).ptr),
-          6);
-      text += "  ";
-      AppendRoles(text, c.roles);
-      out.EndLine();
-      ++count;
+  struct Count {
+    uint32_t n = 0;
+    void Add(const Count& o) { n += o.n; }
+  } count;
+  struct Visitor {
+    uint16_t creator;
+    std::vector<Credit> credits;
+    void operator()(ReportSource& s, ReportTitle& title, ReportOut& o, Count& count) {
+      if (creator == 0) return;  // no entry credits "no creator"
+      s.LoadCredits(title, creator, credits);
+      if (credits.empty()) return;
+      o.Line(title.name);
+      std::string& text = o.text();
+      for (const Credit& c : credits) {
+        char buf[8];
+        PadLeft(text, UnpackType(c.type, buf), 9);
+        char digits[8];
+        PadLeft(text,
+                std::string_view(
+                    digits,
+                    static_cast<size_t>(
+                        std::to_chars(digits, digits + sizeof digits, unsigned{c.issueNumber}).ptr -
+                        digits)),
+                6);
+        text += "  ";
+        AppendRoles(text, c.roles);
+        o.EndLine();
+        ++count.n;
+      }
+      o.Line("");
     }
-    out.Line("");
-  });
-  if (count == 0) {
+  };
+  ForEachTitle(source, out, count, kSmallChunks, [creator] { return Visitor{creator, {}}; });
+  if (count.n == 0) {
     out.Line("No entries credit this creator.");
   } else {
-    out.Line(std::to_string(count) + (count == 1 ? " ENTRY" : " ENTRIES"));
+    out.Line(std::to_string(count.n) + (count.n == 1 ? " ENTRY" : " ENTRIES"));
   }
 }
 

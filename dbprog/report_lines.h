@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,9 @@ class ReportSource {
   virtual void LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>& keys);
   // The entries crediting creator (not 0), in display order.
   virtual void LoadCredits(ReportTitle& title, uint16_t creator, std::vector<Credit>& credits);
+  // Another source of the same titles, for loading some of them on another
+  // thread; none by default.
+  virtual std::unique_ptr<ReportSource> Fork() { return nullptr; }
 };
 
 using LineSink = std::function<void(std::string_view line)>;
@@ -108,6 +112,12 @@ class ReportOut {
     text_.append(line);
     EndLine();
   }
+  // Where the out takes text of whole lines at once (Write), the ending it
+  // puts behind each line; empty where it takes lines one by one. A long
+  // report with such an out has another thread work out some of its lines.
+  virtual std::string_view Ending() const { return {}; }
+  // Whole lines, each with Ending() behind it, between two lines.
+  virtual void Write(std::string_view text) { static_cast<void>(text); }
 
  protected:
   // The line from `start` to the end of text() is complete; the next one

@@ -29,6 +29,8 @@ class ReportFileWriter : public ReportOut {
   ReportFileWriter& operator=(const ReportFileWriter&) = delete;
 
   using ReportOut::Line;
+  std::string_view Ending() const override { return "\r\n"; }
+  void Write(std::string_view text) override;
   // Writes what is buffered, closes and puts the file in place; errors are
   // raised here.
   void Close();

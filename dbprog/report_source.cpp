@@ -17,7 +17,7 @@ constexpr size_t kCommentAt = 26;
 constexpr size_t kCreatorsAt = 87;
 
 // PackType of the record's type, from its length byte and 7 characters.
-uint64_t PackStoredType(const uint8_t* p) {
+[[gnu::always_inline]] inline uint64_t PackStoredType(const uint8_t* p) {
   const unsigned n = p[2] < 7 ? p[2] : 7;
   const uint64_t raw = GetU32(p + 2) | (uint64_t{GetU32(p + 6)} << 32);
   const uint64_t chars = __builtin_bswap64(raw) << 8;
@@ -26,7 +26,7 @@ uint64_t PackStoredType(const uint8_t* p) {
 }
 
 // NormaliseCondition, in line.
-uint8_t StoredCondition(uint8_t c) {
+[[gnu::always_inline]] inline uint8_t StoredCondition(uint8_t c) {
   if (c <= 14) return c;
   return c >= 65 && c <= 78 ? static_cast<uint8_t>(c - 64) : 0;
 }
@@ -130,7 +130,10 @@ struct StoreReportSource::Taken {
 
 StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirectory& directory,
                                      bool keepEqualEntriesApart)
-    : files_(files), taken_(std::make_unique<Taken>()), reader_(files, keepEqualEntriesApart) {
+    : files_(files),
+      keepEqualEntriesApart_(keepEqualEntriesApart),
+      taken_(std::make_unique<Taken>()),
+      reader_(files, keepEqualEntriesApart) {
   for (const TitleRecord& t : directory) {
     if (t.name.empty() || t.titleNumber == 0) continue;
     // The first title of a number, as the store's lookups find it.
@@ -141,7 +144,23 @@ StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirector
   }
 }
 
+StoreReportSource::StoreReportSource(const StoreReportSource& from, bool keepEqualEntriesApart)
+    : files_(from.files_),
+      keepEqualEntriesApart_(keepEqualEntriesApart),
+      titles_(from.titles_),
+      byNumber_(from.byNumber_),
+      taken_(std::make_unique<Taken>()),
+      reader_(from.files_, keepEqualEntriesApart) {}
+
 StoreReportSource::~StoreReportSource() = default;
+
+std::unique_ptr<ReportSource> StoreReportSource::Fork() {
+  std::unique_ptr<StoreReportSource> other(new StoreReportSource(*this, keepEqualEntriesApart_));
+  const bool descriptions = std::any_of(titles_.begin(), titles_.end(),
+                                        [](const TitleRecord& t) { return t.firstLine >= 0; });
+  other->reader_.OpenForRecords(descriptions);
+  return other;
+}
 
 std::vector<ReportTitle> StoreReportSource::Titles() {
   std::vector<uint16_t> numbers;
@@ -245,8 +264,10 @@ void StoreReportSource::LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>&
   // are: the records taken give them.
   struct Keys {
     std::vector<IssueKey>& keys;
-    void Short(const uint8_t* p) { keys.push_back({PackStoredType(p), GetU16(p + kIssueAt)}); }
-    void Full(const uint8_t* p) { Short(p); }
+    [[gnu::always_inline]] void Short(const uint8_t* p) {
+      keys.push_back({PackStoredType(p), GetU16(p + kIssueAt)});
+    }
+    [[gnu::always_inline]] void Full(const uint8_t* p) { Short(p); }
     void Restart() { keys.clear(); }
   } to{keys};
   keys.clear();

@@ -36,8 +36,11 @@ class StoreReportSource : public ReportSource {
   void LoadEntryViews(ReportTitle& title, std::vector<EntryView>& entries) override;
   void LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>& keys) override;
   void LoadCredits(ReportTitle& title, uint16_t creator, std::vector<Credit>& credits) override;
+  // The same titles with files of their own, opened here.
+  std::unique_ptr<ReportSource> Fork() override;
 
  private:
+  StoreReportSource(const StoreReportSource& from, bool keepEqualEntriesApart);
   struct Taken;
   const TitleRecord& Heads(uint16_t number);
   void LoadDescription(const TitleRecord& heads, ReportTitle& title);
@@ -45,6 +48,7 @@ class StoreReportSource : public ReportSource {
   // (the order LoadEntries gives them then); sorts the full ones.
   bool InKeyOrder();
   const DataFiles& files_;
+  bool keepEqualEntriesApart_;
   std::vector<TitleRecord> titles_;  // named titles in directory order
   // By title number, the first title of the number (+1; 0 for none).
   std::vector<uint32_t> byNumber_;

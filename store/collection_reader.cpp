@@ -1,6 +1,10 @@
 #include "store/collection_reader.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "store/data_record_file.h"
 #include "store/issue_list.h"
@@ -56,6 +60,14 @@ void SizeBlocks(RecordFile& file, size_t blockBytes) {
 
 CollectionReader::~CollectionReader() = default;
 
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+}  // namespace
+
+RecordBlocks::~RecordBlocks() { std::free(arena_); }
+
 void RecordBlocks::Attach(RecordFile& file, size_t blockBytes) {
   file_ = &file;
   count_ = file.count();
@@ -64,7 +76,20 @@ void RecordBlocks::Attach(RecordFile& file, size_t blockBytes) {
   while ((uint64_t{2} << shift_) * size_ <= blockBytes) ++shift_;
   mask_ = (uint64_t{1} << shift_) - 1;
   table_.assign(static_cast<size_t>((count_ >> shift_) + 1), nullptr);
-  for (Slot& s : slots_) s.used = false;
+  // A small file needs no more than its own size per slot.
+  const auto slotBytes =
+      static_cast<size_t>(std::min<uint64_t>(mask_ + 1, std::max<uint64_t>(count_, 1)) * size_);
+  std::free(arena_);
+  const size_t arenaBytes = kSlots * slotBytes;
+  if (arenaBytes >= kHugePage) {
+    const size_t rounded = (arenaBytes + kHugePage - 1) / kHugePage * kHugePage;
+    arena_ = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded));
+    if (arena_ != nullptr) madvise(arena_, rounded, MADV_HUGEPAGE);  // advice: may be ignored
+  } else {
+    arena_ = static_cast<uint8_t*>(std::malloc(arenaBytes));
+  }
+  if (arena_ == nullptr) throw std::bad_alloc();
+  for (size_t i = 0; i < kSlots; ++i) slots_[i] = Slot{arena_ + i * slotBytes, 0, false};
   nextSlot_ = 0;
 }
 
@@ -75,12 +100,11 @@ const uint8_t* RecordBlocks::Load(uint64_t block) {
   s.used = false;
   const uint64_t first = block << shift_;
   const uint64_t n = std::min<uint64_t>(mask_ + 1, count_ - first);
-  s.bytes.resize(static_cast<size_t>(n * size_));
-  file_->ReadRecords(first, n, s.bytes.data());
+  file_->ReadRecords(first, n, s.bytes);
   s.block = block;
   s.used = true;
-  table_[block] = s.bytes.data();
-  return s.bytes.data();
+  table_[block] = s.bytes;
+  return s.bytes;
 }
 
 void RecordBlocks::FailOutside() const {
@@ -98,14 +122,22 @@ void CollectionReader::OpenBlocks() {
   fullBlocks_->Attach(*full_->file, kBlockBytes);
 }
 
+void CollectionReader::OpenTitle3() {
+  if (title3_) return;
+  title3_ = NewDataRecordFile<TitleDescriptionLine>(files_, kTitle3File);
+  title3_->OpenOrCreate(BlankImage<TitleDescriptionLine>().data(), 1, OpenMode::kRead);
+  SizeBlocks(*title3_, blockBytes_);
+}
+
+void CollectionReader::OpenForRecords(bool descriptions) {
+  if (!shortBlocks_) OpenBlocks();
+  if (descriptions) OpenTitle3();
+}
+
 const DescriptionLines& CollectionReader::Description(const TitleRecord& title) {
   for (auto& l : description_) l = CountedString<60>();
   if (title.titleNumber == 0 || title.firstLine < 0) return description_;
-  if (!title3_) {
-    title3_ = NewDataRecordFile<TitleDescriptionLine>(files_, kTitle3File);
-    title3_->OpenOrCreate(BlankImage<TitleDescriptionLine>().data(), 1, OpenMode::kRead);
-    SizeBlocks(*title3_, blockBytes_);
-  }
+  OpenTitle3();
   ReadDescriptionLines(*title3_, title.titleNumber, title.firstLine, description_);
   return description_;
 }
@@ -159,11 +191,7 @@ void CollectionReader::Load(const TitleRecord& title) {
   if (t == 0) return;  // number 0 marks free records: no title owns them
   if (!short_) Open();
   if (title.firstLine >= 0) {
-    if (!title3_) {
-      title3_ = NewDataRecordFile<TitleDescriptionLine>(files_, kTitle3File);
-      title3_->OpenOrCreate(BlankImage<TitleDescriptionLine>().data(), 1, OpenMode::kRead);
-      SizeBlocks(*title3_, blockBytes_);
-    }
+    OpenTitle3();
     ReadDescriptionLines(*title3_, t, title.firstLine, description_);
   }
   if (title.firstShort != -1) {

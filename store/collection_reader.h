@@ -25,6 +25,7 @@ namespace norva {
 class RecordBlocks {
  public:
   RecordBlocks() = default;
+  ~RecordBlocks();
   RecordBlocks(const RecordBlocks&) = delete;
   RecordBlocks& operator=(const RecordBlocks&) = delete;
   // Reads `file` (open) in blocks of about blockBytes; count() is taken now.
@@ -40,14 +41,23 @@ class RecordBlocks {
   }
   [[noreturn]] void FailOutside() const;  // the error a link outside the file gives
 
- private:
-  static constexpr size_t kSlots = 12;
+  // The table as a walk keeps it at hand: a block's records start at
+  // table()[n >> shift()] once Load(n >> shift()) has read them.
+  const uint8_t* const* table() const { return table_.data(); }
+  unsigned shift() const { return shift_; }
+  uint64_t mask() const { return mask_; }
   const uint8_t* Load(uint64_t block);
+
+ private:
+  static constexpr size_t kSlots = 8;
   struct Slot {
-    std::vector<uint8_t> bytes;
+    uint8_t* bytes = nullptr;  // in arena_
     uint64_t block = 0;
     bool used = false;
   };
+  // The slots' room in one piece, on huge pages where it fills them: a
+  // report then pays a few page faults for its blocks, not one per page.
+  uint8_t* arena_ = nullptr;
   RecordFile* file_ = nullptr;
   uint64_t count_ = 0;
   size_t size_ = 1;
@@ -93,17 +103,30 @@ class CollectionReader {
   void Records(const TitleRecord& title, To& to);
   // The description lines Load gives for `title`.
   const DescriptionLines& Description(const TitleRecord& title);
+  // Opens now the files that Records (and, with descriptions, Description)
+  // open at their first call, so that another thread may go on reading.
+  void OpenForRecords(bool descriptions);
 
  private:
   struct Chain;
   void Open();
   void OpenBlocks();
+  void OpenTitle3();
   // One chain walked as Records does; false when it ran past `limit` records.
-  template <class Take>
-  static bool QuickWalk(RecordBlocks& b, int32_t head, uint16_t t, uint64_t limit, Take take);
+  // Hands each record taken to to.Full(p) (kFull) or to.Short(p).
+  template <size_t kRecordSize, bool kFull, class To>
+  static bool QuickWalk(RecordBlocks& b, int32_t head, uint16_t t, uint64_t limit, To& to);
   // The same with the check for loops, as Load walks.
-  template <class Take>
-  void CarefulWalk(RecordBlocks& b, int32_t head, uint16_t t, Take take);
+  template <bool kFull, class To>
+  void CarefulWalk(RecordBlocks& b, int32_t head, uint16_t t, To& to);
+  template <bool kFull, class To>
+  static void Take(To& to, const uint8_t* p) {
+    if constexpr (kFull) {
+      to.Full(p);
+    } else {
+      to.Short(p);
+    }
+  }
   void Insert(const IssueEntry& e, bool append);
   const DataFiles& files_;
   bool keepEqualEntriesApart_;
@@ -120,25 +143,43 @@ class CollectionReader {
   std::vector<uint64_t> walked_;
 };
 
-template <class Take>
+template <size_t kRecordSize, bool kFull, class To>
 bool CollectionReader::QuickWalk(RecordBlocks& b, int32_t head, uint16_t t, uint64_t limit,
-                                 Take take) {
+                                 To& to) {
+  if (head == -1) return true;
   const uint64_t count = b.count();
-  uint64_t steps = 0;
-  for (int32_t rec = head; rec != -1;) {
-    // A negative number other than -1 lies outside the file too.
-    const uint64_t n = static_cast<uint32_t>(rec);
-    if (n >= count) b.FailOutside();
-    if (++steps > limit) return false;
-    const uint8_t* p = b.At(n);
-    if (GetU16(p) == t && !IsDeletedRecord(p)) take(p);
-    rec = GetI32(p + b.recordSize() - 4);
+  const uint8_t* const* table = b.table();
+  const unsigned shift = b.shift();
+  const uint64_t mask = b.mask();
+  // A negative number other than -1 lies outside the file too.
+  uint64_t n = static_cast<uint32_t>(head);
+  if (n >= count) b.FailOutside();
+  const uint8_t* block = table[n >> shift];
+  if (block == nullptr) block = b.Load(n >> shift);
+  const uint8_t* p = block + (n & mask) * kRecordSize;
+  for (uint64_t steps = 1;; ++steps) {
+    if (steps > limit) return false;
+    if (GetU16(p) == t && !IsDeletedRecord(p)) Take<kFull>(to, p);
+    const int32_t next = GetI32(p + kRecordSize - 4);
+    if (next == -1) return true;
+    const uint64_t m = static_cast<uint32_t>(next);
+    if (m >= count) b.FailOutside();
+    // Chains mostly run on to the next record: the step then needs no
+    // lookup, and the next record's address does not wait for this one's
+    // link to be read.
+    if (__builtin_expect(m == n + 1 && (m & mask) != 0, 1)) {
+      p += kRecordSize;
+    } else {
+      const uint8_t* at = table[m >> shift];
+      if (at == nullptr) at = b.Load(m >> shift);
+      p = at + (m & mask) * kRecordSize;
+    }
+    n = m;
   }
-  return true;
 }
 
-template <class Take>
-void CollectionReader::CarefulWalk(RecordBlocks& b, int32_t head, uint16_t t, Take take) {
+template <bool kFull, class To>
+void CollectionReader::CarefulWalk(RecordBlocks& b, int32_t head, uint16_t t, To& to) {
   const uint64_t count = b.count();
   visitedBits_.resize((count + 63) / 64);
   for (int32_t rec = head; rec != -1;) {
@@ -150,7 +191,7 @@ void CollectionReader::CarefulWalk(RecordBlocks& b, int32_t head, uint16_t t, Ta
     word |= bit;
     walked_.push_back(n);
     const uint8_t* p = b.At(n);
-    if (GetU16(p) == t && !IsDeletedRecord(p)) take(p);
+    if (GetU16(p) == t && !IsDeletedRecord(p)) Take<kFull>(to, p);
     rec = GetI32(p + b.recordSize() - 4);
   }
   for (uint64_t n : walked_) visitedBits_[n / 64] = 0;
@@ -159,22 +200,20 @@ void CollectionReader::CarefulWalk(RecordBlocks& b, int32_t head, uint16_t t, Ta
 
 template <class To>
 void CollectionReader::Records(const TitleRecord& title, To& to) {
-  // Longer chains than this are walked with the loop check from the start:
-  // a loop then costs its records, not the limit.
+  // A chain longer than this is walked again with the loop check: a loop
+  // costs at most this many records more than it would with the check.
   constexpr uint64_t kQuickLimit = 1 << 16;
   const uint16_t t = title.titleNumber;
   if (t == 0) return;
   if (!shortBlocks_) OpenBlocks();
-  auto takeShort = [&to](const uint8_t* p) { to.Short(p); };
-  auto takeFull = [&to](const uint8_t* p) { to.Full(p); };
   const bool quick =
-      (title.firstShort == -1 ||
-       QuickWalk(*shortBlocks_, title.firstShort, t, kQuickLimit, takeShort)) &&
-      (title.firstFull == -1 || QuickWalk(*fullBlocks_, title.firstFull, t, kQuickLimit, takeFull));
+      QuickWalk<IssueShortRecord::kSize, false>(*shortBlocks_, title.firstShort, t, kQuickLimit,
+                                                to) &&
+      QuickWalk<IssueFullRecord::kSize, true>(*fullBlocks_, title.firstFull, t, kQuickLimit, to);
   if (quick) return;
   to.Restart();
-  if (title.firstShort != -1) CarefulWalk(*shortBlocks_, title.firstShort, t, takeShort);
-  if (title.firstFull != -1) CarefulWalk(*fullBlocks_, title.firstFull, t, takeFull);
+  if (title.firstShort != -1) CarefulWalk<false>(*shortBlocks_, title.firstShort, t, to);
+  if (title.firstFull != -1) CarefulWalk<true>(*fullBlocks_, title.firstFull, t, to);
 }
 
 }  // namespace norva

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "dbprog/report_lines.h"
+#include "dbprog/report_output.h"
 #include "store/issue_list.h"
+#include "store/runtime_error.h"
 #include "tests/store/store_fixture.h"
 
 namespace norva {
@@ -177,6 +179,76 @@ TEST_F(StoreSourceTest, ALongChainLeadingBackIntoItselfEndsAtTheFirstRepeat) {
   ExpectLikeLoadedEntries({Title(1, "LOOP", 0, 0)}, {3});
   EXPECT_NE(missing_[0].find("LOOP\n  A       101\n\n"), std::string::npos) << missing_[0];
   EXPECT_NE(credits_[0][0].find("LOOP\n        A     2  Writer\n"), std::string::npos);
+}
+
+// Enough titles for a report to a file to share its work with a second
+// thread: its file holds the lines as one thread gives them, and an error
+// in the second thread's part is the error one thread meets first.
+TEST_F(StoreSourceTest, AFileReportSharedByTwoThreadsIsTheOneThreadReport) {
+  constexpr uint16_t kTitles = 2500;
+  // Straight on the files, past the fault injection, which counts calls.
+  DosPaths paths(*mem_, DriveMap{{{'C', "/c"}}}, "/prog");
+  DataFiles files(paths, "C:\\NORVA");
+  std::vector<IssueShortRecord> m1;
+  std::vector<IssueFullRecord> m2;
+  TitleDirectory dir;
+  for (uint16_t t = 1; t <= kTitles; ++t) {
+    const auto firstShort = static_cast<int32_t>(m1.size());
+    const auto firstFull = static_cast<int32_t>(m2.size());
+    for (uint16_t i = 1; i <= 6; ++i) {
+      if (i == t % 5 + 1) continue;  // a gap in most titles
+      m1.push_back(Short(t, "REG", i, static_cast<int32_t>(m1.size() + 1), 1, 0.25 * i));
+    }
+    m1.back().next = -1;
+    m2.push_back(Credited(t, "ANN", 2, -1, {static_cast<uint16_t>(t % 3), 0, 0, 0, 0, 0, 1}, "x"));
+    dir.Append(Title(t, "T" + std::to_string(t), firstShort, firstFull));
+  }
+  m1.push_back(IssueShortRecord::Blank());
+  m2.push_back(IssueFullRecord::Blank());
+  PutRecords<IssueShortRecord>("MAIN_1.NRV", m1);
+  PutRecords<IssueFullRecord>("MAIN_2.NRV", m2);
+  const std::vector<std::function<void(ReportSource&, ReportOut&)>> reports = {
+      [](ReportSource& s, ReportOut& o) { InventoryReport(s, o, ReportLayout::kWhole); },
+      [](ReportSource& s, ReportOut& o) { MissingIssuesReport(s, o); },
+      [](ReportSource& s, ReportOut& o) { CreatorReport(s, 1, "C", o); },
+  };
+  const std::string path = Data("REPORT.TXT");
+  for (const auto& report : reports) {
+    StoreReportSource one(files, dir, false);
+    std::string want;
+    const LineSink sink = [&](std::string_view line) {
+      want += line;
+      want += "\r\n";
+    };
+    SinkReportOut lines(sink);
+    report(one, lines);
+    StoreReportSource two(files, dir, false);
+    ReportFileWriter writer(*mem_, path, "REPORT.TXT");
+    report(two, writer);
+    writer.Close();
+    const testing::Bytes got = testing::ReadAll(*mem_, path);
+    EXPECT_EQ(std::string(got.begin(), got.end()), want);
+    EXPECT_GT(want.size(), 10000u);
+  }
+  // A link out of the file in the last title.
+  m1[m1.size() - 2].next = 1 << 20;
+  PutRecords<IssueShortRecord>("MAIN_1.NRV", m1);
+  for (const auto& report : reports) {
+    std::string errors[2];
+    for (int threads : {1, 2}) {
+      StoreReportSource source(files, dir, false);
+      ReportFileWriter writer(*mem_, path, "REPORT.TXT");
+      const LineSink sink = [](std::string_view) {};
+      SinkReportOut lines(sink);
+      try {
+        report(source, threads == 2 ? static_cast<ReportOut&>(writer) : lines);
+      } catch (const RuntimeError& e) {
+        errors[threads - 1] = e.what();
+      }
+    }
+    EXPECT_NE(errors[0], "");
+    EXPECT_EQ(errors[1], errors[0]);
+  }
 }
 
 TEST(ReportAmountsTest, StoredAmountsShowAsToCharsRoundsThem) {
