@@ -102,7 +102,7 @@ char* PadLeftTo(char* p, std::string_view text, size_t width) {
     std::memset(p, ' ', width - text.size());
     p += width - text.size();
   }
-  std::memcpy(p, text.data(), text.size());
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());  // an empty view may have no data
   return p + text.size();
 }
 
@@ -172,7 +172,7 @@ void SummaryColumns(char (&out)[kSummaryRoom], const EntryView& e) {
   }
   while (p - grade < 9) *p++ = ' ';
   const std::string_view comment = e.comment.substr(0, 60);
-  std::memcpy(p, comment.data(), comment.size());
+  if (!comment.empty()) std::memcpy(p, comment.data(), comment.size());
   p += comment.size();
   if (p - out < 80) std::memset(p, ' ', static_cast<size_t>(80 - (p - out)));
 }
