@@ -15,6 +15,8 @@ class UnsharedLock : public DirectoryLock {
 
 IoCode FileSystem::SyncDirectory(const std::string&) { return 0; }
 
+IoCode FileSystem::WillReplace(const std::string&) { return 0; }
+
 IoCode FileSystem::RealPath(const std::string& path, std::string* real) {
   std::vector<std::string_view> parts;
   std::string_view rest(path);

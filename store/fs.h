@@ -74,6 +74,11 @@ class FileSystem {
   // Makes the directory's entries (files created, renamed, removed) durable.
   // The default suits file systems that lose nothing on a crash (memory).
   virtual IoCode SyncDirectory(const std::string& path);
+  // A whole-file replacement of path (temporary, sync, rename) follows. A
+  // file system that journals changes may save path's old contents now,
+  // together with what it saves before its next change. The default does
+  // nothing.
+  virtual IoCode WillReplace(const std::string& path);
   // Locks a directory for this process without waiting: exclusive (a writer)
   // or shared (a reader). kErrAccessDenied when a holder of the other kind,
   // or another exclusive one, has it. The default grants every lock, for

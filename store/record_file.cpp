@@ -233,6 +233,7 @@ void ReplaceWholeFile(FileSystem& fs, const std::string& hostPath, const std::st
                       const std::vector<uint8_t>& bytes) {
   if (hostPath.empty()) throw RuntimeError(kErrPathNotFound, "create " + displayName);
   std::string temp = hostPath + ".new";
+  if (IoCode c = fs.WillReplace(hostPath)) throw RuntimeError(c, "create " + displayName);
   try {
     WriteWholeFile(fs, temp, displayName, bytes, true);
   } catch (const RuntimeError&) {

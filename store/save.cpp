@@ -63,56 +63,44 @@ IoCode ReadAllOf(RandomFile& f, uint64_t from, uint64_t to, std::vector<uint8_t>
   return 0;
 }
 
-// A file opened through the journaled file system: changes made during a
-// save are protected first and synced at close.
+// A file opened through the journaled file system: during a save its
+// changes go through the owner, which holds, journals and applies them.
 class JournaledFile : public RandomFile {
  public:
   JournaledFile(std::unique_ptr<RandomFile> base, JournaledFileSystem* owner, std::string path)
       : base_(std::move(base)), owner_(owner), path_(std::move(path)) {}
 
   IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    if (owner_->saving()) return owner_->Read(path_, base_.get(), offset, buf, n, got);
     return base_->ReadAt(offset, buf, n, got);
   }
   IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
-    if (owner_->saving()) {
-      if (IoCode c = owner_->Protect(path_, base_.get(), offset, offset + n)) return c;
-      written_ = true;
-      owner_->Written(path_);
-    }
+    if (owner_->saving()) return owner_->Write(path_, base_.get(), offset, buf, n);
     return base_->WriteAt(offset, buf, n);
   }
-  IoCode Size(uint64_t* size) override { return base_->Size(size); }
+  IoCode Size(uint64_t* size) override {
+    if (owner_->saving()) return owner_->Size(path_, base_.get(), size);
+    return base_->Size(size);
+  }
   IoCode Truncate(uint64_t size) override {
-    if (owner_->saving()) {
-      uint64_t now = 0;
-      if (IoCode c = base_->Size(&now)) return c;
-      if (IoCode c = owner_->Protect(path_, base_.get(), size, std::max(size, now))) return c;
-      written_ = true;
-      owner_->Written(path_);
-    }
+    if (owner_->saving()) return owner_->Truncate(path_, base_.get(), size);
     return base_->Truncate(size);
   }
   IoCode Sync() override {
-    IoCode c = base_->Sync();
-    if (c == 0) {
-      written_ = false;
-      owner_->Synced(path_);
-    }
-    return c;
+    if (owner_->saving()) return owner_->SyncFile(path_, base_.get());
+    return base_->Sync();
   }
-  IoCode Close() override {
-    // A file changed by a save is durable before the save can end.
-    IoCode s = written_ && owner_->saving() ? Sync() : 0;
-    IoCode c = base_->Close();
-    return s ? s : c;
-  }
+  // A file changed by a save is synced once, when the save ends.
+  IoCode Close() override { return base_->Close(); }
 
  private:
   std::unique_ptr<RandomFile> base_;
   JournaledFileSystem* owner_;
   std::string path_;
-  bool written_ = false;
 };
+
+// Held writes past this many bytes are made at once.
+constexpr uint64_t kHeldLimit = 32 << 20;
 
 struct RollBackFile {
   bool existed = false;
@@ -160,7 +148,7 @@ std::string JournaledFileSystem::StoredName(const std::string& path) const {
 }
 
 void JournaledFileSystem::Begin(const std::string& directory) {
-  std::lock_guard held(lock_);
+  std::lock_guard locked(lock_);
   if (depth_++ > 0) return;
   sigset_t hold;
   sigemptyset(&hold);
@@ -199,19 +187,30 @@ void JournaledFileSystem::Append(uint8_t kind, const std::vector<uint8_t>& paylo
 IoCode JournaledFileSystem::Harden() {
   if (pending_.empty()) return 0;
   if (!journal_) {
+    // The header and the first records in one write and one sync.
+    pending_.insert(pending_.begin(), kMagic, kMagic + sizeof kMagic);
     IoCode c = base_->Create(journalPath_, &journal_);
-    if (c == 0) c = journal_->WriteAt(0, kMagic, sizeof kMagic);
-    if (c == 0) c = journal_->Sync();
-    // The journal's own name must be durable before any change relies on it.
-    if (c == 0) c = base_->SyncDirectory(directory_);
+    if (c == 0) c = journal_->WriteAt(0, pending_.data(), pending_.size());
+    bool syncFailed = false;
+    if (c == 0) {
+      c = journal_->Sync();
+      // The journal's own name must be durable before any change relies on it.
+      if (c == 0) c = base_->SyncDirectory(directory_);
+      syncFailed = c != 0;
+    }
     if (c != 0) {
-      // Nothing was changed yet; a later attempt starts the journal afresh.
+      // Nothing was changed yet; a later attempt starts the journal afresh,
+      // unless a sync failed, which is never retried.
       if (journal_) journal_->Close();
       journal_.reset();
       base_->Remove(journalPath_);
+      pending_.erase(pending_.begin(), pending_.begin() + sizeof kMagic);
+      if (syncFailed) broken_ = true;
       return c;
     }
-    journalSize_ = sizeof kMagic;
+    journalSize_ = pending_.size();
+    pending_.clear();
+    return 0;
   }
   // A failed write leaves the end where it was, so that the next attempt
   // writes the same records over a torn tail. A failed sync leaves the
@@ -257,33 +256,31 @@ JournaledFileSystem::FileState* JournaledFileSystem::Note(const std::string& pat
   return &files_.emplace(path, std::move(st)).first->second;
 }
 
-IoCode JournaledFileSystem::Protect(const std::string& path, RandomFile* open, uint64_t from,
-                                    uint64_t to) {
-  std::lock_guard held(lock_);
-  return ProtectHeld(path, open, from, to);
+bool JournaledFileSystem::Unsaved(const FileState& st, uint64_t from, uint64_t to) const {
+  to = std::min(to, st.length);
+  if (from >= to) return false;
+  // Neighbouring ranges merge, so one range covers all that is saved here.
+  auto it = st.saved.upper_bound(from);
+  return it == st.saved.begin() || std::prev(it)->second < to;
 }
 
-IoCode JournaledFileSystem::ProtectHeld(const std::string& path, RandomFile* open, uint64_t from,
-                                        uint64_t to) {
-  if (broken_) return kErrWriteFailed;
-  IoCode code = 0;
-  FileState* st = Note(path, open, &code);
-  if (st == nullptr) return code;
-  to = std::min(to, st->length);
+IoCode JournaledFileSystem::SaveRange(FileState& st, const std::string& path, RandomFile* open,
+                                      uint64_t from, uint64_t to) {
+  to = std::min(to, st.length);
   // The parts of [from, to) not saved yet.
   std::vector<std::pair<uint64_t, uint64_t>> gaps;
   uint64_t at = from;
-  auto it = st->saved.upper_bound(from);
-  if (it != st->saved.begin()) at = std::max(at, std::prev(it)->second);
+  auto it = st.saved.upper_bound(from);
+  if (it != st.saved.begin()) at = std::max(at, std::prev(it)->second);
   while (at < to) {
-    uint64_t end = it == st->saved.end() ? to : std::min(to, it->first);
+    uint64_t end = it == st.saved.end() ? to : std::min(to, it->first);
     if (end > at) gaps.emplace_back(at, end);
-    if (it == st->saved.end()) break;
+    if (it == st.saved.end()) break;
     at = std::max(at, it->second);
     ++it;
   }
   std::unique_ptr<RandomFile> own;
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> payload;
   const std::string name = StoredName(path);
   for (auto [s, e] : gaps) {
     for (uint64_t p = s; p < e; p += kPiece) {
@@ -292,49 +289,226 @@ IoCode JournaledFileSystem::ProtectHeld(const std::string& path, RandomFile* ope
         if (IoCode c = base_->Open(path, OpenMode::kRead, &own)) return c;
         open = own.get();
       }
-      if (IoCode c = ReadAllOf(*open, p, q, &bytes)) return c;
-      std::vector<uint8_t> payload;
+      // The original bytes are read straight into the record.
+      payload.clear();
       PutU64(payload, p);
       PutU16(payload, static_cast<uint16_t>(name.size()));
       payload.insert(payload.end(), name.begin(), name.end());
-      payload.insert(payload.end(), bytes.begin(), bytes.end());
+      size_t head = payload.size();
+      payload.resize(head + static_cast<size_t>(q - p));
+      size_t got = 0;
+      if (IoCode c = open->ReadAt(p, payload.data() + head, payload.size() - head, &got)) return c;
+      if (got != payload.size() - head) return kErrReadPastEnd;
       Append(kBytesRecord, payload);
     }
     // Neighbours merge, so that a sweep keeps one range per file.
-    auto next = st->saved.find(e);
-    if (next != st->saved.end()) {
+    auto next = st.saved.find(e);
+    if (next != st.saved.end()) {
       e = next->second;
-      st->saved.erase(next);
+      st.saved.erase(next);
     }
-    auto before = st->saved.lower_bound(s);
-    if (before != st->saved.begin() && std::prev(before)->second == s) {
+    auto before = st.saved.lower_bound(s);
+    if (before != st.saved.begin() && std::prev(before)->second == s) {
       std::prev(before)->second = e;
     } else {
-      st->saved[s] = e;
+      st.saved[s] = e;
     }
   }
-  return Harden();
+  return 0;
 }
 
 IoCode JournaledFileSystem::ProtectWhole(const std::string& path) {
-  std::lock_guard held(lock_);
   if (broken_) return kErrWriteFailed;
   directories_.insert(ParentOf(path));
   IoCode code = 0;
   FileState* st = Note(path, nullptr, &code);
   if (st == nullptr) return code;
-  return ProtectHeld(path, nullptr, 0, st->length);
+  return SaveRange(*st, path, nullptr, 0, st->length);
 }
 
-void JournaledFileSystem::Written(const std::string& path) {
-  std::lock_guard held(lock_);
-  files_[path].needsSync = true;
+void JournaledFileSystem::Hold(FileState& st, uint64_t offset, const uint8_t* bytes, size_t n) {
+  const uint64_t s = offset;
+  const uint64_t e = offset + n;
+  st.heldEnd = std::max(st.heldEnd, e);
+  // The first run that overlaps or touches [s, e], and the one behind the last such.
+  auto first = st.held.upper_bound(s);
+  if (first != st.held.begin() && std::prev(first)->first + std::prev(first)->second.size() >= s)
+    --first;
+  auto stop = first;
+  uint64_t ns = s, ne = e;
+  while (stop != st.held.end() && stop->first <= e) {
+    ns = std::min(ns, stop->first);
+    ne = std::max(ne, stop->first + stop->second.size());
+    ++stop;
+  }
+  if (first == stop) {
+    st.held.emplace(s, std::vector<uint8_t>(bytes, bytes + n));
+    heldBytes_ += n;
+    return;
+  }
+  if (std::next(first) == stop && first->first == ns) {
+    // Within or at the end of one run: a sweep's writes grow one buffer.
+    std::vector<uint8_t>& run = first->second;
+    if (run.size() < ne - ns) {
+      heldBytes_ += ne - ns - run.size();
+      run.resize(static_cast<size_t>(ne - ns));
+    }
+    std::memcpy(run.data() + (s - ns), bytes, n);
+    return;
+  }
+  std::vector<uint8_t> merged(static_cast<size_t>(ne - ns));
+  for (auto r = first; r != stop; ++r) {
+    std::memcpy(merged.data() + (r->first - ns), r->second.data(), r->second.size());
+    heldBytes_ -= r->second.size();
+  }
+  std::memcpy(merged.data() + (s - ns), bytes, n);
+  heldBytes_ += merged.size();
+  st.held.erase(first, stop);
+  st.held.emplace(ns, std::move(merged));
 }
 
-void JournaledFileSystem::Synced(const std::string& path) {
-  std::lock_guard held(lock_);
-  auto it = files_.find(path);
-  if (it != files_.end()) it->second.needsSync = false;
+IoCode JournaledFileSystem::Write(const std::string& path, RandomFile* open, uint64_t offset,
+                                  const void* buf, size_t n) {
+  std::lock_guard locked(lock_);
+  if (broken_) return kErrWriteFailed;
+  IoCode code = 0;
+  FileState* st = Note(path, open, &code);
+  if (st == nullptr) return code;
+  st->needsSync = true;
+  // Only what needs nothing more in the journal goes straight to the file.
+  if (n == 0 || (pending_.empty() && st->held.empty() && !Unsaved(*st, offset, offset + n)))
+    return open->WriteAt(offset, buf, n);
+  Hold(*st, offset, static_cast<const uint8_t*>(buf), n);
+  return heldBytes_ >= kHeldLimit ? Settle() : 0;
+}
+
+IoCode JournaledFileSystem::Read(const std::string& path, RandomFile* open, uint64_t offset,
+                                 void* buf, size_t n, size_t* got) {
+  std::unique_lock locked(lock_);
+  auto f = files_.find(path);
+  if (f == files_.end() || f->second.held.empty()) {
+    locked.unlock();
+    return open->ReadAt(offset, buf, n, got);
+  }
+  // Under the lock, so that no settle makes the held writes between the
+  // read underneath and the laying over.
+  if (IoCode c = open->ReadAt(offset, buf, n, got)) return c;
+  const FileState& st = f->second;
+  auto* out = static_cast<uint8_t*>(buf);
+  // A short read ended at the file's end underneath; held writes may reach
+  // further (a gap between reads as zeros, as it will on disk).
+  size_t have = *got;
+  if (have < n && st.heldEnd > offset + have) {
+    size_t upTo = static_cast<size_t>(std::min<uint64_t>(n, st.heldEnd - offset));
+    std::memset(out + have, 0, upTo - have);
+    have = upTo;
+  }
+  const uint64_t end = offset + have;
+  auto it = st.held.upper_bound(offset);
+  if (it != st.held.begin()) --it;
+  for (; it != st.held.end() && it->first < end; ++it) {
+    uint64_t s = std::max(offset, it->first);
+    uint64_t e = std::min(end, it->first + it->second.size());
+    if (s < e)
+      std::memcpy(out + (s - offset), it->second.data() + (s - it->first),
+                  static_cast<size_t>(e - s));
+  }
+  *got = have;
+  return 0;
+}
+
+IoCode JournaledFileSystem::Size(const std::string& path, RandomFile* open, uint64_t* size) {
+  std::lock_guard locked(lock_);
+  IoCode c = open->Size(size);
+  auto f = files_.find(path);
+  if (c == 0 && f != files_.end()) *size = std::max(*size, f->second.heldEnd);
+  return c;
+}
+
+IoCode JournaledFileSystem::Settle(std::string* failed) {
+  if (broken_) return kErrWriteFailed;
+  struct Target {
+    const std::string* path;
+    FileState* st;
+    std::unique_ptr<RandomFile> file;
+  };
+  std::vector<Target> targets;
+  for (auto& [path, st] : files_) {
+    if (st.held.empty()) continue;
+    Target t{&path, &st, nullptr};
+    IoCode c = base_->Open(path, OpenMode::kReadWrite, &t.file);
+    for (auto it = st.held.begin(); c == 0 && it != st.held.end(); ++it)
+      c = SaveRange(st, path, t.file.get(), it->first, it->first + it->second.size());
+    if (c != 0) {
+      if (failed) *failed = path;
+      return c;
+    }
+    targets.push_back(std::move(t));
+  }
+  if (IoCode c = Harden()) {
+    if (failed) *failed = journalPath_;
+    return c;
+  }
+  // Everything held is in the journal now; a failure from here on leaves
+  // the files for the roll-back.
+  for (Target& t : targets) {
+    IoCode c = 0;
+    for (auto it = t.st->held.begin(); c == 0 && it != t.st->held.end(); ++it)
+      c = t.file->WriteAt(it->first, it->second.data(), it->second.size());
+    IoCode closed = t.file->Close();
+    if (c == 0) c = closed;
+    if (c != 0) {
+      broken_ = true;
+      if (failed) *failed = *t.path;
+      return c;
+    }
+    t.st->held.clear();
+    t.st->heldEnd = 0;
+  }
+  heldBytes_ = 0;
+  return 0;
+}
+
+IoCode JournaledFileSystem::Truncate(const std::string& path, RandomFile* open, uint64_t size) {
+  std::lock_guard locked(lock_);
+  if (broken_) return kErrWriteFailed;
+  IoCode code = 0;
+  FileState* st = Note(path, open, &code);
+  if (st == nullptr) return code;
+  uint64_t now = 0;
+  if (IoCode c = open->Size(&now)) return c;
+  now = std::max(now, st->heldEnd);
+  if (IoCode c = SaveRange(*st, path, open, size, std::max(size, now))) return c;
+  if (IoCode c = Settle()) return c;
+  st->needsSync = true;
+  return open->Truncate(size);
+}
+
+IoCode JournaledFileSystem::SyncFile(const std::string& path, RandomFile* open) {
+  std::lock_guard locked(lock_);
+  auto f = files_.find(path);
+  if (f != files_.end() && !f->second.held.empty()) {
+    if (IoCode c = Settle()) return c;
+  }
+  IoCode c = open->Sync();
+  if (c == 0 && f != files_.end()) f->second.needsSync = false;
+  return c;
+}
+
+IoCode JournaledFileSystem::SyncNow(const std::string& path) {
+  auto f = files_.find(path);
+  if (f == files_.end() || !f->second.needsSync) return 0;
+  std::unique_ptr<RandomFile> file;
+  IoCode c = base_->Open(path, OpenMode::kRead, &file);
+  if (c == 0) c = file->Sync();
+  if (c == 0) c = file->Close();
+  if (c == 0) f->second.needsSync = false;
+  return c;
+}
+
+IoCode JournaledFileSystem::WillReplace(const std::string& path) {
+  std::lock_guard locked(lock_);
+  return saving() ? ProtectWhole(path) : 0;
 }
 
 IoCode JournaledFileSystem::Open(const std::string& path, OpenMode mode,
@@ -346,28 +520,39 @@ IoCode JournaledFileSystem::Open(const std::string& path, OpenMode mode,
 }
 
 IoCode JournaledFileSystem::Create(const std::string& path, std::unique_ptr<RandomFile>* file) {
+  std::lock_guard locked(lock_);
   if (saving()) {
     if (IoCode c = ProtectWhole(path)) return c;
+    if (IoCode c = Settle()) return c;
   }
   std::unique_ptr<RandomFile> f;
   IoCode c = base_->Create(path, &f);
   if (c != 0) return c;
   *file = std::make_unique<JournaledFile>(std::move(f), this, path);
-  if (saving()) Written(path);
+  if (saving()) files_[path].needsSync = true;
   return 0;
 }
 
 IoCode JournaledFileSystem::Rename(const std::string& from, const std::string& to) {
+  std::lock_guard locked(lock_);
   if (saving()) {
     if (IoCode c = ProtectWhole(from)) return c;
     if (IoCode c = ProtectWhole(to)) return c;
+    if (IoCode c = Settle()) return c;
+    // What was written under the old name is durable before it moves.
+    if (IoCode c = SyncNow(from)) {
+      broken_ = true;
+      return c;
+    }
   }
   return base_->Rename(from, to);
 }
 
 IoCode JournaledFileSystem::Remove(const std::string& path) {
+  std::lock_guard locked(lock_);
   if (saving()) {
     if (IoCode c = ProtectWhole(path)) return c;
+    if (IoCode c = Settle()) return c;
   }
   return base_->Remove(path);
 }
@@ -378,12 +563,13 @@ void JournaledFileSystem::EndSave() noexcept {
   pending_.clear();
   files_.clear();
   directories_.clear();
+  heldBytes_ = 0;
   depth_ = 0;
   pthread_sigmask(SIG_SETMASK, &heldSignals_, nullptr);
 }
 
 void JournaledFileSystem::Commit() {
-  std::lock_guard held(lock_);
+  std::lock_guard locked(lock_);
   if (depth_ == 0) return;
   if (--depth_ > 0) return;
   depth_ = 1;  // still saving until the journal is gone
@@ -392,18 +578,21 @@ void JournaledFileSystem::Commit() {
     throw RuntimeError(c, what);
   };
   if (broken_) fail(kErrWriteFailed, "write " + journalPath_);
+  if (enabled_) {
+    std::string failed;
+    if (IoCode c = Settle(&failed)) fail(c, "write " + failed);
+  }
   if (journal_ && enabled_) {
     for (auto& [path, st] : files_) {
       if (!st.needsSync) continue;
       std::unique_ptr<RandomFile> f;
       IoCode c = base_->Open(path, OpenMode::kRead, &f);
-      if (c == kErrFileNotFound) continue;  // renamed away: synced as its new name
+      if (c == kErrFileNotFound) continue;  // removed, or renamed away after its sync
       if (c == 0) c = f->Sync();
       if (c != 0) fail(c, "sync " + path);
       f->Close();
       st.needsSync = false;
     }
-    directories_.insert(directory_);
     for (const std::string& d : directories_)
       if (IoCode c = base_->SyncDirectory(d)) fail(c, "sync " + d);
     journal_->Close();
@@ -415,9 +604,10 @@ void JournaledFileSystem::Commit() {
 }
 
 void JournaledFileSystem::Abandon() noexcept {
-  std::lock_guard held(lock_);
+  std::lock_guard locked(lock_);
   if (depth_ == 0) return;
   if (--depth_ > 0) return;
+  // Held writes never reached the files; what did is in the journal.
   if (journal_) {
     journal_->Close();
     journal_.reset();

@@ -17,18 +17,21 @@
 // save. SIGTERM, SIGHUP and SIGINT wait until the outermost save has ended.
 //
 // How: every DosPaths hands out a JournaledFileSystem over the real one.
-// While a save runs, before the first change to a part of a file (in-place
-// write, truncation, creating over it, renaming over or away, removal) it
-// writes the file's original length, or that it did not exist, and the
-// original bytes of that part to the journal file in the data directory,
-// and syncs the journal (and, when the journal is new, the directory) before
-// the change is made. A file written in a save is synced when it is closed;
-// Commit syncs what is left and the directories touched, then removes the
-// journal and syncs the directory. A failed sync is never retried: the save
-// is over and the error ends the program. Whole-file replacements
-// (temporary file, sync, rename) join the same save. Files of a save may be
-// written from several threads at once; the save begins and ends on one
-// while no other writes.
+// While a save runs, in-place writes are held in memory (reads through the
+// same file system see them) until the save's next change of another kind
+// or its end. Then, in one step, the original length of every file touched
+// (or that it did not exist) and the original bytes of every part about to
+// change go to the journal file in the data directory, which is synced once
+// (and, when it is new, the directory with it) before any of the held
+// writes are made, each run of adjacent bytes with one write. Truncations,
+// creations, renames and removals are changes of that other kind: they are
+// made right after such a step. Commit makes the held writes the same way,
+// syncs every file the save changed once and the directories whose entries
+// changed once, then removes the journal and syncs the directory. A failed
+// sync is never retried: the save is over and the error ends the program.
+// Whole-file replacements (temporary file, sync, rename) join the same save.
+// Files of a save may be written from several threads at once; the save
+// begins and ends on one while no other writes.
 #pragma once
 
 #include <signal.h>
@@ -87,23 +90,35 @@ class JournaledFileSystem : public FileSystem {
     return base_->LockDirectory(path, exclusive, lock);
   }
 
-  // For the open files: the original bytes of [from, to) of path are in the
-  // journal, synced, before the caller changes them. `open` reads them (null:
-  // the file is opened for it). 0 or the code the change must fail with.
-  IoCode Protect(const std::string& path, RandomFile* open, uint64_t from, uint64_t to);
-  void Written(const std::string& path);
-  void Synced(const std::string& path);
+  IoCode WillReplace(const std::string& path) override;
+
+  // For the open files of a save; `open` is the file underneath, or null.
+  IoCode Write(const std::string& path, RandomFile* open, uint64_t offset, const void* buf,
+               size_t n);
+  IoCode Truncate(const std::string& path, RandomFile* open, uint64_t size);
+  IoCode SyncFile(const std::string& path, RandomFile* open);
+  // Reads with the held writes laid over what the file underneath holds.
+  IoCode Read(const std::string& path, RandomFile* open, uint64_t offset, void* buf, size_t n,
+              size_t* got);
+  IoCode Size(const std::string& path, RandomFile* open, uint64_t* size);
 
  private:
   struct FileState {
     bool existed = false;
     uint64_t length = 0;
-    std::map<uint64_t, uint64_t> saved;  // start -> end, disjoint
+    std::map<uint64_t, uint64_t> saved;  // start -> end, disjoint, in the journal
     bool needsSync = false;
+    std::map<uint64_t, std::vector<uint8_t>> held;  // start -> bytes, disjoint, not adjacent
+    uint64_t heldEnd = 0;
   };
-  IoCode ProtectHeld(const std::string& path, RandomFile* open, uint64_t from, uint64_t to);
   FileState* Note(const std::string& path, RandomFile* open, IoCode* code);
+  bool Unsaved(const FileState& st, uint64_t from, uint64_t to) const;
+  IoCode SaveRange(FileState& st, const std::string& path, RandomFile* open, uint64_t from,
+                   uint64_t to);
   IoCode ProtectWhole(const std::string& path);
+  void Hold(FileState& st, uint64_t offset, const uint8_t* bytes, size_t n);
+  IoCode Settle(std::string* failed = nullptr);
+  IoCode SyncNow(const std::string& path);
   IoCode Harden();
   void Append(uint8_t kind, const std::vector<uint8_t>& payload);
   std::string StoredName(const std::string& path) const;
@@ -113,7 +128,7 @@ class JournaledFileSystem : public FileSystem {
   std::mutex lock_;  // over everything below but depth_ and enabled_
   int depth_ = 0;
   bool enabled_ = true;
-  bool broken_ = false;  // a journal write failed: nothing more may change
+  bool broken_ = false;  // a journal sync or a held write failed: nothing more may change
   std::string directory_;
   std::string journalPath_;
   std::unique_ptr<RandomFile> journal_;
@@ -121,6 +136,7 @@ class JournaledFileSystem : public FileSystem {
   std::vector<uint8_t> pending_;  // records not yet in the journal file
   std::map<std::string, FileState> files_;
   std::set<std::string> directories_;  // entries changed: synced at commit
+  uint64_t heldBytes_ = 0;
   sigset_t heldSignals_{};
 };
 

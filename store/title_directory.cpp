@@ -217,20 +217,21 @@ void RewriteDirectory(const DataFiles& files, TitleDirectory& dir, DatabaseTotal
     t2.Close();
   }
 
+  CurrentTitle all;
+  all.copies = copies;
+  all.totalValue = Real48::FromDouble(value);
+  all.totalCost = Real48::FromDouble(cost);
+  all.avgCondition = copies == 0 ? 0 : static_cast<uint8_t>(weighted / copies);
+  // Before the replacement, so that the save journals both at once.
+  WriteTitleTotals(files, 0, all);
   // The old TITLE1.NRV stays whole until the new one is complete.
   ReplaceWholeFile(files.fs(), files.HostPath(kTitle1File), files.DosName(kTitle1File), title1);
 
   dir.titleCount = written;
   totals.titleCount = written;
   totals.copies = copies;
-  totals.totalValue = Real48::FromDouble(value);
-  totals.totalCost = Real48::FromDouble(cost);
-
-  cur.copies = copies;
-  cur.totalValue = totals.totalValue;
-  cur.totalCost = totals.totalCost;
-  cur.avgCondition = copies == 0 ? 0 : static_cast<uint8_t>(weighted / copies);
-  WriteTitleTotals(files, 0, cur);
+  totals.totalValue = all.totalValue;
+  totals.totalCost = all.totalCost;
   save.Commit();
   cur.copies = 0;
   cur.totalValue = Real48();

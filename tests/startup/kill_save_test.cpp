@@ -25,13 +25,15 @@ namespace {
 using Snapshot = std::map<std::string, std::vector<uint8_t>>;
 
 // Passes every call on and kills its own process, for real, at the k-th
-// call that changes something.
+// call that changes something (k = 0: never; the calls are counted).
 class KillingFileSystem : public FileSystem {
  public:
   KillingFileSystem(FileSystem& base, int k) : base_(base), left_(k) {}
   void Change() {
+    ++changes;
     if (--left_ == 0) kill(getpid(), SIGKILL);
   }
+  int changes = 0;
   class File : public RandomFile {
    public:
     File(std::unique_ptr<RandomFile> f, KillingFileSystem* o) : f_(std::move(f)), o_(o) {}
@@ -178,12 +180,14 @@ TEST_F(KillSave, KilledSaveIsRolledBackByTheNextStart) {
   for (bool describe : {false, true}) {
     SCOPED_TRACE(describe ? "with a description" : "entries only");
     restore();
-    SaveNewIssues(*PosixFileSystem(), dir_, describe);
+    KillingFileSystem counting(*PosixFileSystem(), 0);
+    SaveNewIssues(counting, dir_, describe);
     const Snapshot after = Take(dir_);
     ASSERT_NE(before, after);
 
+    // A kill at every change of the save, and one behind its last.
     int rolledBack = 0;
-    for (int k : {1, 2, 3, 5, 8, 12, 16, 20, 24, 28}) {
+    for (int k = 1; k <= counting.changes + 1; ++k) {
       restore();
       const pid_t pid = fork();
       ASSERT_GE(pid, 0);

@@ -178,15 +178,15 @@ TEST_F(ChainTest, LoadAppendsARisingShortRecordWithoutComparing) {
 TEST_F(ChainTest, AHeadOfZeroMovesToTheFirstRecordTaken) {
   // Converted files can hold 0 as a head: the walk starts at record 0, and
   // the title's node learns where its chain really starts.
-  PutRecords<IssueShortRecord>("MAIN_1.NRV", {Short(2, "A", 1, 1), Short(1, "A", 1, -1),
-                                              IssueShortRecord::Blank()});
+  PutRecords<IssueShortRecord>(
+      "MAIN_1.NRV", {Short(2, "A", 1, 1), Short(1, "A", 1, -1), IssueShortRecord::Blank()});
   PutRecords<IssueFullRecord>("MAIN_2.NRV", {IssueFullRecord::Blank()});
   SetTitles({Title(1, "ONE", 0, 0), Title(2, "TWO", 0, -1), Title(3, "NONE", 0, 0)});
   Load(1);
   EXPECT_EQ(inv_.issues.size(), 1u);
   EXPECT_EQ(TitleNode(1).firstShort, 1);
   EXPECT_EQ(TitleNode(1).firstFull, 0);  // nothing taken there
-  Load(3);  // no copies: the node keeps its heads
+  Load(3);                               // no copies: the node keeps its heads
   EXPECT_EQ(TitleNode(3).firstShort, 0);
 }
 
@@ -445,8 +445,14 @@ TEST_F(ChainTest, AFullDiskEndsWithTheRuntimeError) {
     Write(1);
     FAIL();
   } catch (const RuntimeError& e) {
-    EXPECT_EQ(std::string(e.what()), "Runtime error 101 at write C:\\NORVA\\main_1.nrv");
+    // The first write that reaches the disk is the journal's, made when
+    // the save creates the missing TITLE2.NRV.
+    EXPECT_EQ(std::string(e.what()), "Runtime error 101 at create C:\\NORVA\\title2.nrv");
   }
+  fault_.FailFrom(FsCall::kWrite, 0, 0);
+  auto m = Main1();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].titleNumber, 0);
 }
 
 TEST_F(ChainTest, RoundTripThroughTheFiles) {
