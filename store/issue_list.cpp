@@ -1,6 +1,7 @@
 #include "store/issue_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -53,6 +54,70 @@ void WalkChain(RecordFile& f, int32_t head, uint16_t t, Take take) {
   }
 }
 
+// Records of a sweep read in pieces of about this size, into one buffer kept
+// from sweep to sweep: no allocation or page faults per save.
+constexpr size_t kSweepBytes = 1 << 20;
+
+// One sequential pass over a MAIN file, records looked at in the buffer.
+class Sweep {
+ public:
+  Sweep(RecordFile& f, uint64_t end) : f_(f), end_(end), size_(f.recordSize()) {
+    if (buffer().size() < kSweepBytes + size_) buffer().resize(kSweepBytes + size_);
+  }
+  // Records n, n + 1, ... up to at most `upTo` in the buffer: the first and
+  // how many (at least one when n < upTo <= end).
+  const uint8_t* At(uint64_t n, uint64_t upTo, uint64_t* available) {
+    if (n < first_ || n >= first_ + count_) {
+      first_ = n;
+      count_ =
+          f_.ReadRecords(n, std::min<uint64_t>(kSweepBytes / size_, end_ - n), buffer().data());
+    }
+    *available = std::min(first_ + count_, upTo) - n;
+    return buffer().data() + (n - first_) * size_;
+  }
+
+ private:
+  static std::vector<uint8_t>& buffer() {
+    static thread_local std::vector<uint8_t> b;
+    return b;
+  }
+  RecordFile& f_;
+  uint64_t end_;
+  size_t size_;
+  uint64_t first_ = 0;
+  uint64_t count_ = 0;
+};
+
+// A pass's writes, in ascending record order, gathered into runs of
+// adjacent records that go out with one write each.
+class RunWriter {
+ public:
+  explicit RunWriter(RecordFile& f) : f_(f), size_(f.recordSize()) {}
+  // The bytes of record n, to be filled in.
+  uint8_t* Put(uint64_t n) {
+    if (bytes_.empty() || n != start_ + bytes_.size() / size_ || bytes_.size() >= kSweepBytes) {
+      Flush();
+      start_ = n;
+    }
+    bytes_.resize(bytes_.size() + size_);
+    return bytes_.data() + bytes_.size() - size_;
+  }
+  void Flush() {
+    if (!bytes_.empty()) f_.WriteRecords(start_, bytes_.data(), bytes_.size() / size_);
+    bytes_.clear();
+  }
+
+ private:
+  RecordFile& f_;
+  size_t size_;
+  uint64_t start_ = 0;
+  std::vector<uint8_t> bytes_;
+};
+
+// The slot search and the left-over sweep in one pass over the file: a slot
+// is the first record from the previous slot on that no other title owns;
+// the title's records behind the last slot are cleared. The file keeps
+// ending with a free record.
 template <typename Record>
 void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
                const std::vector<const IssueEntry*>& entries, Sums& sums, int32_t& head) {
@@ -60,37 +125,49 @@ void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
   if (!f.Open(OpenMode::kReadWrite))
     throw RuntimeError(kErrFileNotFound, "open " + f.displayName());
   const auto blank = BlankImage<Record>();
-  std::vector<uint8_t> buf(Record::kSize);
-
-  // The slot search needs a free last record; an empty file or one whose last
-  // record is taken gets a blank record first.
+  constexpr size_t kSize = Record::kSize;
+  const uint64_t onDisk = f.count();
   auto taken = [&](const uint8_t* bytes) {
     uint16_t owner = GetU16(bytes);
     return owner != 0 && owner != t;
   };
-  if (f.count() == 0) {
-    f.Append(blank.data());
-  } else if (taken(f.View(f.count() - 1))) {
-    f.Append(blank.data());
+  // An empty file, or one whose last record is taken, gets a free one behind.
+  bool grown = onDisk == 0;
+  if (!grown) {
+    uint8_t lastRecord[kSize];
+    f.ReadRecords(onDisk - 1, 1, lastRecord);
+    grown = taken(lastRecord);
   }
-  uint64_t last = f.count() - 1;
+  // The free last record; slots from it on are new records behind the file.
+  uint64_t last = grown ? onDisk : onDisk - 1;
 
+  Sweep sweep(f, onDisk);
+  RunWriter out(f);
   head = -1;
   uint64_t pos = 0;
   bool havePending = false;
   uint64_t pendingPos = 0;
   Record pending;
   for (const IssueEntry* e : entries) {
-    while (taken(f.View(pos)) && pos < last) ++pos;
+    while (pos < last) {
+      uint64_t n = 0;
+      const uint8_t* p = sweep.At(pos, last, &n);
+      uint64_t i = 0;
+      while (i < n && taken(p)) {
+        ++i;
+        p += kSize;
+      }
+      pos += i;
+      if (i < n) break;
+    }
     if (head == -1) head = static_cast<int32_t>(pos);
     sums.Add(*e);
     // The previous record is written once, when its successor is known.
     if (havePending) {
       pending.next = static_cast<int32_t>(pos);
-      pending.EncodeTo(buf.data());
-      f.Write(pendingPos, buf.data());
+      pending.EncodeTo(out.Put(pendingPos));
     }
-    if constexpr (Record::kSize == IssueShortRecord::kSize)
+    if constexpr (kSize == IssueShortRecord::kSize)
       pending = e->ToShort(t);
     else
       pending = e->ToFull(t);
@@ -98,23 +175,23 @@ void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
     pendingPos = pos;
     havePending = true;
     if (pos >= last) {
-      // Keep the file ending with a free record.
-      pending.EncodeTo(buf.data());
-      f.Write(pos, buf.data());
-      f.Append(blank.data());
+      grown = true;
       ++last;
     }
     ++pos;
   }
-  if (havePending) {
-    pending.next = -1;
-    pending.EncodeTo(buf.data());
-    f.Write(pendingPos, buf.data());
-  }
+  if (havePending) pending.EncodeTo(out.Put(pendingPos));
 
   // The title's old records behind the new chain are left-overs.
-  for (uint64_t r = havePending ? pendingPos + 1 : 0; r < f.count(); ++r)
-    if (GetU16(f.View(r)) == t) f.Write(r, blank.data());
+  for (pos = havePending ? pendingPos + 1 : 0; pos < onDisk;) {
+    uint64_t n = 0;
+    const uint8_t* p = sweep.At(pos, onDisk, &n);
+    for (uint64_t i = 0; i < n; ++i, p += kSize)
+      if (GetU16(p) == t) std::memcpy(out.Put(pos + i), blank.data(), kSize);
+    pos += n;
+  }
+  if (grown) std::memcpy(out.Put(last), blank.data(), kSize);
+  out.Flush();
   f.Close();
 }
 

@@ -179,6 +179,35 @@ uint8_t* RecordFile::Place(uint64_t n) {
   return b.bytes.data() + within;
 }
 
+uint64_t RecordFile::ReadRecords(uint64_t n, uint64_t count, uint8_t* out) {
+  RequireOpen("read");
+  if (n > count_) Fail(kErrReadPastEnd, "read");
+  count = std::min(count, count_ - n);
+  if (count == 0) return 0;
+  // Cached changes first, so that the file holds what the records are.
+  Flush();
+  const size_t want = static_cast<size_t>(count * recordSize_);
+  size_t got = 0;
+  Check(file_->ReadAt(n * recordSize_, out, want, &got), "read");
+  if (got < want) Fail(kErrReadPastEnd, "read");  // shrunk underneath
+  return count;
+}
+
+void RecordFile::WriteRecords(uint64_t n, const uint8_t* in, uint64_t count) {
+  RequireOpen("write");
+  if (!writable_) Fail(kErrAccessDenied, "write");
+  if (n > count_) Fail(kErrReadPastEnd, "write");
+  if (count == 0) return;
+  // The cache would hide the new bytes, or write old ones over them.
+  Flush();
+  DropCache();
+  const uint64_t offset = n * recordSize_;
+  const size_t bytes = static_cast<size_t>(count * recordSize_);
+  Check(file_->WriteAt(offset, in, bytes), "write");
+  count_ = std::max(count_, n + count);
+  byteSize_ = std::max(byteSize_, offset + bytes);
+}
+
 void RecordFile::Truncate(uint64_t n) {
   RequireOpen("truncate");
   if (!writable_) Fail(kErrAccessDenied, "truncate");

@@ -174,6 +174,8 @@ void WriteTitleTotals(const DataFiles& files, uint16_t n, const CurrentTitle& cu
   RecordFile f = DataRecordFile<TitleTotalsRecord>(files, kTitle2File);
   const auto blank = BlankImage<TitleTotalsRecord>();
   f.OpenOrCreate(blank.data(), 1);
+  // One record changes: a small block, not a sweep's.
+  f.SetBlockRecords(256);
   // The record behind record n always exists afterwards.
   while (f.count() < uint64_t{n} + 2) f.Append(blank.data());
   TitleTotalsRecord r;
