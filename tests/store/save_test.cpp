@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -180,6 +181,77 @@ TEST_F(SaveTest, TornJournalTailIsIgnored) {
     Restart();
     EXPECT_EQ(Take(*mem_, "/c/NORVA"), before) << "journal cut at " << cut;
   }
+}
+
+TEST_F(SaveTest, WritesWaitForOneJournalStepAndEachFileIsSyncedOnce) {
+  const Bytes rec(30, 0xAA);
+  Bytes main1(360, 0x11);
+  for (size_t at : {30, 150, 300, 330})
+    std::fill(main1.begin() + at, main1.begin() + at + 30, 0xAA);
+  Bytes title2(45, 0x22);
+  std::fill(title2.begin() + 15, title2.begin() + 30, 0xBB);
+  fault_.ResetCounts();
+  {
+    Save save(files_);
+    RecordFile a(files_.fs(), Data("MAIN_1.NRV"), "MAIN_1", 30);
+    ASSERT_TRUE(a.Open(OpenMode::kReadWrite));
+    for (uint64_t n : {1, 5, 10, 11}) a.WriteRecords(n, rec.data(), 1);
+    a.Close();
+    RecordFile b(files_.fs(), Data("title2.nrv"), "TITLE2", 15);
+    ASSERT_TRUE(b.Open(OpenMode::kReadWrite));
+    b.Write(1, Bytes(15, 0xBB).data());
+    b.Close();
+    // Nothing has reached the files yet, but reads within the save see it all.
+    EXPECT_EQ(fault_.Calls(FsCall::kWrite), 0u);
+    EXPECT_EQ(ReadAll(*mem_, Data("MAIN_1.NRV")), Bytes(300, 0x11));
+    EXPECT_EQ(ReadAll(files_.fs(), Data("MAIN_1.NRV")), main1);
+    EXPECT_EQ(ReadAll(files_.fs(), Data("title2.nrv")), title2);
+    save.Commit();
+  }
+  EXPECT_EQ(ReadAll(*mem_, Data("MAIN_1.NRV")), main1);
+  EXPECT_EQ(ReadAll(*mem_, Data("title2.nrv")), title2);
+  // The journal in one write and one sync; a write per run of adjacent
+  // records (records 10 and 11 make one); each file synced once.
+  EXPECT_EQ(fault_.Calls(FsCall::kWrite), 1u + 3u + 1u);
+  EXPECT_EQ(fault_.Calls(FsCall::kSync), 3u);
+  EXPECT_EQ(fault_.Calls(FsCall::kSyncDirectory), 2u);
+}
+
+TEST_F(SaveTest, HeldWritesReadAsTheyWillBeOnDisk) {
+  // Overlapping writes, and one past the end that leaves a gap.
+  auto write = [&](FileSystem& fs) {
+    std::unique_ptr<RandomFile> f;
+    ASSERT_EQ(fs.Open(Data("MAIN_1.NRV"), OpenMode::kReadWrite, &f), 0);
+    ASSERT_EQ(f->WriteAt(10, Bytes(20, 0xA1).data(), 20), 0);
+    ASSERT_EQ(f->WriteAt(25, Bytes(10, 0xA2).data(), 10), 0);
+    ASSERT_EQ(f->WriteAt(5, Bytes(8, 0xA3).data(), 8), 0);
+    ASSERT_EQ(f->WriteAt(320, Bytes(4, 0xA4).data(), 4), 0);
+    f->Close();
+  };
+  write(*mem_);
+  const Bytes expected = ReadAll(*mem_, Data("MAIN_1.NRV"));
+  Put("MAIN_1.NRV", Bytes(300, 0x11));
+  Save save(files_);
+  write(files_.fs());
+  std::unique_ptr<RandomFile> f;
+  ASSERT_EQ(files_.fs().Open(Data("MAIN_1.NRV"), OpenMode::kRead, &f), 0);
+  uint64_t size = 0;
+  ASSERT_EQ(f->Size(&size), 0);
+  EXPECT_EQ(size, expected.size());
+  // Reads of every start and length see the same bytes as the disk will.
+  for (size_t at = 0; at < expected.size() + 2; at += 7) {
+    Bytes got(40, 0xEE);
+    size_t n = 0;
+    ASSERT_EQ(f->ReadAt(at, got.data(), got.size(), &n), 0);
+    const size_t want = at < expected.size() ? std::min<size_t>(40, expected.size() - at) : 0;
+    ASSERT_EQ(n, want) << at;
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(n),
+                           expected.begin() + static_cast<long>(at)))
+        << at;
+  }
+  f->Close();
+  save.Commit();
+  EXPECT_EQ(ReadAll(*mem_, Data("MAIN_1.NRV")), expected);
 }
 
 TEST_F(SaveTest, NestedSavesEndWithTheOutermost) {
