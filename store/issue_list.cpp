@@ -69,8 +69,8 @@ class Sweep {
   const uint8_t* At(uint64_t n, uint64_t upTo, uint64_t* available) {
     if (n < first_ || n >= first_ + count_) {
       first_ = n;
-      count_ =
-          f_.ReadRecords(n, std::min<uint64_t>(kSweepBytes / size_, end_ - n), buffer().data());
+      count_ = std::min<uint64_t>(kSweepBytes / size_, end_ - n);
+      f_.ReadRecords(n, count_, buffer().data());
     }
     *available = std::min(first_ + count_, upTo) - n;
     return buffer().data() + (n - first_) * size_;

@@ -179,20 +179,6 @@ uint8_t* RecordFile::Place(uint64_t n) {
   return b.bytes.data() + within;
 }
 
-uint64_t RecordFile::ReadRecords(uint64_t n, uint64_t count, uint8_t* out) {
-  RequireOpen("read");
-  if (n > count_) Fail(kErrReadPastEnd, "read");
-  count = std::min(count, count_ - n);
-  if (count == 0) return 0;
-  // Cached changes first, so that the file holds what the records are.
-  Flush();
-  const size_t want = static_cast<size_t>(count * recordSize_);
-  size_t got = 0;
-  Check(file_->ReadAt(n * recordSize_, out, want, &got), "read");
-  if (got < want) Fail(kErrReadPastEnd, "read");  // shrunk underneath
-  return count;
-}
-
 void RecordFile::WriteRecords(uint64_t n, const uint8_t* in, uint64_t count) {
   RequireOpen("write");
   if (!writable_) Fail(kErrAccessDenied, "write");

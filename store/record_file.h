@@ -66,10 +66,6 @@ class RecordFile {
   // the caller fills all recordSize bytes before the next call on this
   // file. Spares a writer that builds records one copy of each.
   uint8_t* Place(uint64_t n);
-  // For sweeps that keep their own buffer: up to `count` records from n on
-  // read straight into out with one read, past the cache; returns how many
-  // (fewer only at the end of the file).
-  uint64_t ReadRecords(uint64_t n, uint64_t count, uint8_t* out);
   // `count` adjacent records from n on written with one write, past the
   // cache; n may be count() and the run may grow the file.
   void WriteRecords(uint64_t n, const uint8_t* in, uint64_t count);
