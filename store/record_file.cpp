@@ -143,6 +143,16 @@ const uint8_t* RecordFile::View(uint64_t n) {
 
 void RecordFile::Read(uint64_t n, uint8_t* out) { std::memcpy(out, View(n), recordSize_); }
 
+void RecordFile::ReadRecords(uint64_t first, uint64_t n, uint8_t* out) {
+  RequireOpen("read");
+  if (first > count_ || n > count_ - first) Fail(kErrReadPastEnd, "read");
+  Flush();  // what the cache holds written counts
+  const size_t want = static_cast<size_t>(n * recordSize_);
+  size_t got = 0;
+  Check(file_->ReadAt(first * recordSize_, out, want, &got), "read");
+  if (got != want) Fail(kErrReadPastEnd, "read");  // shrunk underneath
+}
+
 void RecordFile::Write(uint64_t n, const uint8_t* in) { std::memcpy(Place(n), in, recordSize_); }
 
 uint8_t* RecordFile::Place(uint64_t n) {

@@ -53,6 +53,9 @@ class RecordFile {
 
   // Reads record n into out (recordSize bytes); n >= count() is error 100.
   void Read(uint64_t n, uint8_t* out);
+  // Reads records first .. first+n-1 straight into out, past the cache, for
+  // a reader that keeps blocks of its own; each must exist (else error 100).
+  void ReadRecords(uint64_t first, uint64_t n, uint8_t* out);
   // Record n in place, valid until the next call on this file.
   const uint8_t* View(uint64_t n);
   // Writes record n; n may be count() (the file grows by one record).
