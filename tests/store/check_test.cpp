@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
@@ -12,6 +14,7 @@ namespace norva {
 namespace {
 
 using testing::Entry;
+using testing::Full;
 using testing::Short;
 using testing::Title;
 
@@ -37,10 +40,32 @@ class CheckTest : public testing::StoreTest {
     WriteTitleIssues(files_, inv_);
   }
   int Run(std::string* text, bool entries = true) {
+    CheckOptions options;
+    options.listEntries = entries;
+    return Run(text, options);
+  }
+  int Run(std::string* text, const CheckOptions& options) {
     std::ostringstream out;
-    int errors = CheckDataDirectory(files_, out, CheckOptions{entries});
+    int errors = CheckDataDirectory(files_, out, options);
     *text = out.str();
     return errors;
+  }
+  // The check on two threads, in runs of `titles` titles, prints what it
+  // prints on one, listing or not.
+  void ExpectTwoThreadsAsOne(const std::string& what, uint32_t titles) {
+    for (bool entries : {true, false}) {
+      CheckOptions one;
+      one.listEntries = entries;
+      one.twoThreadsFrom = UINT64_MAX;
+      CheckOptions two = one;
+      two.twoThreadsFrom = 0;
+      two.titlesPerRun = titles;
+      std::string expected;
+      std::string text;
+      const int errors = Run(&expected, one);
+      EXPECT_EQ(Run(&text, two), errors) << what;
+      EXPECT_EQ(text, expected) << what << ", runs of " << titles;
+    }
   }
   // Title 1's description starts at line n of TITLE3.NRV.
   void SetFirstLine(int16_t n) {
@@ -185,8 +210,58 @@ TEST_F(CheckTest, FindsDamage) {
     EXPECT_NE(text.find(c.error), std::string::npos) << c.what << "\n" << text;
     EXPECT_EQ(text.find(c.error), text.rfind(c.error)) << c.what << ": reported twice\n" << text;
     EXPECT_EQ(text.find("RESULT OK"), std::string::npos) << c.what;
+    ExpectTwoThreadsAsOne(c.what, 1);
     for (size_t i = 0; i < healthy.size(); ++i) Put(names[i], healthy[i]);
     mem_->Remove(Data("nvx_save.jnl"));
+  }
+}
+
+// Two threads take runs of titles; a record two walks pass (a chain into
+// another title's, forward or back, a loop, a converter's left-over head,
+// a number used twice) makes the runs from there be checked in turn again.
+// Whatever the runs, the output is the one thread's, byte for byte.
+TEST_F(CheckTest, TwoThreadsPrintWhatOneThreadPrints) {
+  constexpr uint16_t kTitles = 40;
+  constexpr int32_t kRounds = 3;  // a title's short records lie a round apart
+  std::vector<TitleRecord> titles;
+  std::vector<IssueShortRecord> shorts;
+  std::vector<IssueFullRecord> fulls;
+  for (int32_t round = 0; round < kRounds; ++round)
+    for (uint16_t t = 1; t <= kTitles; ++t)
+      shorts.push_back(Short(t, "", static_cast<uint16_t>(round + 1),
+                             round + 1 < kRounds ? (round + 1) * kTitles + t - 1 : -1,
+                             static_cast<uint8_t>(1 + t % 3), 0.25 * t));
+  shorts.push_back(IssueShortRecord::Blank());
+  for (uint16_t t = 1; t <= kTitles; ++t) {
+    char name[8];
+    std::snprintf(name, sizeof name, "T%02u", t);
+    titles.push_back(Title(t, name, t - 1, t - 1));
+    fulls.push_back(Full(t, "REP", 9, -1, "signed"));
+  }
+  fulls.push_back(IssueFullRecord::Blank());
+  auto at = [](int32_t round, uint16_t t) { return static_cast<size_t>(round * kTitles + t - 1); };
+  const struct {
+    const char* what;
+    std::function<void(std::vector<TitleRecord>&, std::vector<IssueShortRecord>&)> damage;
+  } cases[] = {
+      {"healthy", [](auto&, auto&) {}},
+      {"into a later run's chain", [&](auto&, auto& m) { m[at(2, 3)].next = at(0, 30); }},
+      {"into an earlier run's chain", [&](auto&, auto& m) { m[at(2, 35)].next = at(1, 2); }},
+      {"a loop", [&](auto&, auto& m) { m[at(2, 33)].next = at(0, 33); }},
+      {"through another title's record", [&](auto&, auto& m) { m[at(1, 20)].titleNumber = 21; }},
+      {"left-over head", [](auto& t, auto&) { t[9].firstShort = 0; }},
+      {"number used twice", [](auto& t, auto&) { t[14].titleNumber = 14; }},
+      {"link outside", [&](auto&, auto& m) { m[at(0, 25)].next = 9999; }},
+      {"stray record", [&](auto&, auto& m) { m[at(1, 7)].titleNumber = 77; }},
+  };
+  for (const auto& c : cases) {
+    std::vector<TitleRecord> t = titles;
+    std::vector<IssueShortRecord> m = shorts;
+    c.damage(t, m);
+    PutRecords("title1.nrv", t);
+    PutRecords("main_1.nrv", m);
+    PutRecords("main_2.nrv", fulls);
+    for (uint32_t run : {1u, 3u, 7u}) ExpectTwoThreadsAsOne(c.what, run);
   }
 }
 

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +73,15 @@ class Bits {
   uint64_t* Data() { return words_.data(); }
   static bool Get(const uint64_t* words, uint64_t i) { return (words[i >> 6] >> (i & 63)) & 1; }
   static void Set(uint64_t* words, uint64_t i) { words[i >> 6] |= uint64_t{1} << (i & 63); }
+  void OrWith(const Bits& other) {
+    for (size_t w = 0; w < words_.size(); ++w) words_[w] |= other.words_[w];
+  }
+  // Sets bit i where two threads set bits of one word; true if it was set.
+  static bool SetShared(uint64_t* words, uint64_t i) {
+    const uint64_t bit = uint64_t{1} << (i & 63);
+    return (std::atomic_ref<uint64_t>(words[i >> 6]).fetch_or(bit, std::memory_order_relaxed) &
+            bit) != 0;
+  }
 
  private:
   std::vector<uint64_t> words_;
@@ -93,7 +107,7 @@ class BlockFile {
     if (IoCode e = file_->Size(&size_)) throw RuntimeError(e, "size of " + shown_);
     present_ = true;
     count_ = size_ / recordSize_;
-    seen_ = Bits(BlockCount());
+    ownSeen_ = Bits(BlockCount());
     slotOf_.assign(BlockCount(), kNoSlot);
   }
   ~BlockFile() {
@@ -108,6 +122,15 @@ class BlockFile {
     sight_ = sight;
     context_ = context;
   }
+  // Another reader's blocks seen, so that each block goes to firstSight
+  // once, whichever reader takes it first.
+  void ShareSeen(BlockFile& other) {
+    seen_ = other.seen_;
+    sharedSeen_ = true;
+    other.sharedSeen_ = true;
+  }
+  // Back to one reader.
+  void UnshareSeen() { sharedSeen_ = false; }
 
   // Record n (< count()) of kSize (== recordSize()) bytes, valid until the
   // next call.
@@ -133,10 +156,19 @@ class BlockFile {
     At(n);
     return {hotFirst_, hotCount_, hotBytes_};
   }
+  // Reads every record to `to` at once, past the blocks.
+  void ReadRecords(uint8_t* to) {
+    const size_t n = static_cast<size_t>(count_ * recordSize_);
+    if (n == 0) return;
+    size_t got = 0;
+    IoCode c = file_->ReadAt(0, to, n, &got);
+    if (c != 0) throw RuntimeError(c, "read " + shown_);
+    if (got != n) throw RuntimeError(kErrReadPastEnd, "read " + shown_);
+  }
   // Reads the blocks no chain reached, for firstSight.
   void SeeTheRest() {
     for (uint64_t b = 0; b < BlockCount(); ++b)
-      if (!seen_.Get(b)) Load(b);
+      if (!seen_->Get(b)) Load(b);
   }
   void Close() {
     if (!file_) return;
@@ -186,8 +218,9 @@ class BlockFile {
     victim->index = b;
     victim->used = ++tick_;
     victim->records = records;
-    if (!seen_.Get(b)) {
-      seen_.Set(b);
+    const bool before = sharedSeen_ ? Bits::SetShared(seen_->Data(), b) : seen_->Get(b);
+    if (!before) {
+      seen_->Set(b);
       if (sight_) sight_(context_, first, victim->bytes.data(), records);
     }
     return *victim;
@@ -205,7 +238,9 @@ class BlockFile {
   uint64_t hotCount_ = 0;
   const uint8_t* hotBytes_ = nullptr;
   uint64_t tick_ = 0;
-  Bits seen_;
+  Bits ownSeen_;
+  Bits* seen_ = &ownSeen_;
+  bool sharedSeen_ = false;
   // The cache slot of each block read, a byte a block.
   static constexpr uint8_t kNoSlot = 0xff;
   std::vector<uint8_t> slotOf_;
@@ -227,11 +262,8 @@ WholeFile ReadWhole(BlockFile& f) {
   w.present = f.present();
   w.recordSize = f.recordSize();
   w.count = f.count();
-  w.bytes.reserve(static_cast<size_t>(w.count * w.recordSize));
-  for (uint64_t i = 0; i < w.count; ++i) {
-    const uint8_t* p = f.At(i);
-    w.bytes.insert(w.bytes.end(), p, p + w.recordSize);
-  }
+  w.bytes.resize(static_cast<size_t>(w.count * w.recordSize));
+  f.ReadRecords(w.bytes.data());
   return w;
 }
 
@@ -444,12 +476,13 @@ void CheckDescription(const WholeFile& t3, const TitleRecord& t, Reporter& rep) 
 
 // What the checks over every record of a MAIN file need, gathered as its
 // blocks are first read: records of titles not in TITLE1.NRV, and the
-// records that some chain must reach.
+// records that some chain must reach. Each reader gathers its own strays
+// and lengths; the blocks it sees first are its alone, and so are their
+// words of mustReach (a block holds a multiple of 64 records).
 struct RecordSight {
   const Bits* known = nullptr;  // title numbers of TITLE1.NRV
-  Bits mustReach;
+  Bits* mustReach = nullptr;
   std::vector<uint64_t> strays;
-  std::vector<LengthField> lengthFields;
   std::vector<LongLength> longLengths;
 
   // For records of kSize bytes, whose length fields are type and (in
@@ -467,34 +500,103 @@ struct RecordSight {
       if (!s->known->Get(title))
         s->strays.push_back(first + i);
       else if (!IsDeletedRecord(p))
-        s->mustReach.Set(first + i);
+        s->mustReach->Set(first + i);
     }
   }
 };
 
-struct Chains {
-  BlockFile& file;
+// One MAIN file as the whole check sees it.
+struct MainFile {
   const char* name;
-  char tag;
+  size_t recordSize;
+  uint64_t count;
   Bits reached;
-  Bits visited;  // of the walk under way
-  std::vector<uint64_t> walked;
+  Bits mustReach;
   // Records some title's chain passed. The first such title is the record's
   // own in files the writers made, so only the others are kept by number:
   // a bit a record, not a title number.
   Bits claimed;
   std::unordered_map<uint64_t, uint16_t> claimedByOther;
-  RecordSight sight;
+  std::vector<LengthField> lengthFields;
 
-  Chains(BlockFile& f, const char* n, char t, const Bits& known)
-      : file(f), name(n), tag(t), reached(f.count()), visited(f.count()), claimed(f.count()) {
+  MainFile(const char* n, const BlockFile& f)
+      : name(n),
+        recordSize(f.recordSize()),
+        count(f.count()),
+        reached(f.count()),
+        mustReach(f.count()),
+        claimed(f.count()),
+        lengthFields(LengthFieldsOf(f.recordSize())) {}
+};
+
+// One reader's walks over a MAIN file: its own blocks and the records of
+// the walk under way.
+struct Chains {
+  MainFile& main;
+  BlockFile& file;
+  const char* name;
+  Bits visited;  // of the walk under way
+  std::vector<uint64_t> walked;
+  RecordSight sight;
+  // Where this reader's walks mark what they claim and reach: the file's
+  // own bits, or, for a second thread's reader, bits of its own, added to
+  // the file's once the threads are done.
+  Bits ownClaimed;
+  Bits ownReached;
+  Bits* claimed;
+  Bits* reached;
+
+  Chains(MainFile& m, BlockFile& f, const Bits& known, bool ownBits)
+      : main(m),
+        file(f),
+        name(m.name),
+        visited(f.count()),
+        ownClaimed(ownBits ? f.count() : 0),
+        ownReached(ownBits ? f.count() : 0),
+        claimed(ownBits ? &ownClaimed : &m.claimed),
+        reached(ownBits ? &ownReached : &m.reached) {
     sight.known = &known;
-    sight.mustReach = Bits(f.count());
-    sight.lengthFields = LengthFieldsOf(f.recordSize());
+    sight.mustReach = &m.mustReach;
     if (f.recordSize() == IssueShortRecord::kSize)
       file.OnFirstSight(&RecordSight::See<IssueShortRecord::kSize>, &sight);
     else
       file.OnFirstSight(&RecordSight::See<IssueFullRecord::kSize>, &sight);
+  }
+  void ForgetWalk() {
+    for (uint64_t n : walked) visited.Clear(n);
+    walked.clear();
+  }
+};
+
+// The walks of a run of titles checked beside another run, so that what
+// they claimed and reached can be taken back if the run must be checked
+// again in turn: every record such a walk passed is its title's own.
+struct RunLog {
+  struct Walked {
+    Chains* chains;
+    int32_t head;
+    uint64_t steps;
+  };
+  std::vector<Walked> walks;
+  template <size_t kSize>
+  static void Undo(const Walked& w) {
+    BlockFile& f = w.chains->file;
+    auto n = static_cast<uint64_t>(w.head);
+    for (uint64_t i = 0; i < w.steps; ++i) {
+      const uint8_t* p = f.At<kSize>(n);
+      w.chains->claimed->Clear(n);
+      if (!IsDeletedRecord(p)) w.chains->reached->Clear(n);
+      n = static_cast<uint64_t>(GetI32(p + kSize - 4));
+    }
+  }
+  void Undo() {
+    for (const Walked& w : walks) {
+      if (w.chains->file.recordSize() == IssueShortRecord::kSize)
+        Undo<IssueShortRecord::kSize>(w);
+      else
+        Undo<IssueFullRecord::kSize>(w);
+    }
+    walks.clear();
   }
 };
 
@@ -516,9 +618,16 @@ struct Sums {
 // walk keeps the records it passed (taken again from the head), and a walk
 // from a converter's left-over head, which claims nothing, keeps them from
 // the start.
-template <size_t kSize, class Take>
-void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, Take take) {
-  if (head == -1 || !c.file.present()) return;
+//
+// kShared: beside another thread, whose walks belong to other titles. What
+// a title finds depends on the titles before it only where two walks pass
+// one record. With every title number once, that takes a walk through a
+// record of another title or one it passed before: such a record ends the
+// walk with false, and the run is checked again in turn. The walk is
+// logged either way.
+template <size_t kSize, bool kShared, class Take>
+bool Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, RunLog* log, Take take) {
+  if (head == -1 || !c.file.present()) return true;
   const uint64_t count = c.file.count();
   int64_t rec = head;
   int64_t from = -1;
@@ -528,9 +637,20 @@ void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, Take t
   bool tracking = leftover;  // visited and walked kept
   uint64_t steps = 0;        // records passed
   Sums s = sums;             // in registers across the loop
-  uint64_t* const claimed = c.claimed.Data();
-  uint64_t* const reached = c.reached.Data();
+  uint64_t* const claimed = c.claimed->Data();
+  uint64_t* const reached = c.reached->Data();
   BlockFile::Window w;
+  bool whole = true;
+  // Logged however the walk ends, a failed read included.
+  struct Logger {
+    RunLog* log;
+    Chains* chains;
+    int32_t head;
+    const uint64_t* steps;
+    ~Logger() {
+      if (log) log->walks.push_back({chains, head, *steps});
+    }
+  } logger{kShared ? log : nullptr, &c, head, &steps};
   while (rec != -1) {
     if (rec < 0 || static_cast<uint64_t>(rec) >= count) {
       if (from < 0)
@@ -545,9 +665,15 @@ void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, Take t
     if (r - w.first >= w.count) w = c.file.WindowOf(r);
     const uint8_t* p = w.bytes + (r - w.first) * kSize;
     const uint16_t owner = GetU16(p);
-    if (!leftover && !Bits::Get(claimed, r)) {
+    if constexpr (kShared) {
+      if (leftover || owner != t || Bits::Get(claimed, r)) {
+        whole = false;
+        break;
+      }
       Bits::Set(claimed, r);
-      if (owner != t) c.claimedByOther.emplace(r, t);
+    } else if (!leftover && !Bits::Get(claimed, r)) {
+      Bits::Set(claimed, r);
+      if (owner != t) c.main.claimedByOther.emplace(r, t);
       if (tracking) {
         c.visited.Set(r);
         c.walked.push_back(r);
@@ -572,8 +698,8 @@ void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, Take t
       // The writers link a title's chain through its own records only: one
       // record in the chains of two titles is a fault.
       if (!leftover) {
-        const auto other = c.claimedByOther.find(r);
-        const uint16_t by = other == c.claimedByOther.end() ? owner : other->second;
+        const auto other = c.main.claimedByOther.find(r);
+        const uint16_t by = other == c.main.claimedByOther.end() ? owner : other->second;
         if (by != t) {
           rep.Error(std::string(c.name) + " record " + std::to_string(rec) +
                     " is in the chains of titles " + std::to_string(by) + " and " +
@@ -601,9 +727,230 @@ void Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, Take t
     from = rec;
     rec = GetI32(p + kSize - 4);
   }
-  for (uint64_t n : c.walked) c.visited.Clear(n);
-  c.walked.clear();
+  c.ForgetWalk();
   sums = s;
+  return whole;
+}
+
+// What every title's check reads and none changes.
+struct TitleFiles {
+  const WholeFile& t1;
+  const WholeFile& t2;
+  const WholeFile& t3;
+  const std::vector<uint32_t>& titles;  // record numbers in TITLE1.NRV
+  const std::vector<bool>& duplicate;   // of titles: its number taken before
+  TitleTotalsRecord TotalsOf(uint16_t n) const {
+    return n < t2.count ? TitleTotalsRecord::DecodeFrom(t2.At(n)) : TitleTotalsRecord::Blank();
+  }
+};
+
+// One thread's readers of the MAIN files and room for one title's lines.
+struct Lane {
+  std::unique_ptr<BlockFile> file1;  // of a second thread: its own reader
+  std::unique_ptr<BlockFile> file2;
+  Chains m1;
+  Chains m2;
+  Output entryLines;  // of the title being listed
+  std::vector<std::string> gradeErrors;
+  Lane(MainFile& main1, BlockFile& f1, MainFile& main2, BlockFile& f2, const Bits& known,
+       bool ownBits)
+      : m1(main1, f1, known, ownBits), m2(main2, f2, known, ownBits) {}
+};
+
+// Checks and lists title `index` of tf.titles: its TITLE line and entries
+// to out, its errors to rep. False: kShared and a record another walk
+// passed, so nothing of the run it belongs to holds.
+template <bool kList, bool kShared>
+bool CheckTitle(const TitleFiles& tf, size_t index, Lane& lane, Output& out, Reporter& rep,
+                RunLog* log) {
+  const TitleRecord t = TitleRecord::DecodeFrom(tf.t1.At(tf.titles[index]));
+  const uint16_t n = t.titleNumber;
+  const bool duplicate = tf.duplicate[index];
+  if (duplicate) rep.Error("title number " + std::to_string(n) + " is used by more than one title");
+  // The entries are taken as the chains yield them; their lines wait for
+  // the TITLE line, which counts them, and their errors for those of the
+  // chains.
+  Output& entryLines = lane.entryLines;
+  std::vector<std::string>& gradeErrors = lane.gradeErrors;
+  entryLines.Clear();
+  gradeErrors.clear();
+  Sums sums;
+  auto take = [&]<bool kFull>(uint64_t record, const uint8_t* p, uint8_t grade, double unitCost,
+                              double unitValue) {
+    if constexpr (kList)
+      entryLines.Used(PutEntryLine<kFull>(entryLines.Room(kLineRoom), n, record, p, grade, unitCost,
+                                          unitValue));
+    if (grade == 0)
+      gradeErrors.push_back(std::string(kFull ? "MAIN_2.NRV" : "MAIN_1.NRV") + " record " +
+                            std::to_string(record) + ": condition byte " + std::to_string(p[24]) +
+                            " is not a grade");
+  };
+  if (!Walk<IssueShortRecord::kSize, kShared>(
+          lane.m1, n, t.firstShort, rep, sums, log,
+          [&](uint64_t r, const uint8_t* p, uint8_t g, double c, double v) {
+            take.template operator()<false>(r, p, g, c, v);
+          }))
+    return false;
+  if (!Walk<IssueFullRecord::kSize, kShared>(
+          lane.m2, n, t.firstFull, rep, sums, log,
+          [&](uint64_t r, const uint8_t* p, uint8_t g, double c, double v) {
+            take.template operator()<true>(r, p, g, c, v);
+          }))
+    return false;
+  const uint32_t copies = sums.copies;
+  const uint64_t condSum = sums.condSum;
+  const double cost = sums.cost;
+  const double value = sums.value;
+  CheckDescription(tf.t3, t, rep);
+
+  const TitleTotalsRecord stored = tf.TotalsOf(n);
+  out << "TITLE ";
+  out.Number(n) << " \"" << t.name.view() << "\" copies=";
+  out.Number(stored.copies) << " cost=";
+  out.Money(stored.totalCost.ToDouble()) << " value=";
+  out.Money(stored.totalValue.ToDouble()) << " avg=";
+  out.Number(int{NormaliseCondition(stored.avgCondition)}) << " entries=";
+  out.Number(sums.entries) << " short=";
+  out.Number(t.firstShort) << " full=";
+  out.Number(t.firstFull) << " line=";
+  out.Number(t.firstLine).EndLine();
+  out.Append(entryLines);
+  for (std::string& e : gradeErrors) rep.Error(std::move(e));
+  uint8_t avg = copies == 0 ? 0 : static_cast<uint8_t>(condSum / copies);
+  // The database program truncates a title's mean grade, the converter
+  // rounds it half up: either is whole.
+  const uint8_t roundedAvg =
+      copies == 0 ? 0 : static_cast<uint8_t>((2 * condSum + copies) / (2 * copies));
+  if (!duplicate) {
+    if (n >= tf.t2.count && copies > 0)
+      rep.Error("title " + std::to_string(n) + ": TITLE2.NRV has no record for it");
+    else if (stored.copies != static_cast<uint16_t>(copies) ||
+             !Close(stored.totalCost.ToDouble(), cost) ||
+             !Close(stored.totalValue.ToDouble(), value) ||
+             (NormaliseCondition(stored.avgCondition) != avg &&
+              NormaliseCondition(stored.avgCondition) != roundedAvg))
+      rep.Error("title " + std::to_string(n) +
+                ": TITLE2.NRV holds copies=" + std::to_string(stored.copies) +
+                " cost=" + Money(stored.totalCost) + " value=" + Money(stored.totalValue) +
+                " avg=" + std::to_string(NormaliseCondition(stored.avgCondition)) +
+                ", its entries give copies=" + std::to_string(copies) + " cost=" + Money(cost) +
+                " value=" + Money(value) + " avg=" + std::to_string(avg));
+  }
+  return true;
+}
+
+// A run of titles checked on either thread, waiting to be written in turn;
+// a cache line of its own, as the thread writes it at every line.
+struct alignas(64) Run {
+  Output out;
+  Reporter rep;
+  RunLog log;
+  bool done = false;
+  bool whole = true;  // false: checked again in turn
+};
+
+// The titles in runs of options.titlesPerRun, on this thread and a second
+// one, each taking the next run not taken; the runs are written in title
+// order as they complete, a few at most waiting. The first run that met a
+// record another run's walk passed (a fault, or a duplicate title) ends
+// the sharing: what the runs from it on changed is taken back, and they
+// are checked one title after another as a single thread checks them.
+template <bool kList>
+void CheckTitles(const TitleFiles& tf, Lane& lane, Lane* second, uint64_t titlesPerRun, Output& out,
+                 Reporter& rep) {
+  size_t from = 0;  // titles done
+  if (second != nullptr) {
+    constexpr size_t kRuns = 4;
+    const size_t titleCount = tf.titles.size();
+    const size_t runCount = (titleCount + titlesPerRun - 1) / titlesPerRun;
+    std::array<Run, kRuns> runs;
+    std::mutex m;
+    std::condition_variable cv;
+    size_t next = 0;       // runs taken
+    size_t committed = 0;  // runs written
+    bool stop = false;
+    bool committing = false;
+    // Whoever finds the next runs done writes them; one thread at a time.
+    auto commit = [&] {
+      std::unique_lock<std::mutex> l(m);
+      if (committing) return;
+      committing = true;
+      while (committed < runCount) {
+        Run& r = runs[committed % kRuns];
+        if (!r.done || !r.whole) break;
+        l.unlock();
+        out.Append(r.out);
+        for (std::string& e : r.rep.errors) rep.Error(std::move(e));
+        l.lock();
+        r.done = false;
+        ++committed;
+        cv.notify_all();
+      }
+      committing = false;
+    };
+    auto work = [&](Lane& own) {
+      for (;;) {
+        size_t k;
+        {
+          std::unique_lock<std::mutex> l(m);
+          cv.wait(l, [&] { return stop || next >= runCount || next < committed + kRuns; });
+          if (stop || next >= runCount) return;
+          k = next++;
+        }
+        Run& r = runs[k % kRuns];
+        r.out.Clear();
+        r.rep.errors.clear();
+        r.log.walks.clear();
+        r.log.walks.reserve(2 * titlesPerRun);  // no allocation while a walk ends
+        bool whole = true;
+        try {
+          const size_t end = std::min(titleCount, (k + 1) * titlesPerRun);
+          for (size_t i = k * titlesPerRun; i < end && whole; ++i)
+            whole = CheckTitle<kList, true>(tf, i, own, r.out, r.rep, &r.log);
+        } catch (...) {
+          // Checked again in turn, where the failure ends the check as it
+          // would have.
+          whole = false;
+        }
+        {
+          std::lock_guard<std::mutex> l(m);
+          r.done = true;
+          r.whole = whole;
+          if (!whole) stop = true;
+          cv.notify_all();
+        }
+        commit();
+      }
+    };
+    bool started = false;
+    {
+      std::thread helper;
+      try {
+        helper = std::thread([&] { work(*second); });
+        started = true;
+      } catch (const std::system_error&) {
+      }
+      if (started) {
+        work(lane);
+        helper.join();
+        commit();
+        // Runs not written: their bits back. The second thread's bits join
+        // the files'.
+        for (size_t k = committed; k < next; ++k) runs[k % kRuns].log.Undo();
+        for (Lane* l : {&lane, second}) {
+          l->m1.ForgetWalk();
+          l->m2.ForgetWalk();
+        }
+        lane.m1.main.claimed.OrWith(second->m1.ownClaimed);
+        lane.m1.main.reached.OrWith(second->m1.ownReached);
+        lane.m2.main.claimed.OrWith(second->m2.ownClaimed);
+        lane.m2.main.reached.OrWith(second->m2.ownReached);
+        from = std::min(titleCount, committed * titlesPerRun);
+      }
+    }
+  }
+  for (size_t i = from; i < tf.titles.size(); ++i)
+    CheckTitle<kList, false>(tf, i, lane, out, rep, nullptr);
 }
 
 void CheckMainRecords(Chains& c, const Bits& known, Reporter& rep) {
@@ -635,8 +982,10 @@ void CheckMainRecords(Chains& c, const Bits& known, Reporter& rep) {
     }
   };
   // In record order: strays and unreached records merged.
-  for (size_t w = 0; w < c.sight.mustReach.Words(); ++w) {
-    uint64_t lost = c.sight.mustReach.Word(w) & ~c.reached.Word(w);
+  const Bits& mustReach = c.main.mustReach;
+  const Bits& reached = c.main.reached;
+  for (size_t w = 0; w < mustReach.Words(); ++w) {
+    uint64_t lost = mustReach.Word(w) & ~reached.Word(w);
     while (lost != 0) {
       const uint64_t i = w * 64 + static_cast<uint64_t>(__builtin_ctzll(lost));
       lost &= lost - 1;
@@ -699,121 +1048,97 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   // Record numbers only: each title is decoded again where it is listed, so
   // the check holds TITLE1.NRV once.
   std::vector<uint32_t> titles;
-  TitleRecord previous;
+  std::string_view previous;
   Bits known(65536);
   for (uint64_t i = 0; i < t1.count; ++i) {
-    TitleRecord r = TitleRecord::DecodeFrom(t1.At(i));
-    if (r.titleNumber == 0 || r.IsDeleted()) continue;
-    if (!titles.empty() && r.name < previous.name) {
+    const uint8_t* p = t1.At(i);
+    const uint16_t number = GetU16(p);
+    // The name as TitleRecord reads it, in place.
+    const std::string_view name(reinterpret_cast<const char*>(p + 3),
+                                std::min<uint8_t>(p[2], CountedString<40>::kCapacity));
+    if (number == 0 || name == kDeletedMark) continue;
+    if (!titles.empty() && name < previous) {
       if (rep.notes.empty() || rep.notes.back() != "TITLE1.NRV is not in name order")
         rep.Note("TITLE1.NRV is not in name order");
     }
     titles.push_back(static_cast<uint32_t>(i));
-    previous = r;
-    known.Set(r.titleNumber);
+    previous = name;
+    known.Set(number);
   }
   if (t1.count > 32768) rep.Note("TITLE1.NRV holds more than 32768 records");
 
-  auto totalsOf = [&](uint16_t n) {
-    return n < t2.count ? TitleTotalsRecord::DecodeFrom(t2.At(n)) : TitleTotalsRecord::Blank();
-  };
+  // Which titles repeat a number: told at the title, and left out of the
+  // database's sums.
+  std::vector<bool> duplicate(titles.size());
+  {
+    Bits listed(65536);
+    for (size_t i = 0; i < titles.size(); ++i) {
+      const uint16_t n = GetU16(t1.At(titles[i]));
+      duplicate[i] = listed.Get(n);
+      listed.Set(n);
+    }
+  }
+  const TitleFiles tf{t1, t2, t3, titles, duplicate};
 
-  Chains m1(*raw[3], "MAIN_1.NRV", 'S', known);
-  Chains m2(*raw[4], "MAIN_2.NRV", 'F', known);
-  Bits listed(65536);
+  MainFile main1("MAIN_1.NRV", *raw[3]);
+  MainFile main2("MAIN_2.NRV", *raw[4]);
+  Lane lane(main1, *raw[3], main2, *raw[4], known, false);
+  // A second thread once the MAIN files are large enough to be worth it,
+  // with readers of its own.
+  std::unique_ptr<Lane> second;
+  if (main1.count + main2.count >= options.twoThreadsFrom && titles.size() > 1 &&
+      std::find(duplicate.begin(), duplicate.end(), true) == duplicate.end()) {
+    auto f1 = std::make_unique<BlockFile>(files, kMain1File, IssueShortRecord::kSize);
+    auto f2 = std::make_unique<BlockFile>(files, kMain2File, IssueFullRecord::kSize);
+    f1->ShareSeen(*raw[3]);
+    f2->ShareSeen(*raw[4]);
+    second = std::make_unique<Lane>(main1, *f1, main2, *f2, known, true);
+    second->file1 = std::move(f1);
+    second->file2 = std::move(f2);
+  }
+  uint64_t titlesPerRun = options.titlesPerRun;
+  if (titlesPerRun == 0) {
+    // A sixteenth of the titles, so that each thread mostly reads blocks
+    // the other does not; a listing's run about 512 KB of lines at most.
+    titlesPerRun = (titles.size() + 15) / 16;
+    if (options.listEntries) {
+      const uint64_t lineBytes =
+          120 * ((main1.count + main2.count) / std::max<size_t>(1, titles.size()) + 1);
+      titlesPerRun =
+          std::min(titlesPerRun, std::max<uint64_t>(16, (uint64_t{512} << 10) / lineBytes));
+    }
+  }
+  titlesPerRun = std::max<uint64_t>(1, titlesPerRun);
+  if (options.listEntries)
+    CheckTitles<true>(tf, lane, second.get(), titlesPerRun, out, rep);
+  else
+    CheckTitles<false>(tf, lane, second.get(), titlesPerRun, out, rep);
+  if (second) {
+    for (auto [own, other] : {std::pair{&lane.m1, &second->m1}, std::pair{&lane.m2, &second->m2}}) {
+      own->sight.strays.insert(own->sight.strays.end(), other->sight.strays.begin(),
+                               other->sight.strays.end());
+      own->sight.longLengths.insert(own->sight.longLengths.end(), other->sight.longLengths.begin(),
+                                    other->sight.longLengths.end());
+    }
+    second->file1->Close();
+    second->file2->Close();
+    raw[3]->UnshareSeen();
+    raw[4]->UnshareSeen();
+  }
   uint32_t dbCopies = 0;
   uint64_t dbWeighted = 0;
   double dbCost = 0;
   double dbValue = 0;
-  Output entryLines;  // of the title being listed
-  std::vector<std::string> gradeErrors;
-  // Listing or not is settled once, outside the loop over every entry.
-  auto checkTitles = [&]<bool kList>() {
-    for (const uint32_t titleRecord : titles) {
-      const TitleRecord t = TitleRecord::DecodeFrom(t1.At(titleRecord));
-      uint16_t n = t.titleNumber;
-      bool duplicate = listed.Get(n);
-      listed.Set(n);
-      if (duplicate)
-        rep.Error("title number " + std::to_string(n) + " is used by more than one title");
-      // The entries are taken as the chains yield them; their lines wait for
-      // the TITLE line, which counts them, and their errors for those of the
-      // chains.
-      entryLines.Clear();
-      gradeErrors.clear();
-      Sums sums;
-      auto take = [&]<bool kFull>(uint64_t record, const uint8_t* p, uint8_t grade, double unitCost,
-                                  double unitValue) {
-        if constexpr (kList)
-          entryLines.Used(PutEntryLine<kFull>(entryLines.Room(kLineRoom), n, record, p, grade,
-                                              unitCost, unitValue));
-        if (grade == 0)
-          gradeErrors.push_back(std::string(kFull ? "MAIN_2.NRV" : "MAIN_1.NRV") + " record " +
-                                std::to_string(record) + ": condition byte " +
-                                std::to_string(p[24]) + " is not a grade");
-      };
-      Walk<IssueShortRecord::kSize>(
-          m1, n, t.firstShort, rep, sums,
-          [&](uint64_t r, const uint8_t* p, uint8_t g, double c, double v) {
-            take.template operator()<false>(r, p, g, c, v);
-          });
-      Walk<IssueFullRecord::kSize>(
-          m2, n, t.firstFull, rep, sums,
-          [&](uint64_t r, const uint8_t* p, uint8_t g, double c, double v) {
-            take.template operator()<true>(r, p, g, c, v);
-          });
-      const uint32_t copies = sums.copies;
-      const uint64_t condSum = sums.condSum;
-      const double cost = sums.cost;
-      const double value = sums.value;
-      const uint64_t entryCount = sums.entries;
-      CheckDescription(t3, t, rep);
+  for (size_t i = 0; i < titles.size(); ++i) {
+    if (duplicate[i]) continue;
+    const TitleTotalsRecord stored = tf.TotalsOf(GetU16(t1.At(titles[i])));
+    dbCopies += stored.copies;
+    dbWeighted += uint64_t{NormaliseCondition(stored.avgCondition)} * stored.copies;
+    dbCost += stored.totalCost.ToDouble();
+    dbValue += stored.totalValue.ToDouble();
+  }
 
-      TitleTotalsRecord stored = totalsOf(n);
-      out << "TITLE ";
-      out.Number(n) << " \"" << t.name.view() << "\" copies=";
-      out.Number(stored.copies) << " cost=";
-      out.Money(stored.totalCost.ToDouble()) << " value=";
-      out.Money(stored.totalValue.ToDouble()) << " avg=";
-      out.Number(int{NormaliseCondition(stored.avgCondition)}) << " entries=";
-      out.Number(entryCount) << " short=";
-      out.Number(t.firstShort) << " full=";
-      out.Number(t.firstFull) << " line=";
-      out.Number(t.firstLine).EndLine();
-      out.Append(entryLines);
-      for (std::string& e : gradeErrors) rep.Error(std::move(e));
-      uint8_t avg = copies == 0 ? 0 : static_cast<uint8_t>(condSum / copies);
-      // The database program truncates a title's mean grade, the converter
-      // rounds it half up: either is whole.
-      const uint8_t roundedAvg =
-          copies == 0 ? 0 : static_cast<uint8_t>((2 * condSum + copies) / (2 * copies));
-      if (!duplicate) {
-        if (n >= t2.count && copies > 0)
-          rep.Error("title " + std::to_string(n) + ": TITLE2.NRV has no record for it");
-        else if (stored.copies != static_cast<uint16_t>(copies) ||
-                 !Close(stored.totalCost.ToDouble(), cost) ||
-                 !Close(stored.totalValue.ToDouble(), value) ||
-                 (NormaliseCondition(stored.avgCondition) != avg &&
-                  NormaliseCondition(stored.avgCondition) != roundedAvg))
-          rep.Error("title " + std::to_string(n) +
-                    ": TITLE2.NRV holds copies=" + std::to_string(stored.copies) +
-                    " cost=" + Money(stored.totalCost) + " value=" + Money(stored.totalValue) +
-                    " avg=" + std::to_string(NormaliseCondition(stored.avgCondition)) +
-                    ", its entries give copies=" + std::to_string(copies) + " cost=" + Money(cost) +
-                    " value=" + Money(value) + " avg=" + std::to_string(avg));
-        dbCopies += stored.copies;
-        dbWeighted += uint64_t{NormaliseCondition(stored.avgCondition)} * stored.copies;
-        dbCost += stored.totalCost.ToDouble();
-        dbValue += stored.totalValue.ToDouble();
-      }
-    }
-  };
-  if (options.listEntries)
-    checkTitles.template operator()<true>();
-  else
-    checkTitles.template operator()<false>();
-
-  TitleTotalsRecord r0 = totalsOf(0);
+  TitleTotalsRecord r0 = tf.TotalsOf(0);
   out << "TOTALS titles=";
   out.Number(titles.size()) << " copies=";
   out.Number(dbCopies) << " cost=";
@@ -831,8 +1156,8 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
               " cost=" + Money(dbCost) + " value=" + Money(dbValue) +
               " avg=" + std::to_string(dbAvg));
 
-  CheckMainRecords(m1, known, rep);
-  CheckMainRecords(m2, known, rep);
+  CheckMainRecords(lane.m1, known, rep);
+  CheckMainRecords(lane.m2, known, rep);
   raw[3]->Close();
   raw[4]->Close();
   // Totals of a title TITLE1 lacks: a lost title, whose number must not be
@@ -852,8 +1177,8 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
                     found);
     ReportLongLengths(found, fields, kinds[i].name, rep);
   }
-  ReportLongLengths(m1.sight.longLengths, m1.sight.lengthFields, m1.name, rep);
-  ReportLongLengths(m2.sight.longLengths, m2.sight.lengthFields, m2.name, rep);
+  ReportLongLengths(lane.m1.sight.longLengths, main1.lengthFields, main1.name, rep);
+  ReportLongLengths(lane.m2.sight.longLengths, main2.lengthFields, main2.name, rep);
 
   for (const std::string& s : rep.notes) {
     out << "NOTE " << s;

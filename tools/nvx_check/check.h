@@ -2,6 +2,7 @@
 // files, the chains and the totals without changing anything.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 
 #include "store/dos_path.h"
@@ -10,6 +11,11 @@ namespace norva {
 
 struct CheckOptions {
   bool listEntries = true;  // false: TITLE lines, notes, errors and the result only
+  // The titles are checked on two threads, in runs of titlesPerRun (0: as
+  // the collection's size suggests), once the MAIN files hold
+  // twoThreadsFrom records; the output is the same.
+  uint64_t twoThreadsFrom = 50000;
+  uint32_t titlesPerRun = 0;
 };
 
 // The text printed by nvx_check --help; it documents the output format.
