@@ -218,11 +218,14 @@ class BlockFile {
     victim->index = b;
     victim->used = ++tick_;
     victim->records = records;
-    const bool before = sharedSeen_ ? Bits::SetShared(seen_->Data(), b) : seen_->Get(b);
-    if (!before) {
+    bool before;
+    if (sharedSeen_) {
+      before = Bits::SetShared(seen_->Data(), b);
+    } else {
+      before = seen_->Get(b);
       seen_->Set(b);
-      if (sight_) sight_(context_, first, victim->bytes.data(), records);
     }
+    if (!before && sight_) sight_(context_, first, victim->bytes.data(), records);
     return *victim;
   }
 
