@@ -118,6 +118,37 @@ char* PutMoneyWidth(char* p, double value, int width) {
   return p + len;
 }
 
+// The cents of a stored amount of at least 0 and below 2^39, exactly as
+// RoundedCents gives them from its double: the value has 40 significant bits,
+// so a hundred times it is exact in a double and here in 64 bits. -1 for any
+// other amount.
+inline int64_t StoredCents(const Real48& money) {
+  const uint8_t* p = money.bytes().data();
+  if (p[0] == 0) return 0;  // every form with exponent 0 is zero
+  if ((p[5] & 0x80) != 0 || p[0] >= 168) return -1;
+  const uint64_t mantissa = (uint64_t{1} << 39) | (static_cast<uint64_t>(p[5] & 0x7f) << 32) |
+                            (uint64_t{p[4]} << 24) | (uint64_t{p[3]} << 16) |
+                            (uint64_t{p[2]} << 8) | p[1];
+  const uint64_t hundredfold = mantissa * 100;  // below 2^47
+  const unsigned k = 168u - p[0];               // the value is mantissa / 2^k
+  if (k >= 48) return 0;                        // below half a cent
+  const uint64_t rest = hundredfold & ((uint64_t{1} << k) - 1);
+  return static_cast<int64_t>((hundredfold >> k) + (rest >= (uint64_t{1} << (k - 1)) ? 1 : 0));
+}
+
+// PutMoneyWidth(value, 9) of a stored amount without going through a double.
+inline char* PutStoredMoney9(char* p, const Real48& money) {
+  const int64_t cents = StoredCents(money);
+  if (cents < 0 || cents >= 100000000) return PutMoneyWidth(p, money.ToDouble(), 9);
+  std::memcpy(p, "         ", 9);
+  const uint32_t c = static_cast<uint32_t>(cents);
+  PutDigitsBackwards(p + 9, c % 100, 2);
+  p[6] = '.';
+  const uint32_t whole = c / 100;
+  PutDigitsBackwards(p + 6, whole, DigitCount(whole));
+  return p + 9;
+}
+
 // Short texts (printings, codes) copied without a call.
 inline char* PutText(char* p, std::string_view text) {
   if (text.size() <= 16) {
@@ -209,9 +240,9 @@ char* PutIssueRow(char* p, const TitleField& title, const IssueEntry& entry,
   p = PutLiteral(p, "\",\"");
   p = PutText(p, conditionCode);
   p = PutLiteral(p, "\", , ,");
-  p = PutMoneyWidth(p, entry.cost.ToDouble(), 9);
+  p = PutStoredMoney9(p, entry.cost);
   *p++ = ',';
-  p = PutMoneyWidth(p, entry.value.ToDouble(), 9);
+  p = PutStoredMoney9(p, entry.value);
   *p++ = ',';
   p = PutNumber(p, entry.quantity);
   p = PutLiteral(p, ", , ,\"");

@@ -23,7 +23,7 @@ struct PreviousEntry {
 }  // namespace
 
 void RowBuffer::Grow() {
-  const size_t capacity = std::max<size_t>(2 * capacity_, 16 * kMaxRowBytes);
+  const size_t capacity = std::max<size_t>(2 * capacity_, 4 * kMaxRowBytes);
   auto data = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
   data_ = std::move(data);

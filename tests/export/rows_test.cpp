@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+#include <vector>
+
 #include "export/creator_rows.h"
 #include "export/description.h"
 #include "tests/export/export_fixture.h"
@@ -59,6 +63,39 @@ TEST(ExportRowsTest, MoneyHasTwoDecimalsAndAWidth) {
     std::string out = "x";
     AppendMoneyWidth(out, c.value, 9);
     EXPECT_EQ(out, "x" + c.nine);
+  }
+}
+
+// The issues row writes stored amounts without a double: every exponent
+// around the field's range, both signs, zero's several forms, exact halves of
+// a cent and random mantissas give the text the double gives.
+TEST(ExportRowsTest, StoredAmountsInTheRowAsTheirValue) {
+  std::mt19937_64 random(2007);
+  std::vector<std::array<uint8_t, 6>> amounts = {{0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 0x85}};
+  for (int exponent = 80; exponent <= 175; ++exponent)
+    for (int k = 0; k < 40; ++k) {
+      const uint64_t bits = k == 0 ? 0 : k == 1 ? 0x7fffffffff : random();
+      for (uint8_t sign : {uint8_t{0}, uint8_t{0x80}})
+        amounts.push_back({static_cast<uint8_t>(exponent), static_cast<uint8_t>(bits),
+                           static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
+                           static_cast<uint8_t>(bits >> 24),
+                           static_cast<uint8_t>(((bits >> 32) & 0x7f) | sign)});
+    }
+  for (double half : {0.125, 1.125, 2.375, 0.005, 1234.565, 0.015625})
+    amounts.push_back(Real48::FromDouble(half).bytes());
+  for (const auto& raw : amounts) {
+    IssueEntry e = test::MakeEntry("", 1, 3, 1, 0, 0);
+    e.cost = Real48(raw);
+    e.value = Real48(raw);
+    const double v = e.cost.ToDouble();
+    std::string want = "7,1,\"\",\"NM\", , ,";
+    AppendMoneyWidth(want, v, 9);
+    want += ',';
+    AppendMoneyWidth(want, v, 9);
+    want += ",1, , ,\"\"";
+    std::string row;
+    AppendIssueRow(row, 7, e, "", "NM", "");
+    ASSERT_EQ(row, want) << v;
   }
 }
 
