@@ -12,7 +12,7 @@
 namespace norva {
 namespace {
 
-constexpr size_t kNoTitle = SIZE_MAX;
+constexpr uint32_t kNoTitle = UINT32_MAX;
 // A chunk: the next chunk's number (4 bytes), the bytes used (2), entries.
 constexpr size_t kChunkBytes = 256;
 constexpr size_t kChunkHeader = 6;
@@ -51,8 +51,9 @@ V2Titles LoadV2Titles(const DosPaths& paths) {
 V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecordV2>& titles) {
   V2Entries out;
   out.chains_.resize(titles.size());
-  std::vector<size_t> byNumber(65536, kNoTitle);
-  for (size_t i = titles.size(); i-- > 0;) byNumber[titles[i].titleNumber] = i;
+  std::vector<uint32_t> byNumber(65536, kNoTitle);
+  for (size_t i = titles.size(); i-- > 0;)
+    byNumber[titles[i].titleNumber] = static_cast<uint32_t>(i);
 
   RecordFile file = OpenV2(paths, kMainV2File, IssueRecordV2::kSize);
   if (!file.Open(OpenMode::kRead)) {
@@ -68,15 +69,16 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
     const uint8_t typeLength = r[2] < 7 ? r[2] : 7;
     if (typeLength == kDeletedMark.size() && std::memcmp(r + 3, kDeletedMark.data(), 7) == 0)
       continue;
-    const size_t i = byNumber[title];
+    const uint32_t i = byNumber[title];
     if (i == kNoTitle) {
       ++out.stray_;
       continue;
     }
     const uint8_t quantity = r[25];
     out.found_.copies += quantity;
-    out.found_.cost += quantity * Real48::DecodeFrom(r + 12).ToDouble();
-    out.found_.value += quantity * Real48::DecodeFrom(r + 18).ToDouble();
+    // Read in place: a copy of the bytes first stalls the loads behind it.
+    out.found_.cost += quantity * Real48ValueAt(r + 12);
+    out.found_.value += quantity * Real48ValueAt(r + 18);
     out.Append(i, r);
   }
   file.Close();
