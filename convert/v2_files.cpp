@@ -50,7 +50,7 @@ V2Titles LoadV2Titles(const DosPaths& paths) {
 
 V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecordV2>& titles) {
   V2Entries out;
-  out.chains_.resize(titles.size());
+  out.chains_.resize(2 * titles.size());
   std::vector<uint32_t> byNumber(65536, kNoTitle);
   for (size_t i = titles.size(); i-- > 0;)
     byNumber[titles[i].titleNumber] = static_cast<uint32_t>(i);
@@ -112,7 +112,7 @@ uint32_t V2Entries::NewChunk() {
 
 void V2Entries::Append(size_t title, const uint8_t* record) {
   const size_t need = packed::kComment + (record[26] < 60 ? record[26] : 60);
-  Chain& chain = chains_[title];
+  Chain& chain = chains_[2 * title + (record[26] > 0)];
   uint8_t* c = chain.tail == kNone ? nullptr : ChunkAt(chain.tail);
   if (c == nullptr || kChunkHeader + GetU16(c + 4) + need > kChunkBytes) {
     const uint32_t id = NewChunk();
@@ -131,14 +131,16 @@ void V2Entries::Append(size_t title, const uint8_t* record) {
 
 void V2Entries::PackedEntriesOf(size_t i, std::vector<const uint8_t*>* out, int comments) const {
   out->clear();
-  out->reserve(chains_[i].entries);
-  for (uint32_t id = chains_[i].head; id != kNone;) {
-    const uint8_t* c = ChunkAt(id);
-    const uint8_t* end = c + kChunkHeader + GetU16(c + 4);
-    for (const uint8_t* h = c + kChunkHeader; h < end; h += packed::SizeOf(h)) {
-      if (comments < 0 || (h[packed::kCommentLength] > 0) == (comments > 0)) out->push_back(h);
+  for (int kind = 0; kind < 2; ++kind) {
+    if (comments >= 0 && kind != comments) continue;
+    const Chain& chain = chains_[2 * i + static_cast<size_t>(kind)];
+    out->reserve(out->size() + chain.entries);
+    for (uint32_t id = chain.head; id != kNone;) {
+      const uint8_t* c = ChunkAt(id);
+      const uint8_t* end = c + kChunkHeader + GetU16(c + 4);
+      for (const uint8_t* h = c + kChunkHeader; h < end; h += packed::SizeOf(h)) out->push_back(h);
+      id = GetU32(c);
     }
-    id = GetU32(c);
   }
 }
 

@@ -39,16 +39,18 @@ V2Titles LoadV2Titles(const DosPaths& paths);
 // The live entries (type not "*DELETE", title number not 0) of the titles to
 // convert, each title's in the order of MAIN.NRV, kept packed (see
 // packed:: in entry_order.h): the 26 bytes every issue record starts with,
-// less the title number, and the comment's meaningful characters only. Each title's entries fill a
-// chain of small chunks taken from large blocks, so that the grouping never copies what it has
-// already grouped, and holds at most one part-filled chunk a title.
+// less the title number, and the comment's meaningful characters only. A
+// title's entries with and without a comment each fill a chain of small
+// chunks taken from large blocks, so that the grouping never copies what it
+// has already grouped, and holds at most two part-filled chunks a title.
 class V2Entries {
  public:
   // One sequential pass over MAIN.NRV; a missing file is created empty.
   // A title number that two titles share gives its entries to the first.
   static V2Entries Collect(const DosPaths& paths, const std::vector<TitleRecordV2>& titles);
 
-  // Title i's entries (i indexes the titles given to Collect), in file order.
+  // Title i's entries (i indexes the titles given to Collect): those
+  // without a comment, then those with one, each in file order.
   std::vector<IssueRecordV2> EntriesOf(size_t i) const;
   // The same, packed, in place: valid while this object lives. `comments`:
   // only the entries without a comment (0), only those with one (1), or
@@ -80,7 +82,9 @@ class V2Entries {
   };
   std::vector<std::unique_ptr<uint8_t[], FreeBlock>> blocks_;
   uint32_t chunks_ = 0;
-  std::vector<Chain> chains_;  // one per title
+  // Two per title: its entries without a comment, then those with one, as
+  // each file takes its own.
+  std::vector<Chain> chains_;
   uint64_t stray_ = 0;
   InventoryFigures found_;
 };
