@@ -1,6 +1,10 @@
 #include "convert/conversion.h"
 
+#include <string>
 #include <system_error>
+
+#include "store/runtime_error.h"
+#include "store/save.h"
 
 namespace norva {
 
@@ -25,6 +29,14 @@ const V2Titles& Converter::LoadTitles() {
 }
 
 void Converter::WriteFirstTitleList() {
+  // The journal learns of every file the run writes at once, not with a
+  // sync of its own before each is first written.
+  std::vector<std::string> files;
+  for (const char* name : {kTitle1Name, kTitle2Name, kMain1Name, kMain2Name, kTitle3Name})
+    files.push_back(paths_.Resolve(name));
+  // A failure here stands for the first file's creation, which it precedes.
+  if (IoCode c = paths_.journaled().Expect(files))
+    throw RuntimeError(c, std::string("create ") + kTitle1Name);
   std::vector<TitleRecord> list;
   for (const TitleRecordV2& t : titles_.titles) {
     TitleRecord r = TitleRecord::Blank();

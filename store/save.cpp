@@ -506,6 +506,17 @@ IoCode JournaledFileSystem::SyncNow(const std::string& path) {
   return c;
 }
 
+IoCode JournaledFileSystem::Expect(const std::vector<std::string>& paths) {
+  std::lock_guard locked(lock_);
+  if (!saving()) return 0;
+  if (broken_) return kErrWriteFailed;
+  for (const std::string& path : paths) {
+    IoCode code = 0;
+    if (Note(path, nullptr, &code) == nullptr) return code;
+  }
+  return Settle();
+}
+
 IoCode JournaledFileSystem::WillReplace(const std::string& path) {
   std::lock_guard locked(lock_);
   return saving() ? ProtectWhole(path) : 0;

@@ -91,6 +91,11 @@ class JournaledFileSystem : public FileSystem {
   }
 
   IoCode WillReplace(const std::string& path) override;
+  // Notes files the save is about to change in one journal step instead of
+  // one each at their first creation, rename or removal (a file created
+  // anew needs nothing but that it did not exist). Outside a save it does
+  // nothing.
+  IoCode Expect(const std::vector<std::string>& paths);
 
   // For the open files of a save; `open` is the file underneath, or null.
   IoCode Write(const std::string& path, RandomFile* open, uint64_t offset, const void* buf,

@@ -269,6 +269,51 @@ TEST_F(SaveTest, NestedSavesEndWithTheOutermost) {
   EXPECT_EQ(Take(*mem_, "/c/NORVA"), before);
 }
 
+TEST_F(SaveTest, ExpectedFilesAreNotedInOneSyncAndStillRollBackAtEveryCrash) {
+  const Snapshot before = Take(*mem_, "/c/NORVA");
+  // New files and one changed in place, all noted beforehand; `check`: the
+  // creating the new files syncs nothing, the journal included.
+  auto change = [&](bool check) {
+    Save save(files_);
+    const std::vector<std::string> files = {Data("a.nrv"), Data("b.nrv"), Data("MAIN_1.NRV")};
+    if (IoCode c = files_.paths().journaled().Expect(files)) throw RuntimeError(c, "expect");
+    const uint64_t syncs = fault_.Calls(FsCall::kSync);
+    WriteWholeFile(files_.fs(), Data("a.nrv"), "A", Bytes(9, 0x66), false);
+    WriteWholeFile(files_.fs(), Data("b.nrv"), "B", Bytes(4, 0x67), false);
+    if (check) {
+      EXPECT_EQ(fault_.Calls(FsCall::kSync), syncs);
+    }
+    RecordFile f(files_.fs(), Data("MAIN_1.NRV"), "MAIN_1", 30);
+    if (!f.Open(OpenMode::kReadWrite)) throw RuntimeError(kErrFileNotFound, "open");
+    f.Write(2, Bytes(30, 0xAB).data());
+    f.Close();
+    save.Commit();
+  };
+  change(true);
+  const Snapshot after = Take(*mem_, "/c/NORVA");
+  EXPECT_EQ(after.at("a.nrv"), Bytes(9, 0x66));
+  EXPECT_NE(after.at("MAIN_1.NRV"), before.at("MAIN_1.NRV"));
+  fault_.ResetCounts();
+  for (const auto& [name, bytes] : before) Put(name, bytes);
+  mem_->Remove(Data("a.nrv"));
+  mem_->Remove(Data("b.nrv"));
+  change(false);
+  const uint64_t changes = fault_.Changes();
+  for (uint64_t k = 1; k <= changes; ++k) {
+    for (const auto& [name, bytes] : Take(*mem_, "/c/NORVA")) mem_->Remove(Data(name));
+    for (const auto& [name, bytes] : before) Put(name, bytes);
+    fault_.ResetCounts();
+    fault_.StopAt(k);
+    try {
+      change(false);
+    } catch (const RuntimeError&) {
+    }
+    Restart();
+    const Snapshot now = Take(*mem_, "/c/NORVA");
+    EXPECT_TRUE(now == before || now == after) << "crash at change " << k << " of " << changes;
+  }
+}
+
 TEST_F(SaveTest, FailedSyncIsNeverRetried) {
   fault_.FailNth(FsCall::kSync, 3, kErrWriteFailed);
   EXPECT_THROW(Change(), RuntimeError);
