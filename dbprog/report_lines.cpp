@@ -324,12 +324,21 @@ class HeldIssues {
   void Gaps(const IssueKey* keys, size_t n, std::vector<std::string>& pieces) {
     unsigned lo = 65535;
     unsigned hi = 0;
+    // Bits of the same word gather in a register: issues mostly come in runs.
+    unsigned word = keys[0].issueNumber / 64u;
+    uint64_t bits = 0;
     for (size_t i = 0; i < n; ++i) {
       const unsigned issue = keys[i].issueNumber;
-      words_[issue / 64] |= uint64_t{1} << (issue % 64);
+      if (issue / 64 != word) {
+        words_[word] |= bits;
+        word = issue / 64;
+        bits = 0;
+      }
+      bits |= uint64_t{1} << (issue % 64);
       lo = std::min(lo, issue);
       hi = std::max(hi, issue);
     }
+    words_[word] |= bits;
     for (unsigned at = lo; at < hi;) {
       const unsigned from = Next(at, false);
       if (from >= hi) break;

@@ -1,7 +1,9 @@
 #include "dbprog/report_source.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "store/data_record_file.h"
 #include "store/records.h"
 
 namespace norva {
@@ -107,17 +109,22 @@ struct StoreReportSource::Taken {
                static_cast<uint32_t>(GetU16(p + kIssueAt)) << 8 | StoredCondition(p[kConditionAt]),
                static_cast<uint32_t>(at)};
   }
-  void Short(const uint8_t* p) {
+  static void Keep(std::vector<uint8_t>& bytes, const uint8_t* p, size_t n) {
+    const size_t at = bytes.size();
+    bytes.resize(at + n);
+    std::memcpy(bytes.data() + at, p, n);
+  }
+  [[gnu::always_inline]] void Short(const uint8_t* p) {
     const Key k = KeyOf(p, shorts.size());
     if (!shorts.empty() && !(shorts.back() < k)) shortsRising = false;
     shorts.push_back(k);
-    if (keepBytes) shortBytes.insert(shortBytes.end(), p, p + IssueShortRecord::kSize);
+    if (keepBytes) Keep(shortBytes, p, IssueShortRecord::kSize);
   }
-  void Full(const uint8_t* p) {
+  [[gnu::always_inline]] void Full(const uint8_t* p) {
     const Key k = KeyOf(p, fulls.size());
     if (!fulls.empty() && !(fulls.back() < k)) fullsRising = false;
     fulls.push_back(k);
-    if (keepBytes) fullBytes.insert(fullBytes.end(), p, p + IssueFullRecord::kSize);
+    if (keepBytes) Keep(fullBytes, p, IssueFullRecord::kSize);
     if (creator != 0) {
       uint8_t r = 0;
       for (size_t i = 0; i < kCreatorSlots; ++i)
@@ -134,21 +141,24 @@ StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirector
       keepEqualEntriesApart_(keepEqualEntriesApart),
       taken_(std::make_unique<Taken>()),
       reader_(files, keepEqualEntriesApart) {
+  auto listing = std::make_shared<Listing>();
+  listing->titles.reserve(directory.size());
   for (const TitleRecord& t : directory) {
     if (t.name.empty() || t.titleNumber == 0) continue;
     // The first title of a number, as the store's lookups find it.
-    if (byNumber_.size() <= t.titleNumber) byNumber_.resize(t.titleNumber + size_t{1}, 0);
-    if (byNumber_[t.titleNumber] == 0)
-      byNumber_[t.titleNumber] = static_cast<uint32_t>(titles_.size() + 1);
-    titles_.push_back(t);
+    std::vector<uint32_t>& byNumber = listing->byNumber;
+    if (byNumber.size() <= t.titleNumber) byNumber.resize(t.titleNumber + size_t{1}, 0);
+    if (byNumber[t.titleNumber] == 0)
+      byNumber[t.titleNumber] = static_cast<uint32_t>(listing->titles.size() + 1);
+    listing->titles.push_back(t);
   }
+  listing_ = std::move(listing);
 }
 
 StoreReportSource::StoreReportSource(const StoreReportSource& from, bool keepEqualEntriesApart)
     : files_(from.files_),
       keepEqualEntriesApart_(keepEqualEntriesApart),
-      titles_(from.titles_),
-      byNumber_(from.byNumber_),
+      listing_(from.listing_),
       taken_(std::make_unique<Taken>()),
       reader_(from.files_, keepEqualEntriesApart) {}
 
@@ -156,28 +166,33 @@ StoreReportSource::~StoreReportSource() = default;
 
 std::unique_ptr<ReportSource> StoreReportSource::Fork() {
   std::unique_ptr<StoreReportSource> other(new StoreReportSource(*this, keepEqualEntriesApart_));
-  const bool descriptions = std::any_of(titles_.begin(), titles_.end(),
+  const std::vector<TitleRecord>& titles = listing_->titles;
+  const bool descriptions = std::any_of(titles.begin(), titles.end(),
                                         [](const TitleRecord& t) { return t.firstLine >= 0; });
   other->reader_.OpenForRecords(descriptions);
   return other;
 }
 
 std::vector<ReportTitle> StoreReportSource::Titles() {
-  std::vector<uint16_t> numbers;
-  numbers.reserve(titles_.size());
-  for (const TitleRecord& t : titles_) numbers.push_back(t.titleNumber);
-  const std::vector<TitleTotalsRecord> totals = ReadTitleTotals(files_, numbers);
-  std::vector<ReportTitle> titles;
-  titles.reserve(titles_.size());
-  for (size_t i = 0; i < titles_.size(); ++i) {
-    ReportTitle r;
-    r.number = titles_[i].titleNumber;
-    r.name = titles_[i].name.str();
+  const std::vector<TitleRecord>& listed = listing_->titles;
+  // TITLE2.NRV read whole, as ReadTitleTotals reads it record by record.
+  RecordFile f = DataRecordFile<TitleTotalsRecord>(files_, kTitle2File);
+  f.OpenOrCreate(BlankImage<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
+  std::vector<uint8_t> totals(static_cast<size_t>(f.count()) * TitleTotalsRecord::kSize);
+  f.ReadRecords(0, f.count(), totals.data());
+  f.Close();
+  std::vector<ReportTitle> titles(listed.size());
+  for (size_t i = 0; i < listed.size(); ++i) {
+    ReportTitle& r = titles[i];
+    r.number = listed[i].titleNumber;
+    r.name.assign(listed[i].name.view());
     // A title whose totals were never written reads as blank: it holds nothing yet.
-    r.copies = totals[i].copies;
-    r.totalCost = totals[i].totalCost.ToDouble();
-    r.totalValue = totals[i].totalValue.ToDouble();
-    titles.push_back(std::move(r));
+    if (r.number < f.count()) {
+      const uint8_t* p = totals.data() + size_t{r.number} * TitleTotalsRecord::kSize;
+      r.totalCost = Real48ValueAt(p);
+      r.totalValue = Real48ValueAt(p + 6);
+      r.copies = GetU16(p + 12);
+    }
   }
   return titles;
 }
@@ -186,7 +201,9 @@ const TitleRecord& StoreReportSource::Heads(uint16_t number) {
   // The heads of the first title of the number, as the store's lookups
   // find them; a number not in the directory has the heads a load starts
   // with.
-  if (number < byNumber_.size() && byNumber_[number] != 0) return titles_[byNumber_[number] - 1];
+  const std::vector<uint32_t>& byNumber = listing_->byNumber;
+  if (number < byNumber.size() && byNumber[number] != 0)
+    return listing_->titles[byNumber[number] - 1];
   noTitle_ = TitleRecord{};
   noTitle_.titleNumber = number;
   return noTitle_;

@@ -49,9 +49,12 @@ class StoreReportSource : public ReportSource {
   bool InKeyOrder();
   const DataFiles& files_;
   bool keepEqualEntriesApart_;
-  std::vector<TitleRecord> titles_;  // named titles in directory order
-  // By title number, the first title of the number (+1; 0 for none).
-  std::vector<uint32_t> byNumber_;
+  struct Listing {
+    std::vector<TitleRecord> titles;  // named titles in directory order
+    // By title number, the first title of the number (+1; 0 for none).
+    std::vector<uint32_t> byNumber;
+  };
+  std::shared_ptr<const Listing> listing_;  // shared with the forks
   TitleRecord noTitle_;
   std::unique_ptr<Taken> taken_;
   // Loads titles apart from the program's title being processed, keeping

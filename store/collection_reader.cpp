@@ -1,7 +1,5 @@
 #include "store/collection_reader.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -60,12 +58,6 @@ void SizeBlocks(RecordFile& file, size_t blockBytes) {
 
 CollectionReader::~CollectionReader() = default;
 
-namespace {
-
-constexpr size_t kHugePage = size_t{2} << 20;
-
-}  // namespace
-
 RecordBlocks::~RecordBlocks() { std::free(arena_); }
 
 void RecordBlocks::Attach(RecordFile& file, size_t blockBytes) {
@@ -80,14 +72,7 @@ void RecordBlocks::Attach(RecordFile& file, size_t blockBytes) {
   const auto slotBytes =
       static_cast<size_t>(std::min<uint64_t>(mask_ + 1, std::max<uint64_t>(count_, 1)) * size_);
   std::free(arena_);
-  const size_t arenaBytes = kSlots * slotBytes;
-  if (arenaBytes >= kHugePage) {
-    const size_t rounded = (arenaBytes + kHugePage - 1) / kHugePage * kHugePage;
-    arena_ = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded));
-    if (arena_ != nullptr) madvise(arena_, rounded, MADV_HUGEPAGE);  // advice: may be ignored
-  } else {
-    arena_ = static_cast<uint8_t*>(std::malloc(arenaBytes));
-  }
+  arena_ = static_cast<uint8_t*>(std::malloc(kSlots * slotBytes));
   if (arena_ == nullptr) throw std::bad_alloc();
   for (size_t i = 0; i < kSlots; ++i) slots_[i] = Slot{arena_ + i * slotBytes, 0, false};
   nextSlot_ = 0;
@@ -113,9 +98,10 @@ void RecordBlocks::FailOutside() const {
 
 void CollectionReader::OpenBlocks() {
   if (!short_) Open();
-  // Blocks of about 256 KB: a few cover the parts of a file that the
-  // titles of one stretch of the directory reach.
-  constexpr size_t kBlockBytes = 256 * 1024;
+  // Blocks of about 64 KB: a few cover the parts of a file that the titles
+  // of one stretch of the directory reach, and stay in the cache between a
+  // read and the walk through them.
+  constexpr size_t kBlockBytes = 64 * 1024;
   shortBlocks_ = std::make_unique<RecordBlocks>();
   shortBlocks_->Attach(*short_->file, kBlockBytes);
   fullBlocks_ = std::make_unique<RecordBlocks>();

@@ -49,15 +49,13 @@ class RecordBlocks {
   const uint8_t* Load(uint64_t block);
 
  private:
-  static constexpr size_t kSlots = 8;
+  static constexpr size_t kSlots = 12;
   struct Slot {
     uint8_t* bytes = nullptr;  // in arena_
     uint64_t block = 0;
     bool used = false;
   };
-  // The slots' room in one piece, on huge pages where it fills them: a
-  // report then pays a few page faults for its blocks, not one per page.
-  uint8_t* arena_ = nullptr;
+  uint8_t* arena_ = nullptr;  // the slots' room in one piece, not cleared
   RecordFile* file_ = nullptr;
   uint64_t count_ = 0;
   size_t size_ = 1;
@@ -120,7 +118,7 @@ class CollectionReader {
   template <bool kFull, class To>
   void CarefulWalk(RecordBlocks& b, int32_t head, uint16_t t, To& to);
   template <bool kFull, class To>
-  static void Take(To& to, const uint8_t* p) {
+  [[gnu::always_inline]] static void Take(To& to, const uint8_t* p) {
     if constexpr (kFull) {
       to.Full(p);
     } else {
