@@ -515,16 +515,26 @@ constexpr std::array<std::string_view, 7> kRoles{
     "Writer", "Cover artist", "Cover artist", "Penciller", "Penciller", "Inker", "Inker"};
 
 // The roles of the creator slots in `roles`, each named once.
-void AppendRoles(std::string& text, uint8_t roles) {
+std::string RolesText(uint8_t roles) {
+  std::string text;
   std::string_view last;
-  bool any = false;
   for (size_t i = 0; i < kRoles.size(); ++i) {
     if (!(roles & (1u << i)) || kRoles[i] == last) continue;
-    if (any) text += ", ";
+    if (!text.empty()) text += ", ";
     text += kRoles[i];
     last = kRoles[i];
-    any = true;
   }
+  return text;
+}
+
+// The same for every set of slots, worked out once.
+void AppendRoles(std::string& text, uint8_t roles) {
+  static const std::array<std::string, 128> kTexts = [] {
+    std::array<std::string, 128> texts;
+    for (size_t r = 0; r < texts.size(); ++r) texts[r] = RolesText(static_cast<uint8_t>(r));
+    return texts;
+  }();
+  text += kTexts[roles & 127u];
 }
 
 uint8_t RolesOf(const std::array<uint16_t, 7>& creators, uint16_t creator) {
@@ -750,16 +760,19 @@ void CreatorReport(ReportSource& source, uint16_t creator, std::string_view crea
       o.Line(title.name);
       std::string& text = o.text();
       for (const Credit& c : credits) {
-        char buf[8];
-        PadLeft(text, UnpackType(c.type, buf), 9);
+        char line[32];
+        char type[8];
+        char* p = PadLeftTo(line, UnpackType(c.type, type), 9);
         char digits[8];
-        PadLeft(text,
-                std::string_view(
-                    digits,
-                    static_cast<size_t>(
-                        std::to_chars(digits, digits + sizeof digits, unsigned{c.issueNumber}).ptr -
-                        digits)),
-                6);
+        p = PadLeftTo(
+            p,
+            std::string_view(
+                digits,
+                static_cast<size_t>(
+                    std::to_chars(digits, digits + sizeof digits, unsigned{c.issueNumber}).ptr -
+                    digits)),
+            6);
+        text.append(line, p);
         text += "  ";
         AppendRoles(text, c.roles);
         o.EndLine();

@@ -89,6 +89,8 @@ struct StoreReportSource::Taken {
   bool anyRole = false;
   bool shortsRising = true;
   bool fullsRising = true;
+  std::vector<uint64_t> issueBits = std::vector<uint64_t>(65536 / 64, 0);  // kept clear
+  std::vector<unsigned> touchedWords;
 
   void Reset(bool bytes, uint16_t credited) {
     keepBytes = bytes;
@@ -126,10 +128,10 @@ struct StoreReportSource::Taken {
     fulls.push_back(k);
     if (keepBytes) Keep(fullBytes, p, IssueFullRecord::kSize);
     if (creator != 0) {
-      uint8_t r = 0;
+      unsigned r = 0;  // without a branch per slot: credits fall anywhere
       for (size_t i = 0; i < kCreatorSlots; ++i)
-        if (GetU16(p + kCreatorsAt + 2 * i) == creator) r = static_cast<uint8_t>(r | (1u << i));
-      roles.push_back(r);
+        r |= static_cast<unsigned>(GetU16(p + kCreatorsAt + 2 * i) == creator) << i;
+      roles.push_back(static_cast<uint8_t>(r));
       anyRole = anyRole || r != 0;
     }
   }
@@ -236,15 +238,37 @@ bool StoreReportSource::InKeyOrder() {
     std::sort(t.fulls.begin(), t.fulls.end());
     if (std::adjacent_find(t.fulls.begin(), t.fulls.end()) != t.fulls.end()) return false;
   }
-  for (size_t i = 0, j = 0; i < t.shorts.size() && j < t.fulls.size();) {
-    if (t.shorts[i] == t.fulls[j]) return false;
-    if (t.shorts[i] < t.fulls[j]) {
-      ++i;
-    } else {
-      ++j;
+  if (t.shorts.empty() || t.fulls.empty()) return true;
+  // A full key alike a short one has its issue number: the short ones'
+  // issues as bits leave the few full ones to look up.
+  std::vector<uint64_t>& bits = t.issueBits;
+  std::vector<unsigned>& touched = t.touchedWords;
+  touched.clear();
+  unsigned word = t.shorts[0].rest >> 14;
+  uint64_t gathered = 0;
+  for (const Taken::Key& k : t.shorts) {
+    const unsigned issue = k.rest >> 8;
+    if (issue / 64 != word) {
+      bits[word] |= gathered;
+      touched.push_back(word);
+      word = issue / 64;
+      gathered = 0;
+    }
+    gathered |= uint64_t{1} << (issue % 64);
+  }
+  bits[word] |= gathered;
+  touched.push_back(word);
+  bool alike = false;
+  for (const Taken::Key& k : t.fulls) {
+    const unsigned issue = k.rest >> 8;
+    if (((bits[issue / 64] >> (issue % 64)) & 1) != 0 &&
+        std::binary_search(t.shorts.begin(), t.shorts.end(), k)) {
+      alike = true;
+      break;
     }
   }
-  return true;
+  for (unsigned w : touched) bits[w] = 0;
+  return !alike;
 }
 
 void StoreReportSource::LoadEntryViews(ReportTitle& title, std::vector<EntryView>& entries) {
