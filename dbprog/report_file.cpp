@@ -30,6 +30,8 @@ ReportFileWriter::ReportFileWriter(FileSystem& fs, std::string hostPath, std::st
   for (int i = 1; fs_.Exists(tempPath_); ++i) tempPath_ = hostPath_ + ".new" + std::to_string(i);
   CheckIo(fs_.Create(tempPath_, &file_), "create " + displayName_);
   text_.reserve(kFileBufferSize + 4096);
+  bulkEnding_ = "\r\n";
+  fullAt_ = kFileBufferSize;
 }
 
 ReportFileWriter::~ReportFileWriter() {

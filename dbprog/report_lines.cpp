@@ -61,35 +61,44 @@ bool StoredAmount(double v) {
   return (bits & 0x1fff) == 0 && exponent >= 1023 - 128 && exponent <= 1023 + 126;
 }
 
-// "$" and the amount as stored, with two decimals as to_chars gives them
-// (the nearest, ties to even), worked out on the amount's bits.
-std::string_view DollarText(char (&buf)[64], double amount) {
-  if (!StoredAmount(amount)) amount = Real48::FromDouble(amount).ToDouble();
-  buf[0] = '$';
-  char* p = buf + 1;
+// The stored amount in cents as to_chars rounds it to two decimals (the
+// nearest, ties to even), worked out on its bits; false where the amount is
+// too large for them.
+bool StoredCents(double amount, bool& negative, uint64_t& cents) {
   const auto bits = std::bit_cast<uint64_t>(amount);
+  negative = (bits >> 63) != 0;
+  cents = 0;
+  if (bits == 0) return true;
   const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
   // amount = mantissa (40 bits) * 2^shift
   const uint64_t mantissa = ((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52)) >> 13;
   const int shift = exponent - 1075 + 13;
-  if (bits != 0 && shift > 16) {
+  if (shift > 16) return false;
+  const uint64_t hundreds = mantissa * 100;  // below 2^47
+  if (shift >= 0) {
+    cents = hundreds << shift;
+  } else if (-shift < 48) {
+    const int down = -shift;
+    cents = hundreds >> down;
+    const uint64_t rest = hundreds & ((uint64_t{1} << down) - 1);
+    const uint64_t half = uint64_t{1} << (down - 1);
+    if (rest > half || (rest == half && (cents & 1))) ++cents;
+  }
+  return true;
+}
+
+// "$" and the amount as stored, with two decimals as to_chars gives them.
+std::string_view DollarText(char (&buf)[64], double amount) {
+  if (!StoredAmount(amount)) amount = Real48::FromDouble(amount).ToDouble();
+  buf[0] = '$';
+  char* p = buf + 1;
+  bool negative = false;
+  uint64_t cents = 0;
+  if (!StoredCents(amount, negative, cents)) {
     p = std::to_chars(p, buf + sizeof buf, amount, std::chars_format::fixed, 2).ptr;
     return std::string_view(buf, static_cast<size_t>(p - buf));
   }
-  uint64_t cents = 0;
-  if (bits != 0) {
-    const uint64_t hundreds = mantissa * 100;  // below 2^47
-    if (shift >= 0) {
-      cents = hundreds << shift;
-    } else if (-shift < 48) {
-      const int down = -shift;
-      cents = hundreds >> down;
-      const uint64_t rest = hundreds & ((uint64_t{1} << down) - 1);
-      const uint64_t half = uint64_t{1} << (down - 1);
-      if (rest > half || (rest == half && (cents & 1))) ++cents;
-    }
-  }
-  if (bits >> 63) *p++ = '-';
+  if (negative) *p++ = '-';
   p = std::to_chars(p, p + 24, cents / 100).ptr;
   *p++ = '.';
   *p++ = static_cast<char>('0' + cents % 100 / 10);
@@ -104,6 +113,34 @@ char* PadLeftTo(char* p, std::string_view text, size_t width) {
   }
   if (!text.empty()) std::memcpy(p, text.data(), text.size());  // an empty view may have no data
   return p + text.size();
+}
+
+// DollarText right-aligned in width columns (at most 16) at p, written
+// from the right in place where it fits, as PadLeftTo would place it.
+char* DollarColumn(char* p, double amount, size_t width) {
+  static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  if (!StoredAmount(amount)) amount = Real48::FromDouble(amount).ToDouble();
+  bool negative = false;
+  uint64_t cents = 0;
+  // Room for "$", the sign, the whole part, "." and two decimals.
+  if (width < 5 || width > 12 || !StoredCents(amount, negative, cents) ||
+      cents / 100 >= kTens[width - 4 - (negative ? 1 : 0)]) {
+    char money[64];
+    return PadLeftTo(p, DollarText(money, amount), width);
+  }
+  std::memset(p, ' ', 16);
+  char* d = p + width;
+  *--d = static_cast<char>('0' + cents % 10);
+  *--d = static_cast<char>('0' + cents % 100 / 10);
+  *--d = '.';
+  uint64_t whole = cents / 100;
+  do {
+    *--d = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (negative) *--d = '-';
+  *--d = '$';
+  return p + width;
 }
 
 void PadLeft(std::string& out, std::string_view text, size_t width) {
@@ -131,46 +168,53 @@ EntryView ViewOf(const ReportEntry& e) {
   return EntryView{e.type, e.issueNumber, e.cost, e.value, e.condition, e.quantity, e.comment};
 }
 
-// Room for the summary's columns before they are cut to 80.
+// Room for the summary's columns (out of SummaryColumns) before they are
+// cut to 80.
 constexpr size_t kSummaryRoom = 192;
 
 // The edit routine's one-line summary, its 80 columns into out, built
 // without a format call per field: the whole-inventory report writes a
-// million of these.
-void SummaryColumns(char (&out)[kSummaryRoom], const EntryView& e) {
+// million of these. Without the comment: only the columns before it, at
+// least 44.
+void SummaryColumns(char* out, const EntryView& e, bool withComment = true) {
   char* p = out;
   std::string_view type = e.type.substr(0, 7);
   type = type.substr(0, type.find('\0'));  // a text field ends at a NUL
   p = PadLeftTo(p, type, 7);
-  char digits[8];
-  p = PadLeftTo(
-      p,
-      std::string_view(
-          digits,
-          static_cast<size_t>(
-              std::to_chars(digits, digits + sizeof digits, unsigned{e.issueNumber}).ptr - digits)),
-      6);
-  char money[64];
+  // The issue number (at most 5 digits) right-aligned in 6 columns.
+  std::memset(p, ' ', 8);
+  char* d = p + 6;
+  unsigned issue = e.issueNumber;
+  do {
+    *--d = static_cast<char>('0' + issue % 10);
+    issue /= 10;
+  } while (issue != 0);
+  p += 6;
   char* const amounts = p;
-  p = PadLeftTo(p, DollarText(money, e.cost), 10);
+  p = DollarColumn(p, e.cost, 10);
   *p++ = '/';
-  p = PadLeftTo(p, DollarText(money, e.value), 9);
+  p = DollarColumn(p, e.value, 9);
   *p++ = ' ';
   *p++ = ' ';
   // The layout holds the two amounts in 63 characters.
   if (p - amounts > 63) p = amounts + 63;
   char* const grade = p;
-  const std::string_view code =
-      IsValidGrade(e.condition) ? kConditionGrades[e.condition - 1u].code : kBadConditionCode;
-  std::memcpy(p, code.data(), code.size());
-  p += code.size();
+  // Every code has three characters.
+  std::memcpy(
+      p,
+      (IsValidGrade(e.condition) ? kConditionGrades[e.condition - 1u].code : kBadConditionCode)
+          .data(),
+      3);
+  p += 3;
   if (e.quantity >= 2) {
     *p++ = '(';
     *p++ = 'x';
     p = std::to_chars(p, p + 4, unsigned{e.quantity}).ptr;
     *p++ = ')';
   }
-  while (p - grade < 9) *p++ = ' ';
+  std::memset(p, ' ', 9);
+  p = std::max(p, grade + 9);
+  if (!withComment) return;
   const std::string_view comment = e.comment.substr(0, 60);
   if (!comment.empty()) std::memcpy(p, comment.data(), comment.size());
   p += comment.size();
@@ -257,9 +301,21 @@ TitleSums TitleBlock(const ReportTitle& title, const std::vector<EntryView>& ent
     return sums;
   }
   out.Line(kSummaryHeading);
+  // The line with room for a stored comment and the line's end behind it.
+  char line[kSummaryRoom + 64];
   for (const EntryView& e : entries) {
-    AppendEntryLine(text, e, layout);
-    out.EndLine();
+    if (layout == ReportLayout::kScreen) {
+      SummaryColumns(line, e);
+      out.PutLine(line, 80);
+    } else if (e.comment.size() <= 60) {
+      SummaryColumns(line, e, false);
+      if (!e.comment.empty())
+        std::memcpy(line + kCommentColumn, e.comment.data(), e.comment.size());
+      out.PutLine(line, kCommentColumn + e.comment.size());
+    } else {
+      AppendEntryLine(text, e, layout);
+      out.EndLine();
+    }
     sums.copies += e.quantity;
     sums.cost += Cents(e.quantity * e.cost);
     sums.value += Cents(e.quantity * e.value);
@@ -367,7 +423,7 @@ class HeldIssues {
 // the ending the report's out gives it.
 class ChunkOut : public ReportOut {
  public:
-  explicit ChunkOut(std::string_view ending) : ending_(ending) {}
+  explicit ChunkOut(std::string_view ending) : ending_(ending) { bulkEnding_ = ending; }
   void Clear() {
     text_.clear();
     lineStart_ = 0;
@@ -381,9 +437,11 @@ class ChunkOut : public ReportOut {
   std::string_view ending_;
 };
 
-// Where two threads share a report, the titles go in chunks alternately to
-// each; a report whose lines are few per entry takes two chunks (halves),
-// so that each thread reads only its part of the files.
+// Where two threads share a report, the titles go in chunks to each: a
+// report whose lines are few per entry takes two chunks (halves), so that
+// each thread reads only its part of the files; the inventory takes small
+// chunks, two of every three to the second thread, as the first one also
+// writes the whole file.
 constexpr size_t kSmallChunks = 0;  // two halves
 constexpr size_t kInventoryChunkTitles = 1024;
 // The most text the second thread holds before it waits for it to be taken.
@@ -395,8 +453,8 @@ constexpr size_t kPieceText = size_t{1} << 20;
 // over the whole collection holds one title's entries at a time.
 // visitor(source, title, out, acc) writes a title's lines and adds to acc;
 // make() gives a visitor with room of its own for each thread. Where the
-// out takes whole text and the source forks, every other chunk of titles
-// goes to a second thread, whose text and sums are taken in order.
+// out takes whole text and the source forks, chunks of titles go to a
+// second thread, whose text and sums are taken in order.
 template <class Acc, class Make>
 void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTitles, Make make) {
   std::vector<ReportTitle> titles = source.Titles();
@@ -408,6 +466,8 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
     work.totalCost = listed.totalCost;
     work.totalValue = listed.totalValue;
   };
+  // This thread's chunks: every other one of halves, every third of small ones.
+  const size_t every = chunkTitles == kSmallChunks ? 2 : 3;
   if (chunkTitles == kSmallChunks) chunkTitles = (titles.size() + 1) / 2;
   const size_t chunks = chunkTitles == 0 ? 0 : (titles.size() + chunkTitles - 1) / chunkTitles;
   std::unique_ptr<ReportSource> other;
@@ -449,7 +509,8 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
       changed.notify_all();
       return true;
     };
-    for (size_t c = 1; c < chunks; c += 2) {
+    for (size_t c = 1; c < chunks; ++c) {
+      if (c % every == 0) continue;
       Piece end;
       end.chunkEnd = true;
       try {
@@ -485,7 +546,7 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
     helper.join();
   }};
   for (size_t c = 0; c < chunks; ++c) {
-    if (c % 2 == 0) {
+    if (c % every == 0) {
       const size_t to = std::min(titles.size(), (c + 1) * chunkTitles);
       for (size_t i = c * chunkTitles; i < to; ++i) {
         load(i, work);

@@ -112,6 +112,21 @@ class ReportOut {
     text_.append(line);
     EndLine();
   }
+  // The same for a line built at line[0, n) with room for two characters
+  // behind it, between two lines: where the out ends its lines itself, a
+  // line costs one copy.
+  void PutLine(char* line, size_t n) {
+    while (n > 0 && line[n - 1] == ' ') --n;
+    if (bulkEnding_.empty()) {
+      text_.append(line, n);
+      LineDone(lineStart_);
+      return;
+    }
+    for (char c : bulkEnding_) line[n++] = c;
+    text_.append(line, n);
+    if (text_.size() >= fullAt_) Full();
+    lineStart_ = text_.size();
+  }
   // Where the out takes text of whole lines at once (Write), the ending it
   // puts behind each line; empty where it takes lines one by one. A long
   // report with such an out has another thread work out some of its lines.
@@ -123,8 +138,14 @@ class ReportOut {
   // The line from `start` to the end of text() is complete; the next one
   // starts at lineStart_ afterwards.
   virtual void LineDone(size_t start) = 0;
+  // With bulkEnding_ set (at most two characters, what LineDone puts behind
+  // a line), PutLine ends lines itself and calls Full once text() holds
+  // fullAt_ characters.
+  virtual void Full() {}
   std::string text_;
   size_t lineStart_ = 0;
+  std::string_view bulkEnding_;
+  size_t fullAt_ = static_cast<size_t>(-1);
 };
 
 // Lines handed one by one to a sink.

@@ -40,6 +40,7 @@ class ReportFileWriter : public ReportOut {
 
  private:
   void LineDone(size_t start) override;
+  void Full() override { Drain(); }
   void Drain();
   FileSystem& fs_;
   std::string hostPath_;

@@ -264,12 +264,23 @@ TEST(ReportAmountsTest, StoredAmountsShowAsToCharsRoundsThem) {
   for (double a : amounts) {
     ReportEntry e;
     e.cost = a;
-    const double stored = Real48::FromDouble(a).ToDouble();
-    char want[80] = "$";
-    *std::to_chars(want + 1, want + sizeof want, stored, std::chars_format::fixed, 2).ptr = '\0';
+    e.value = -a / 3;
+    std::string want[2];
+    for (int i = 0; i < 2; ++i) {
+      const double stored = Real48::FromDouble(i == 0 ? e.cost : e.value).ToDouble();
+      char text[80] = "$";
+      *std::to_chars(text + 1, text + sizeof text, stored, std::chars_format::fixed, 2).ptr = '\0';
+      want[i] = text;
+    }
     const std::string line = EntrySummaryLine(e);
-    const std::string cost = line.substr(0, line.find('/'));
-    ASSERT_EQ(cost.substr(cost.find_first_not_of(' ', 13)), want) << a;
+    const size_t slash = line.find('/');
+    const std::string cost = line.substr(0, slash);
+    ASSERT_EQ(cost.substr(cost.find_first_not_of(' ', 13)), want[0]) << a;
+    // Unless the layout's 63 characters for both cut the value short.
+    if (std::max<size_t>(want[0].size(), 10) + std::max<size_t>(want[1].size(), 9) + 3 > 63)
+      continue;
+    const size_t value = line.find_first_not_of(' ', slash + 1);
+    ASSERT_EQ(line.substr(value, line.find(' ', value) - value), want[1]) << a;
   }
 }
 
