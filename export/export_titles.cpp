@@ -14,10 +14,11 @@ namespace {
 // run's memory does not grow with the collection.
 constexpr size_t kReadBlockBytes = 4 * 1024;
 
-// Loading threads beside the one that draws and writes: a few keep it busy.
+// Loading threads beside the one that draws and writes, which loads a title
+// itself when its thread is held up: three keep it busy.
 unsigned LoadingThreads() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u);
 }
 
 size_t DescriptionLength(const DescriptionLines& lines) {

@@ -1,7 +1,10 @@
 // Work on every title of a directory shared among a few threads, each with a
 // CollectionReader of its own: each thread takes the next title not taken,
 // loads it and works on it into one of a ring of results, and the results
-// are taken in directory order by the thread that made this object. Loading and the
+// are taken in directory order by the thread that made this object. A title
+// that has not come after a short wait (its thread held up elsewhere) is
+// loaded by the taker itself, so that one thread off the processor does not
+// hold up the pass. Loading and the
 // per-title work of a whole-collection pass so run side by side, while the
 // taker keeps everything that must happen in order. A title whose load or
 // work threw throws when it is taken, as it would have in a plain loop.
@@ -34,9 +37,12 @@ class CollectionWorkers {
   CollectionWorkers(const DataFiles& files, bool keepEqualEntriesApart, size_t blockBytes,
                     const TitleDirectory& titles, unsigned threads, Work work)
       : files_(files),
+        keepEqualEntriesApart_(keepEqualEntriesApart),
+        blockBytes_(blockBytes),
         titles_(titles),
         count_(static_cast<uint32_t>(titles.size())),
-        threads_(ThreadsFor(files, threads)),
+        shared_(AllFilesThere(files)),
+        threads_(shared_ && threads > 0 ? threads : 1),
         slots_(kSlotsPerThread * threads_),
         ring_(std::make_unique<Slot[]>(slots_)),
         work_(std::move(work)) {
@@ -57,24 +63,22 @@ class CollectionWorkers {
   // The next title's result; valid until the next call. Not called beyond
   // the directory's end.
   Result& Next() {
-    if (next_ > 0) {
-      // The result taken last is handed back; a thread waiting for room is
-      // woken once every few.
-      done_.store(next_, std::memory_order_release);
-      if (next_ % kWakeEvery == 0) done_.notify_all();
-    }
     const uint32_t i = next_++;
+    const TitleRecord& title = *take_++;
+    HandBack(i);
     Slot& slot = ring_[i % slots_];
-    if (slot.ready.load(std::memory_order_acquire) != i + 1) {
-      // The thread that loads it may wait for room that the hand-back above
-      // made without waking it.
+    if (!Ready(slot, i)) {
+      // The thread that loads it may wait for room that a hand-back made
+      // without waking it.
       done_.notify_all();
       // A title takes microseconds: a short spin spares most sleeps, each
       // of which costs two system calls.
-      for (int k = 0; k < kSpins && slot.ready.load(std::memory_order_acquire) != i + 1; ++k)
-        Pause();
-      for (uint32_t r; (r = slot.ready.load(std::memory_order_acquire)) != i + 1;)
-        slot.ready.wait(r, std::memory_order_acquire);
+      for (int k = 0; k < kSpins && !Ready(slot, i); ++k) Pause();
+      if (!Ready(slot, i)) {
+        if (shared_) return LoadHere(title);
+        for (uint32_t r; (r = slot.ready.load(std::memory_order_acquire)) != i + 1;)
+          slot.ready.wait(r, std::memory_order_acquire);
+      }
     }
     if (slot.error) std::rethrow_exception(slot.error);
     return slot.result;
@@ -93,11 +97,38 @@ class CollectionWorkers {
 
   // A file that is missing is created by the first load that needs it, in
   // that reader's view only (its blank record is never written out): then
-  // one thread alone loads, as a plain loop would.
-  static uint32_t ThreadsFor(const DataFiles& files, unsigned threads) {
+  // one thread alone loads, as a plain loop would, and the taker waits.
+  static bool AllFilesThere(const DataFiles& files) {
     for (std::string_view leaf : {kMain1File, kMain2File, kTitle3File})
-      if (!files.fs().Exists(files.HostPath(leaf))) return 1;
-    return threads == 0 ? 1 : threads;
+      if (!files.fs().Exists(files.HostPath(leaf))) return false;
+    return true;
+  }
+
+  static bool Ready(const Slot& slot, uint32_t i) {
+    return slot.ready.load(std::memory_order_acquire) == i + 1;
+  }
+
+  // Hands back the slots of the titles before i that were taken and are
+  // written: a title the taker loaded itself keeps its slot until its thread
+  // has written it too. A thread waiting for room is woken once every few.
+  void HandBack(uint32_t i) {
+    while (handedBack_ < i && Ready(ring_[handedBack_ % slots_], handedBack_)) ++handedBack_;
+    if (handedBack_ == storedBack_) return;
+    storedBack_ = handedBack_;
+    done_.store(handedBack_, std::memory_order_release);
+    if (handedBack_ - wokenAt_ >= kWakeEvery) {
+      wokenAt_ = handedBack_;
+      done_.notify_all();
+    }
+  }
+
+  // The title loaded and worked on by the taker, as a thread would.
+  Result& LoadHere(const TitleRecord& title) {
+    if (!own_)
+      own_ = std::make_unique<CollectionReader>(files_, keepEqualEntriesApart_, blockBytes_);
+    own_->Load(title);
+    work_(title, *own_, ownResult_);
+    return ownResult_;
   }
 
   static void Pause() {
@@ -152,8 +183,11 @@ class CollectionWorkers {
   }
 
   const DataFiles files_;
+  const bool keepEqualEntriesApart_;
+  const size_t blockBytes_;
   const TitleDirectory& titles_;
   const uint32_t count_;
+  const bool shared_;  // every file there: the taker may load a title itself
   const uint32_t threads_;
   const uint32_t slots_;
   std::unique_ptr<Slot[]> ring_;
@@ -164,7 +198,13 @@ class CollectionWorkers {
   std::mutex claimLock_;
   TitleDirectory::Titles::const_iterator claimNext_ = titles_.begin();
   uint32_t claimed_ = 0;
-  uint32_t next_ = 0;  // the title Next gives
+  uint32_t next_ = 0;                                              // the title Next gives
+  TitleDirectory::Titles::const_iterator take_ = titles_.begin();  // and its record
+  uint32_t handedBack_ = 0;                // titles whose slots the taker has handed back
+  uint32_t storedBack_ = 0;                // the count done_ holds
+  uint32_t wokenAt_ = 0;                   // the count at the last wake-up
+  std::unique_ptr<CollectionReader> own_;  // the taker's own, once it loads
+  Result ownResult_;
   std::vector<std::thread> workers_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/store/store_fixture.h"
@@ -87,6 +89,26 @@ TEST_F(CollectionWorkersTest, GivesTheTitlesInOrderAsOneReaderDoes) {
     }
     CollectionWorkers<std::string> half(files_, false, 64, dir_, threads, SummaryWork());
     for (size_t i = 0; i < want.size() / 2; ++i) ASSERT_EQ(half.Next(), want[i]);
+  }
+}
+
+// The thread that took title 50 is held until the taker has passed title 70:
+// the taker loads the titles it waits for itself, and the pass still gives
+// every title in order, beyond the ring's room too.
+TEST_F(CollectionWorkersTest, TheTakerLoadsWhatAHeldUpThreadHas) {
+  Build(200);
+  const std::vector<std::string> want = PlainLoop();
+  const std::thread::id taker = std::this_thread::get_id();
+  std::atomic<bool> passed{false};
+  auto work = [&](const TitleRecord& t, CollectionReader& r, std::string& out) {
+    if (t.titleNumber == 50 && std::this_thread::get_id() != taker)
+      while (!passed.load()) std::this_thread::yield();
+    out = Summary(t, r);
+  };
+  CollectionWorkers<std::string> workers(files_, false, 64, dir_, 2, work);
+  for (size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(workers.Next(), want[i]) << i;
+    if (i == 69) passed.store(true);
   }
 }
 
