@@ -310,6 +310,10 @@ class Output {
   // Ends a line; writes out once a block is full.
   void EndLine() {
     *this << '\n';
+    EndBlock();
+  }
+  // After a line written in place: writes out once a block is full.
+  void EndBlock() {
     if (out_ && size_ >= kOutputBlock) Flush();
   }
   void Append(const Output& other) {
@@ -458,9 +462,61 @@ char* PutEntryLine(char* p, uint16_t title, uint64_t record, const uint8_t* r, u
   return p;
 }
 
+// The fields of a TITLE1.NRV record as TitleRecord reads them, in place.
+struct TitleFields {
+  uint16_t titleNumber;
+  std::string_view name;
+  int32_t firstShort;
+  int32_t firstFull;
+  int16_t firstLine;
+  explicit TitleFields(const uint8_t* p)
+      : titleNumber(GetU16(p)),
+        name(reinterpret_cast<const char*>(p + 3),
+             std::min<uint8_t>(p[2], CountedString<40>::kCapacity)),
+        firstShort(GetI32(p + 43)),
+        firstFull(GetI32(p + 47)),
+        firstLine(GetI16(p + 51)) {}
+};
+
+// A TITLE2.NRV record as TitleTotalsRecord reads it, in place.
+struct TotalsFields {
+  double cost = 0;
+  double value = 0;
+  uint16_t copies = 0;
+  uint8_t avgCondition = 0;
+};
+
+// The TITLE line of title t with its stored totals and entry count, at p
+// (kLineRoom bytes of room); returns its end.
+char* PutTitleLine(char* p, const TitleFields& t, const TotalsFields& stored, uint64_t entries) {
+  p = Put(p, "TITLE ");
+  p = std::to_chars(p, p + 8, t.titleNumber).ptr;
+  p = Put(p, " \"");
+  std::memcpy(p, t.name.data(), t.name.size());
+  p += t.name.size();
+  p = Put(p, "\" copies=");
+  p = std::to_chars(p, p + 8, stored.copies).ptr;
+  p = Put(p, " cost=");
+  p = PutFixed2(p, stored.cost);
+  p = Put(p, " value=");
+  p = PutFixed2(p, stored.value);
+  p = Put(p, " avg=");
+  p = std::to_chars(p, p + 4, unsigned{NormaliseCondition(stored.avgCondition)}).ptr;
+  p = Put(p, " entries=");
+  p = std::to_chars(p, p + 24, entries).ptr;
+  p = Put(p, " short=");
+  p = std::to_chars(p, p + 16, t.firstShort).ptr;
+  p = Put(p, " full=");
+  p = std::to_chars(p, p + 16, t.firstFull).ptr;
+  p = Put(p, " line=");
+  p = std::to_chars(p, p + 8, t.firstLine).ptr;
+  *p++ = '\n';
+  return p;
+}
+
 // A description must be reachable: firstLine inside TITLE3.NRV, with a line
 // of the title at or behind it.
-void CheckDescription(const WholeFile& t3, const TitleRecord& t, Reporter& rep) {
+void CheckDescription(const WholeFile& t3, const TitleFields& t, Reporter& rep) {
   if (t.firstLine == -1) return;
   std::string where = "title " + std::to_string(t.titleNumber) + ": description line " +
                       std::to_string(t.firstLine);
@@ -745,6 +801,11 @@ struct TitleFiles {
   TitleTotalsRecord TotalsOf(uint16_t n) const {
     return n < t2.count ? TitleTotalsRecord::DecodeFrom(t2.At(n)) : TitleTotalsRecord::Blank();
   }
+  TotalsFields TotalsAt(uint16_t n) const {
+    if (n >= t2.count) return {};
+    const uint8_t* p = t2.At(n);
+    return {Real48ValueAt(p), Real48ValueAt(p + 6), GetU16(p + 12), p[14]};
+  }
 };
 
 // One thread's readers of the MAIN files and room for one title's lines.
@@ -766,7 +827,7 @@ struct Lane {
 template <bool kList, bool kShared>
 bool CheckTitle(const TitleFiles& tf, size_t index, Lane& lane, Output& out, Reporter& rep,
                 RunLog* log) {
-  const TitleRecord t = TitleRecord::DecodeFrom(tf.t1.At(tf.titles[index]));
+  const TitleFields t(tf.t1.At(tf.titles[index]));
   const uint16_t n = t.titleNumber;
   const bool duplicate = tf.duplicate[index];
   if (duplicate) rep.Error("title number " + std::to_string(n) + " is used by more than one title");
@@ -806,17 +867,9 @@ bool CheckTitle(const TitleFiles& tf, size_t index, Lane& lane, Output& out, Rep
   const double value = sums.value;
   CheckDescription(tf.t3, t, rep);
 
-  const TitleTotalsRecord stored = tf.TotalsOf(n);
-  out << "TITLE ";
-  out.Number(n) << " \"" << t.name.view() << "\" copies=";
-  out.Number(stored.copies) << " cost=";
-  out.Money(stored.totalCost.ToDouble()) << " value=";
-  out.Money(stored.totalValue.ToDouble()) << " avg=";
-  out.Number(int{NormaliseCondition(stored.avgCondition)}) << " entries=";
-  out.Number(sums.entries) << " short=";
-  out.Number(t.firstShort) << " full=";
-  out.Number(t.firstFull) << " line=";
-  out.Number(t.firstLine).EndLine();
+  const TotalsFields stored = tf.TotalsAt(n);
+  out.Used(PutTitleLine(out.Room(kLineRoom), t, stored, sums.entries));
+  out.EndBlock();
   out.Append(entryLines);
   for (std::string& e : gradeErrors) rep.Error(std::move(e));
   uint8_t avg = copies == 0 ? 0 : static_cast<uint8_t>(condSum / copies);
@@ -827,14 +880,13 @@ bool CheckTitle(const TitleFiles& tf, size_t index, Lane& lane, Output& out, Rep
   if (!duplicate) {
     if (n >= tf.t2.count && copies > 0)
       rep.Error("title " + std::to_string(n) + ": TITLE2.NRV has no record for it");
-    else if (stored.copies != static_cast<uint16_t>(copies) ||
-             !Close(stored.totalCost.ToDouble(), cost) ||
-             !Close(stored.totalValue.ToDouble(), value) ||
+    else if (stored.copies != static_cast<uint16_t>(copies) || !Close(stored.cost, cost) ||
+             !Close(stored.value, value) ||
              (NormaliseCondition(stored.avgCondition) != avg &&
               NormaliseCondition(stored.avgCondition) != roundedAvg))
       rep.Error("title " + std::to_string(n) +
                 ": TITLE2.NRV holds copies=" + std::to_string(stored.copies) +
-                " cost=" + Money(stored.totalCost) + " value=" + Money(stored.totalValue) +
+                " cost=" + Money(stored.cost) + " value=" + Money(stored.value) +
                 " avg=" + std::to_string(NormaliseCondition(stored.avgCondition)) +
                 ", its entries give copies=" + std::to_string(copies) + " cost=" + Money(cost) +
                 " value=" + Money(value) + " avg=" + std::to_string(avg));
