@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -418,6 +419,43 @@ void ReportLongLengths(std::vector<LongLength>& found, const std::vector<LengthF
               std::to_string(fields[l.field].capacity));
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A number written in place without a call: most fields of a line are small.
+// Larger ones go to std::to_chars (24 bytes of room).
+template <class Unsigned>
+inline char* PutNumber(char* p, Unsigned value) {
+  static_assert(std::is_unsigned_v<Unsigned>);
+  if (value >= 100000000u) return std::to_chars(p, p + 24, value).ptr;
+  auto v = static_cast<uint32_t>(value);
+  const unsigned digits = v < 10         ? 1
+                          : v < 100      ? 2
+                          : v < 1000     ? 3
+                          : v < 10000    ? 4
+                          : v < 100000   ? 5
+                          : v < 1000000  ? 6
+                          : v < 10000000 ? 7
+                                         : 8;
+  char* const end = p + digits;
+  char* q = end;
+  while (v >= 100) {
+    const unsigned pair = (v % 100) * 2;
+    v /= 100;
+    *--q = kDigitPairs[pair + 1];
+    *--q = kDigitPairs[pair];
+  }
+  if (v >= 10) {
+    *--q = kDigitPairs[v * 2 + 1];
+    *--q = kDigitPairs[v * 2];
+  } else {
+    *--q = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
 template <size_t N>
 char* Put(char* p, const char (&text)[N]) {
   std::memcpy(p, text, N - 1);
@@ -430,18 +468,18 @@ template <bool kFull>
 char* PutEntryLine(char* p, uint16_t title, uint64_t record, const uint8_t* r, uint8_t grade,
                    double cost, double value) {
   p = Put(p, "ENTRY ");
-  p = std::to_chars(p, p + 8, title).ptr;
+  p = PutNumber(p, title);
   p = kFull ? Put(p, " F ") : Put(p, " S ");
-  p = std::to_chars(p, p + 24, record).ptr;
+  p = PutNumber(p, record);
   p = Put(p, " type=\"");
   std::memcpy(p, r + 3, 7);
   p += std::min<uint8_t>(r[2], 7);
   p = Put(p, "\" issue=");
-  p = std::to_chars(p, p + 8, GetU16(r + 10)).ptr;
+  p = PutNumber(p, GetU16(r + 10));
   p = Put(p, " grade=");
-  p = std::to_chars(p, p + 4, unsigned{grade}).ptr;
+  p = PutNumber(p, unsigned{grade});
   p = Put(p, " qty=");
-  p = std::to_chars(p, p + 4, unsigned{r[25]}).ptr;
+  p = PutNumber(p, unsigned{r[25]});
   p = Put(p, " cost=");
   p = PutFixed2(p, cost);
   p = Put(p, " value=");
@@ -453,7 +491,7 @@ char* PutEntryLine(char* p, uint16_t title, uint64_t record, const uint8_t* r, u
     p = Put(p, "\" creators=");
     for (size_t i = 0; i < kCreatorSlots; ++i) {
       if (i) *p++ = ',';
-      p = std::to_chars(p, p + 8, GetU16(r + 87 + 2 * i)).ptr;
+      p = PutNumber(p, GetU16(r + 87 + 2 * i));
     }
   } else {
     p = Put(p, "\" creators=0,0,0,0,0,0,0");
@@ -490,20 +528,20 @@ struct TotalsFields {
 // (kLineRoom bytes of room); returns its end.
 char* PutTitleLine(char* p, const TitleFields& t, const TotalsFields& stored, uint64_t entries) {
   p = Put(p, "TITLE ");
-  p = std::to_chars(p, p + 8, t.titleNumber).ptr;
+  p = PutNumber(p, t.titleNumber);
   p = Put(p, " \"");
   std::memcpy(p, t.name.data(), t.name.size());
   p += t.name.size();
   p = Put(p, "\" copies=");
-  p = std::to_chars(p, p + 8, stored.copies).ptr;
+  p = PutNumber(p, stored.copies);
   p = Put(p, " cost=");
   p = PutFixed2(p, stored.cost);
   p = Put(p, " value=");
   p = PutFixed2(p, stored.value);
   p = Put(p, " avg=");
-  p = std::to_chars(p, p + 4, unsigned{NormaliseCondition(stored.avgCondition)}).ptr;
+  p = PutNumber(p, unsigned{NormaliseCondition(stored.avgCondition)});
   p = Put(p, " entries=");
-  p = std::to_chars(p, p + 24, entries).ptr;
+  p = PutNumber(p, entries);
   p = Put(p, " short=");
   p = std::to_chars(p, p + 16, t.firstShort).ptr;
   p = Put(p, " full=");
