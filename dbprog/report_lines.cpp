@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -437,24 +436,23 @@ class ChunkOut : public ReportOut {
   std::string_view ending_;
 };
 
-// Where two threads share a report, the titles go in chunks to each: a
-// report whose lines are few per entry takes two chunks (halves), so that
-// each thread reads only its part of the files; the inventory takes small
-// chunks, two of every three to the second thread, as the first one also
-// writes the whole file.
-constexpr size_t kSmallChunks = 0;  // two halves
-constexpr size_t kInventoryChunkTitles = 1024;
-// The most text the second thread holds before it waits for it to be taken.
-constexpr size_t kHeldText = size_t{4} << 20;
-constexpr size_t kPieceText = size_t{1} << 20;
+// Where two threads share a report, the titles go in chunks to whichever
+// thread is free, at most kAhead chunks past the one to be written next:
+// the text held stays a few chunks' worth, and a thread that gets less of
+// the machine takes fewer chunks. A chunk of a report with few lines per
+// entry spans several file blocks of each part of the files, so that the
+// threads seldom read the same blocks.
+constexpr size_t kChunkTitles = 1024;
+constexpr size_t kInventoryChunkTitles = 256;
+constexpr size_t kAhead = 4;
 
 // Visits the titles in directory order, loading them one after another
 // into one work title, whose room is kept from title to title: a report
 // over the whole collection holds one title's entries at a time.
 // visitor(source, title, out, acc) writes a title's lines and adds to acc;
 // make() gives a visitor with room of its own for each thread. Where the
-// out takes whole text and the source forks, chunks of titles go to a
-// second thread, whose text and sums are taken in order.
+// out takes whole text and the source forks, a second thread works out
+// chunks of titles too; text and sums are taken in order.
 template <class Acc, class Make>
 void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTitles, Make make) {
   std::vector<ReportTitle> titles = source.Titles();
@@ -466,14 +464,10 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
     work.totalCost = listed.totalCost;
     work.totalValue = listed.totalValue;
   };
-  // This thread's chunks: every other one of halves, every third of small ones.
-  const size_t every = chunkTitles == kSmallChunks ? 2 : 3;
-  if (chunkTitles == kSmallChunks) chunkTitles = (titles.size() + 1) / 2;
-  const size_t chunks = chunkTitles == 0 ? 0 : (titles.size() + chunkTitles - 1) / chunkTitles;
+  const size_t chunks = (titles.size() + chunkTitles - 1) / chunkTitles;
   std::unique_ptr<ReportSource> other;
   // Too few titles are not worth a thread.
-  if (chunks >= 2 && titles.size() >= 2 * kInventoryChunkTitles && !out.Ending().empty())
-    other = source.Fork();
+  if (titles.size() >= 2 * kChunkTitles && !out.Ending().empty()) other = source.Fork();
   auto visitor = make();
   ReportTitle work;
   if (!other) {
@@ -483,55 +477,56 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
     }
     return;
   }
-  // The second thread's text in pieces, each chunk's last one with the
-  // chunk's sums or the error that ended it.
-  struct Piece {
+  // A chunk worked out ahead of its turn: its text and sums, or the error
+  // that ended it.
+  struct Done {
     std::string text;
-    bool chunkEnd = false;
     Acc acc{};
     std::exception_ptr error;
+    bool ready = false;
   };
-  std::deque<Piece> pieces;
-  size_t heldBytes = 0;
+  std::vector<Done> done(chunks);
+  size_t next = 0;     // the next chunk to take
+  size_t written = 0;  // chunks whose text is out
+  bool stop = false;
   std::mutex mutex;
   std::condition_variable changed;
-  bool stop = false;
+  // Works out chunk c into o, its sums into a.
+  auto runChunk = [&](auto& v, ReportSource& s, ReportTitle& w, size_t c, ReportOut& o, Acc& a) {
+    const size_t to = std::min(titles.size(), (c + 1) * chunkTitles);
+    for (size_t i = c * chunkTitles; i < to; ++i) {
+      load(i, w);
+      v(s, w, o, a);
+    }
+  };
   std::thread helper([&] {
     auto own = make();
     ReportTitle w;
     ChunkOut text(out.Ending());
-    auto hand = [&](Piece piece) {
-      std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] { return stop || heldBytes < kHeldText; });
-      if (stop) return false;
-      heldBytes += piece.text.size();
-      pieces.push_back(std::move(piece));
-      changed.notify_all();
-      return true;
-    };
-    for (size_t c = 1; c < chunks; ++c) {
-      if (c % every == 0) continue;
-      Piece end;
-      end.chunkEnd = true;
-      try {
-        const size_t to = std::min(titles.size(), (c + 1) * chunkTitles);
-        for (size_t i = c * chunkTitles; i < to; ++i) {
-          load(i, w);
-          own(*other, w, text, end.acc);
-          if (text.text().size() >= kPieceText) {
-            Piece piece;
-            piece.text = std::move(text.text());
-            text.Clear();
-            if (!hand(std::move(piece))) return;
-          }
-        }
-      } catch (...) {
-        end.error = std::current_exception();
+    for (;;) {
+      size_t c = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stop || next >= chunks || next < written + kAhead; });
+        if (stop || next >= chunks) return;
+        c = next++;
       }
-      end.text = std::move(text.text());
+      Done d;
       text.Clear();
-      const bool failed = end.error != nullptr;
-      if (!hand(std::move(end)) || failed) return;
+      try {
+        runChunk(own, *other, w, c, text, d.acc);
+      } catch (...) {
+        d.error = std::current_exception();
+      }
+      d.text = std::move(text.text());
+      d.ready = true;
+      const bool failed = d.error != nullptr;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        done[c] = std::move(d);
+      }
+      changed.notify_all();
+      if (failed) return;
     }
   });
   struct Join {
@@ -545,30 +540,47 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
     changed.notify_all();
     helper.join();
   }};
-  for (size_t c = 0; c < chunks; ++c) {
-    if (c % every == 0) {
-      const size_t to = std::min(titles.size(), (c + 1) * chunkTitles);
-      for (size_t i = c * chunkTitles; i < to; ++i) {
-        load(i, work);
-        visitor(source, work, out, acc);
+  ChunkOut ahead(out.Ending());
+  while (written < chunks) {
+    size_t c = chunks;
+    Done d;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(
+          lock, [&] { return done[written].ready || (next < chunks && next < written + kAhead); });
+      if (done[written].ready) {
+        d = std::move(done[written]);
+      } else {
+        c = next++;
       }
+    }
+    if (c == chunks) {
+      // The helper's chunk, or this thread's, worked out ahead.
+      out.Write(d.text);
+      if (d.error) std::rethrow_exception(d.error);
+      acc.Add(d.acc);
+    } else if (c == written) {
+      runChunk(visitor, source, work, c, out, acc);
+    } else {
+      // Ahead of its turn: held until the chunks before it are out.
+      ahead.Clear();
+      Done mine;
+      try {
+        runChunk(visitor, source, work, c, ahead, mine.acc);
+      } catch (...) {
+        mine.error = std::current_exception();
+      }
+      mine.text = std::move(ahead.text());
+      mine.ready = true;
+      std::lock_guard<std::mutex> lock(mutex);
+      done[c] = std::move(mine);
       continue;
     }
-    for (bool chunkEnd = false; !chunkEnd;) {
-      Piece piece;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return !pieces.empty(); });
-        piece = std::move(pieces.front());
-        pieces.pop_front();
-        heldBytes -= piece.text.size();
-      }
-      changed.notify_all();
-      out.Write(piece.text);
-      if (piece.error) std::rethrow_exception(piece.error);
-      chunkEnd = piece.chunkEnd;
-      if (chunkEnd) acc.Add(piece.acc);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++written;
     }
+    changed.notify_all();
   }
 }
 
@@ -794,7 +806,7 @@ void MissingIssuesReport(ReportSource& source, ReportOut& out) {
       if (named) o.Line("");
     }
   };
-  ForEachTitle(source, out, found, kSmallChunks, [] { return Visitor{}; });
+  ForEachTitle(source, out, found, kChunkTitles, [] { return Visitor{}; });
   if (!found.any) out.Line("No issues are missing.");
 }
 
@@ -842,7 +854,7 @@ void CreatorReport(ReportSource& source, uint16_t creator, std::string_view crea
       o.Line("");
     }
   };
-  ForEachTitle(source, out, count, kSmallChunks, [creator] { return Visitor{creator, {}}; });
+  ForEachTitle(source, out, count, kChunkTitles, [creator] { return Visitor{creator, {}}; });
   if (count.n == 0) {
     out.Line("No entries credit this creator.");
   } else {
