@@ -85,14 +85,18 @@ class CollectionWorkers {
   }
 
  private:
+  static constexpr size_t kCacheLine = 64;
   static constexpr uint32_t kSlotsPerThread = 8;
   static constexpr uint32_t kWakeEvery = 4;
   static constexpr int kSpins = 4000;
 
+  // The taker spins on `ready` while a thread writes the result: each on
+  // cache lines of its own, or every write would pull the line away from
+  // under the spin and back.
   struct Slot {
-    Result result;
+    alignas(kCacheLine) Result result;
     std::exception_ptr error;
-    std::atomic<uint32_t> ready{0};  // i + 1 once it holds title i
+    alignas(kCacheLine) std::atomic<uint32_t> ready{0};  // i + 1 once it holds title i
   };
 
   // A file that is missing is created by the first load that needs it, in
