@@ -1,13 +1,13 @@
 // Work on every title of a directory shared among a few threads, each with a
 // CollectionReader of its own: each thread takes the next title not taken,
 // loads it and works on it into one of a ring of results, and the results
-// are taken in directory order by the thread that made this object. A title
-// that has not come after a short wait (its thread held up elsewhere) is
-// loaded by the taker itself, so that one thread off the processor does not
-// hold up the pass. Loading and the
-// per-title work of a whole-collection pass so run side by side, while the
-// taker keeps everything that must happen in order. A title whose load or
-// work threw throws when it is taken, as it would have in a plain loop.
+// are taken in directory order by the thread that made this object. Loading
+// and the per-title work of a whole-collection pass so run side by side,
+// while the taker keeps everything that must happen in order. A title that
+// has not come after a short wait (its thread held up elsewhere) is loaded
+// by the taker itself, so that one thread off the processor does not hold up
+// the pass. A title whose load or work threw throws when it is taken, as it
+// would have in a plain loop.
 #pragma once
 
 #include <atomic>
