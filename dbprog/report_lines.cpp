@@ -455,23 +455,16 @@ constexpr size_t kAhead = 4;
 // chunks of titles too; text and sums are taken in order.
 template <class Acc, class Make>
 void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTitles, Make make) {
-  std::vector<ReportTitle> titles = source.Titles();
-  auto load = [&titles](size_t i, ReportTitle& work) {
-    ReportTitle& listed = titles[i];
-    work.number = listed.number;
-    work.name = std::move(listed.name);
-    work.copies = listed.copies;
-    work.totalCost = listed.totalCost;
-    work.totalValue = listed.totalValue;
-  };
-  const size_t chunks = (titles.size() + chunkTitles - 1) / chunkTitles;
+  const size_t count = source.ListTitles();
+  auto load = [&source](size_t i, ReportTitle& work) { source.ListedTitle(i, work); };
+  const size_t chunks = (count + chunkTitles - 1) / chunkTitles;
   std::unique_ptr<ReportSource> other;
   // Too few titles are not worth a thread.
-  if (titles.size() >= 2 * kChunkTitles && !out.Ending().empty()) other = source.Fork();
+  if (count >= 2 * kChunkTitles && !out.Ending().empty()) other = source.Fork();
   auto visitor = make();
   ReportTitle work;
   if (!other) {
-    for (size_t i = 0; i < titles.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
       load(i, work);
       visitor(source, work, out, acc);
     }
@@ -493,7 +486,7 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
   std::condition_variable changed;
   // Works out chunk c into o, its sums into a.
   auto runChunk = [&](auto& v, ReportSource& s, ReportTitle& w, size_t c, ReportOut& o, Acc& a) {
-    const size_t to = std::min(titles.size(), (c + 1) * chunkTitles);
+    const size_t to = std::min(count, (c + 1) * chunkTitles);
     for (size_t i = c * chunkTitles; i < to; ++i) {
       load(i, w);
       v(s, w, o, a);
@@ -631,6 +624,20 @@ std::string_view UnpackType(uint64_t packed, char (&buf)[8]) {
   const size_t n = std::min<size_t>(packed & 0xff, 7);
   for (size_t i = 0; i < n; ++i) buf[i] = static_cast<char>(packed >> (56 - 8 * i));
   return std::string_view(buf, n);
+}
+
+size_t ReportSource::ListTitles() {
+  listed_ = Titles();
+  return listed_.size();
+}
+
+void ReportSource::ListedTitle(size_t i, ReportTitle& title) const {
+  const ReportTitle& listed = listed_[i];
+  title.number = listed.number;
+  title.name = listed.name;
+  title.copies = listed.copies;
+  title.totalCost = listed.totalCost;
+  title.totalValue = listed.totalValue;
 }
 
 void ReportSource::LoadEntryViews(ReportTitle& title, std::vector<EntryView>& entries) {

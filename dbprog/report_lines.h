@@ -92,6 +92,15 @@ class ReportSource {
   // Another source of the same titles, for loading some of them on another
   // thread; none by default.
   virtual std::unique_ptr<ReportSource> Fork() { return nullptr; }
+  // The titles as Titles() gives them, one at a time, for a report that
+  // visits them all: ListTitles() readies the list and tells its length,
+  // ListedTitle(i, title) puts title i's number, name and totals into title
+  // (from any thread once the list is ready). By default from Titles().
+  virtual size_t ListTitles();
+  virtual void ListedTitle(size_t i, ReportTitle& title) const;
+
+ private:
+  std::vector<ReportTitle> listed_;
 };
 
 using LineSink = std::function<void(std::string_view line)>;

@@ -175,28 +175,41 @@ std::unique_ptr<ReportSource> StoreReportSource::Fork() {
   return other;
 }
 
-std::vector<ReportTitle> StoreReportSource::Titles() {
-  const std::vector<TitleRecord>& listed = listing_->titles;
+void StoreReportSource::ReadTotals() {
   // TITLE2.NRV read whole, as ReadTitleTotals reads it record by record.
   RecordFile f = DataRecordFile<TitleTotalsRecord>(files_, kTitle2File);
   f.OpenOrCreate(BlankImage<TitleTotalsRecord>().data(), 1, OpenMode::kRead);
-  std::vector<uint8_t> totals(static_cast<size_t>(f.count()) * TitleTotalsRecord::kSize);
-  f.ReadRecords(0, f.count(), totals.data());
+  totalsCount_ = f.count();
+  totals_.resize(static_cast<size_t>(totalsCount_) * TitleTotalsRecord::kSize);
+  f.ReadRecords(0, totalsCount_, totals_.data());
   f.Close();
-  std::vector<ReportTitle> titles(listed.size());
-  for (size_t i = 0; i < listed.size(); ++i) {
-    ReportTitle& r = titles[i];
-    r.number = listed[i].titleNumber;
-    r.name.assign(listed[i].name.view());
-    // A title whose totals were never written reads as blank: it holds nothing yet.
-    if (r.number < f.count()) {
-      const uint8_t* p = totals.data() + size_t{r.number} * TitleTotalsRecord::kSize;
-      r.totalCost = Real48ValueAt(p);
-      r.totalValue = Real48ValueAt(p + 6);
-      r.copies = GetU16(p + 12);
-    }
-  }
+}
+
+std::vector<ReportTitle> StoreReportSource::Titles() {
+  std::vector<ReportTitle> titles(ListTitles());
+  for (size_t i = 0; i < titles.size(); ++i) ListedTitle(i, titles[i]);
   return titles;
+}
+
+size_t StoreReportSource::ListTitles() {
+  ReadTotals();
+  return listing_->titles.size();
+}
+
+void StoreReportSource::ListedTitle(size_t i, ReportTitle& title) const {
+  const TitleRecord& t = listing_->titles[i];
+  title.number = t.titleNumber;
+  title.name.assign(t.name.view());
+  // A title whose totals were never written reads as blank: it holds nothing yet.
+  title.copies = 0;
+  title.totalCost = 0;
+  title.totalValue = 0;
+  if (title.number < totalsCount_) {
+    const uint8_t* p = totals_.data() + size_t{title.number} * TitleTotalsRecord::kSize;
+    title.totalCost = Real48ValueAt(p);
+    title.totalValue = Real48ValueAt(p + 6);
+    title.copies = GetU16(p + 12);
+  }
 }
 
 const TitleRecord& StoreReportSource::Heads(uint16_t number) {

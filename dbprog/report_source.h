@@ -38,6 +38,9 @@ class StoreReportSource : public ReportSource {
   void LoadCredits(ReportTitle& title, uint16_t creator, std::vector<Credit>& credits) override;
   // The same titles with files of their own, opened here.
   std::unique_ptr<ReportSource> Fork() override;
+  // The directory's titles with TITLE2.NRV read whole: no list built.
+  size_t ListTitles() override;
+  void ListedTitle(size_t i, ReportTitle& title) const override;
 
  private:
   StoreReportSource(const StoreReportSource& from, bool keepEqualEntriesApart);
@@ -47,6 +50,7 @@ class StoreReportSource : public ReportSource {
   // Whether the records taken stand in display order when sorted by key
   // (the order LoadEntries gives them then); sorts the full ones.
   bool InKeyOrder();
+  void ReadTotals();
   const DataFiles& files_;
   bool keepEqualEntriesApart_;
   struct Listing {
@@ -55,6 +59,8 @@ class StoreReportSource : public ReportSource {
     std::vector<uint32_t> byNumber;
   };
   std::shared_ptr<const Listing> listing_;  // shared with the forks
+  std::vector<uint8_t> totals_;             // TITLE2.NRV, by ListTitles
+  uint64_t totalsCount_ = 0;
   TitleRecord noTitle_;
   std::unique_ptr<Taken> taken_;
   // Loads titles apart from the program's title being processed, keeping
