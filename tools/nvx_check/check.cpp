@@ -1017,15 +1017,44 @@ void CheckTitles(const TitleFiles& tf, Lane& lane, Lane* second, uint64_t titles
     };
     bool started = false;
     {
+      // What ends the second thread other than a run (memory running out
+      // while writing) ends the check on this one, after the join.
+      std::exception_ptr failed;
       std::thread helper;
       try {
-        helper = std::thread([&] { work(*second); });
+        helper = std::thread([&] {
+          try {
+            work(*second);
+          } catch (...) {
+            failed = std::current_exception();
+            std::lock_guard<std::mutex> l(m);
+            stop = true;
+            cv.notify_all();
+          }
+        });
         started = true;
       } catch (const std::system_error&) {
       }
       if (started) {
+        // Joined however this thread's part ends.
+        struct Join {
+          std::thread& t;
+          std::mutex& m;
+          bool& stop;
+          std::condition_variable& cv;
+          ~Join() {
+            if (!t.joinable()) return;
+            {
+              std::lock_guard<std::mutex> l(m);
+              stop = true;
+            }
+            cv.notify_all();
+            t.join();
+          }
+        } join{helper, m, stop, cv};
         work(lane);
         helper.join();
+        if (failed) std::rethrow_exception(failed);
         commit();
         // Runs not written: their bits back. The second thread's bits join
         // the files'.
