@@ -15,29 +15,56 @@ struct CollectionReader::Chain {
   explicit Chain(std::unique_ptr<RecordFile> f) : file(std::move(f)) {}
   std::unique_ptr<RecordFile> file;
   // Records of the walk under way, to stop a chain that leads back into
-  // itself, as LoadTitleIssues does; cleared record by record afterwards.
-  std::vector<bool> visited;
+  // itself, as LoadTitleIssues does: a small open-addressed set of their
+  // numbers (a chain holds few records; a bit per record of the file would
+  // cost every reader its share of the file), emptied after each walk.
+  static constexpr uint64_t kFree = UINT64_MAX;
+  std::vector<uint64_t> seen = std::vector<uint64_t>(64, kFree);
   std::vector<uint64_t> walked;
+
+  size_t Home(uint64_t n) const {
+    return static_cast<size_t>((n * 0x9E3779B97F4A7C15ull) >> 32) & (seen.size() - 1);
+  }
+  // False when n was walked already.
+  bool Visit(uint64_t n) {
+    size_t i = Home(n);
+    for (; seen[i] != kFree; i = (i + 1) & (seen.size() - 1))
+      if (seen[i] == n) return false;
+    seen[i] = n;
+    walked.push_back(n);
+    if (2 * walked.size() >= seen.size()) {
+      seen.assign(2 * seen.size(), kFree);
+      for (uint64_t w : walked) {
+        size_t j = Home(w);
+        while (seen[j] != kFree) j = (j + 1) & (seen.size() - 1);
+        seen[j] = w;
+      }
+    }
+    return true;
+  }
+  // Last in, first out: each number's probe path is whole while it goes.
+  void Forget() {
+    for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
+      size_t i = Home(*it);
+      while (seen[i] != *it) i = (i + 1) & (seen.size() - 1);
+      seen[i] = kFree;
+    }
+    walked.clear();
+  }
 
   // Hands each record of title t (not deleted) on the chain from head to
   // take(bytes).
   template <class Take>
   void Walk(int32_t head, uint16_t t, Take take) {
-    if (visited.size() != file->count()) visited.assign(file->count(), false);
     for (int32_t rec = head; rec != -1;) {
       // Negative numbers other than -1 lie outside the file: Read's error.
       const uint64_t n = rec < 0 ? file->count() : static_cast<uint64_t>(rec);
-      if (n < visited.size()) {
-        if (visited[n]) break;
-        visited[n] = true;
-        walked.push_back(n);
-      }
+      if (n < file->count() && !Visit(n)) break;
       const uint8_t* p = file->View(n);
       if (GetU16(p) == t && !IsDeletedType(p)) take(p);
       rec = GetI32(p + file->recordSize() - 4);
     }
-    for (uint64_t n : walked) visited[n] = false;
-    walked.clear();
+    Forget();
   }
   static bool IsDeletedType(const uint8_t* p) {
     return CountedString<7>::DecodeFrom(p + 2) == kDeletedMark;

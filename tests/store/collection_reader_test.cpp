@@ -108,6 +108,25 @@ TEST_F(CollectionReaderTest, GivesWhatLoadTitleIssuesGives) {
   }
 }
 
+// A chain far longer than the few records the loop check first holds room
+// for, leading back into its own middle at the end, and a second title's
+// chain walked after it through the same check.
+TEST_F(CollectionReaderTest, ALongChainThatLeadsBackIntoItself) {
+  std::vector<IssueShortRecord> m1;
+  for (int32_t i = 0; i < 300; ++i)
+    m1.push_back(Short(1, "A", static_cast<uint16_t>(i % 7 + 1), i + 1));
+  m1.back().next = 150;
+  m1.push_back(Short(2, "B", 1, 301));
+  m1.push_back(Short(2, "B", 2, 0));  // into title 1's chain: not title 2's records
+  PutRecords<IssueShortRecord>("MAIN_1.NRV", m1);
+  PutRecords<IssueFullRecord>("MAIN_2.NRV", {IssueFullRecord::Blank()});
+  for (bool keepApart : {false, true}) {
+    SCOPED_TRACE(keepApart ? "kept apart" : "merged");
+    ExpectLikeLoadTitleIssues({Title(1, "ONE", 0), Title(2, "TWO", 300), Title(1, "ONE", 0)},
+                              keepApart);
+  }
+}
+
 TEST_F(CollectionReaderTest, ALinkOutsideTheFileIsTheRuntimeError) {
   PutRecords<IssueShortRecord>("MAIN_1.NRV", {Short(1, "", 1, 7), IssueShortRecord::Blank()});
   CollectionReader reader(files_, false);
