@@ -63,7 +63,7 @@ bool StoredAmount(double v) {
 // The stored amount in cents as to_chars rounds it to two decimals (the
 // nearest, ties to even), worked out on its bits; false where the amount is
 // too large for them.
-bool StoredCents(double amount, bool& negative, uint64_t& cents) {
+inline bool StoredCents(double amount, bool& negative, uint64_t& cents) {
   const auto bits = std::bit_cast<uint64_t>(amount);
   negative = (bits >> 63) != 0;
   cents = 0;

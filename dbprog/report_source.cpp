@@ -81,8 +81,26 @@ struct StoreReportSource::Taken {
   };
   std::vector<Key> shorts;
   std::vector<Key> fulls;
-  std::vector<uint8_t> shortBytes;
-  std::vector<uint8_t> fullBytes;
+  // Records' bytes one after another, the room kept from title to title
+  // and not cleared.
+  struct Bytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+    size_t room = 0;
+    void Add(const uint8_t* p, size_t n) {
+      if (size + n > room) {
+        const size_t more = std::max<size_t>(2 * room, 4096);
+        std::unique_ptr<uint8_t[]> bigger(new uint8_t[more]);
+        if (size != 0) std::memcpy(bigger.get(), data.get(), size);
+        data = std::move(bigger);
+        room = more;
+      }
+      std::memcpy(data.get() + size, p, n);
+      size += n;
+    }
+  };
+  Bytes shortBytes;
+  Bytes fullBytes;
   bool keepBytes = false;
   uint16_t creator = 0;  // when not 0, the roles of each full record
   std::vector<uint8_t> roles;
@@ -100,8 +118,8 @@ struct StoreReportSource::Taken {
   void Restart() {
     shorts.clear();
     fulls.clear();
-    shortBytes.clear();
-    fullBytes.clear();
+    shortBytes.size = 0;
+    fullBytes.size = 0;
     roles.clear();
     anyRole = false;
     shortsRising = fullsRising = true;
@@ -111,22 +129,17 @@ struct StoreReportSource::Taken {
                static_cast<uint32_t>(GetU16(p + kIssueAt)) << 8 | StoredCondition(p[kConditionAt]),
                static_cast<uint32_t>(at)};
   }
-  static void Keep(std::vector<uint8_t>& bytes, const uint8_t* p, size_t n) {
-    const size_t at = bytes.size();
-    bytes.resize(at + n);
-    std::memcpy(bytes.data() + at, p, n);
-  }
   [[gnu::always_inline]] void Short(const uint8_t* p) {
     const Key k = KeyOf(p, shorts.size());
     if (!shorts.empty() && !(shorts.back() < k)) shortsRising = false;
     shorts.push_back(k);
-    if (keepBytes) Keep(shortBytes, p, IssueShortRecord::kSize);
+    if (keepBytes) shortBytes.Add(p, IssueShortRecord::kSize);
   }
   [[gnu::always_inline]] void Full(const uint8_t* p) {
     const Key k = KeyOf(p, fulls.size());
     if (!fulls.empty() && !(fulls.back() < k)) fullsRising = false;
     fulls.push_back(k);
-    if (keepBytes) Keep(fullBytes, p, IssueFullRecord::kSize);
+    if (keepBytes) fullBytes.Add(p, IssueFullRecord::kSize);
     if (creator != 0) {
       unsigned r = 0;  // without a branch per slot: credits fall anywhere
       for (size_t i = 0; i < kCreatorSlots; ++i)
@@ -305,10 +318,10 @@ void StoreReportSource::LoadEntryViews(ReportTitle& title, std::vector<EntryView
   while (i < t.shorts.size() || j < t.fulls.size()) {
     if (j == t.fulls.size() || (i < t.shorts.size() && t.shorts[i] < t.fulls[j])) {
       entries.push_back(ViewOfRecord(
-          t.shortBytes.data() + size_t{t.shorts[i++].at} * IssueShortRecord::kSize, false));
+          t.shortBytes.data.get() + size_t{t.shorts[i++].at} * IssueShortRecord::kSize, false));
     } else {
       entries.push_back(ViewOfRecord(
-          t.fullBytes.data() + size_t{t.fulls[j++].at} * IssueFullRecord::kSize, true));
+          t.fullBytes.data.get() + size_t{t.fulls[j++].at} * IssueFullRecord::kSize, true));
     }
   }
 }
