@@ -40,6 +40,24 @@ inline char* PutFixed2(char* out, double v) {
   }
   char* p = out;
   if (bits >> 63) *p++ = '-';
+  // Most amounts have few whole digits: written from the right in place.
+  if (cents < 100000000) {
+    auto n = static_cast<uint32_t>(cents);
+    const unsigned digits = n < 1000       ? 3
+                            : n < 10000    ? 4
+                            : n < 100000   ? 5
+                            : n < 1000000  ? 6
+                            : n < 10000000 ? 7
+                                           : 8;
+    char* const end = p + digits + 1;
+    char* q = end;
+    for (unsigned i = 0; i < digits; ++i) {
+      if (i == 2) *--q = '.';
+      *--q = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    return end;
+  }
   p = std::to_chars(p, p + 24, cents / 100).ptr;
   const auto c = static_cast<unsigned>(cents % 100);
   p[0] = '.';

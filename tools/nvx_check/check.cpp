@@ -319,14 +319,14 @@ class Output {
   }
   void Append(const Output& other) {
     if (other.size_ == 0) return;
-    if (out_ && size_ + other.size_ >= kOutputBlock) {
+    // A title of many entries, or a run of titles, goes out from its own
+    // buffer.
+    if (out_ && other.size_ >= kOutputBlock / 8) {
       Flush();
-      // A title of many entries goes out from its own buffer.
-      if (other.size_ >= kOutputBlock) {
-        Write(other.buf_.get(), other.size_);
-        return;
-      }
+      Write(other.buf_.get(), other.size_);
+      return;
     }
+    if (out_ && size_ + other.size_ >= kOutputBlock) Flush();
     std::memcpy(Room(other.size_), other.buf_.get(), other.size_);
     size_ += other.size_;
   }
