@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "convert/entry_order.h"
+#include "store/runtime_error.h"
+#include "store/save.h"
 #include "tests/convert/convert_fixture.h"
 
 namespace norva {
@@ -140,6 +142,93 @@ TEST_F(ConversionTest, AFailedWriteLeavesThePreviousFilesUntouched) {
   EXPECT_THROW(Convert(), RuntimeError);
   EXPECT_EQ(File("TITLESV2.NRV"), titles);
   EXPECT_EQ(File("MAIN.NRV"), main);
+}
+
+// Every write to one file fails (the rest go through): MAIN_2.NRV, which
+// its own thread writes.
+class FailWritesTo : public FileSystem {
+ public:
+  FailWritesTo(FileSystem& base, std::string leaf) : base_(base), leaf_(std::move(leaf)) {}
+  IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
+    return Wrap(path, base_.Open(path, mode, file), file);
+  }
+  IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override {
+    return Wrap(path, base_.Create(path, file), file);
+  }
+  bool Exists(const std::string& path) override { return base_.Exists(path); }
+  bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
+  IoCode Rename(const std::string& from, const std::string& to) override {
+    return base_.Rename(from, to);
+  }
+  IoCode Remove(const std::string& path) override { return base_.Remove(path); }
+  IoCode MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }
+  IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+    return base_.ListDirectory(path, entries);
+  }
+  IoCode FreeSpace(const std::string& path, uint64_t* bytes) override {
+    return base_.FreeSpace(path, bytes);
+  }
+  IoCode SyncDirectory(const std::string& path) override { return base_.SyncDirectory(path); }
+  IoCode LockDirectory(const std::string& path, bool exclusive,
+                       std::unique_ptr<DirectoryLock>* lock) override {
+    return base_.LockDirectory(path, exclusive, lock);
+  }
+
+ private:
+  class Failing : public RandomFile {
+   public:
+    explicit Failing(std::unique_ptr<RandomFile> f) : f_(std::move(f)) {}
+    IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+      return f_->ReadAt(offset, buf, n, got);
+    }
+    IoCode WriteAt(uint64_t, const void*, size_t) override { return kErrWriteFailed; }
+    IoCode Size(uint64_t* size) override { return f_->Size(size); }
+    IoCode Truncate(uint64_t size) override { return f_->Truncate(size); }
+    IoCode Sync() override { return f_->Sync(); }
+    IoCode Close() override { return f_->Close(); }
+
+   private:
+    std::unique_ptr<RandomFile> f_;
+  };
+  IoCode Wrap(const std::string& path, IoCode c, std::unique_ptr<RandomFile>* file) {
+    if (c == 0 && path.size() >= leaf_.size() &&
+        path.compare(path.size() - leaf_.size(), leaf_.size(), leaf_) == 0)
+      *file = std::make_unique<Failing>(std::move(*file));
+    return c;
+  }
+  FileSystem& base_;
+  std::string leaf_;
+};
+
+TEST_F(ConversionTest, AFailedWriteOfMain2EndsTheRunWithItsErrorAndRollsBack) {
+  std::vector<IssueRecordV2> main;
+  for (uint16_t n = 1; n <= 300; ++n) {
+    main.push_back(V2(1, "a", n, 1, 1.0));
+    main.push_back(V2(1, "b", n, 1, 1.0, "signed"));
+  }
+  PutV2({TitleV2(1, "A", 600), TitleV2(2, "B", 1)}, main);
+  const Bytes before = File("MAIN.NRV");
+  FailWritesTo failing(fault_, "/MAIN_2.NRV");
+  DosPaths paths(failing, DriveMap{{{'C', "/c"}}}, "/c/NORVA");
+  std::string error;
+  {
+    Save save(DataFiles(paths, paths.currentDirectory()));
+    Converter c(paths, false);
+    try {
+      c.LoadTitles();
+      c.WriteFirstTitleList();
+      c.PrepareTitleTotals();
+      for (size_t i = 0; i < c.titles().titles.size(); ++i) c.ConvertTitle(i);
+      c.FinishTitleTotals();
+    } catch (const RuntimeError& e) {
+      error = e.what();
+    }
+  }
+  EXPECT_NE(error.find("write MAIN_2.NRV"), std::string::npos) << error;
+  // Rolled back once the writer had stopped: nothing of the run is left.
+  for (const char* leaf : {"MAIN_1.NRV", "MAIN_2.NRV", "TITLE1.NRV", "TITLE2.NRV", "TITLE3.NRV"})
+    EXPECT_FALSE(mem_->Exists(Data(leaf))) << leaf;
+  EXPECT_EQ(File("MAIN.NRV"), before);
 }
 
 TEST(RoundedAverage, HalvesGoAwayFromZero) {
