@@ -10,6 +10,7 @@
 // would have in a plain loop.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -72,10 +73,15 @@ class CollectionWorkers {
       // without waking it.
       done_.notify_all();
       // A title takes microseconds: a short spin spares most sleeps, each
-      // of which costs two system calls.
-      for (int k = 0; k < kSpins && !Ready(slot, i); ++k) Pause();
-      if (!Ready(slot, i)) {
-        if (shared_) return LoadHere(title);
+      // of which costs two system calls. While the threads are held up the
+      // spins get shorter, or each title the taker loads would cost one.
+      for (int k = 0; k < spins_ && !Ready(slot, i); ++k) Pause();
+      if (Ready(slot, i)) {
+        spins_ = std::min(kSpins, 2 * spins_ + 64);
+      } else if (shared_) {
+        spins_ /= 4;
+        return LoadHere(title);
+      } else {
         for (uint32_t r; (r = slot.ready.load(std::memory_order_acquire)) != i + 1;)
           slot.ready.wait(r, std::memory_order_acquire);
       }
@@ -207,6 +213,7 @@ class CollectionWorkers {
   uint32_t handedBack_ = 0;                // titles whose slots the taker has handed back
   uint32_t storedBack_ = 0;                // the count done_ holds
   uint32_t wokenAt_ = 0;                   // the count at the last wake-up
+  int spins_ = kSpins;                     // the spin before the taker loads a title itself
   std::unique_ptr<CollectionReader> own_;  // the taker's own, once it loads
   Result ownResult_;
   std::vector<std::thread> workers_;
