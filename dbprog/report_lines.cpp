@@ -492,8 +492,9 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
       v(s, w, o, a);
     }
   };
+  // Made here, so that nothing the thread does outside a chunk can throw.
+  auto own = make();
   std::thread helper([&] {
-    auto own = make();
     ReportTitle w;
     ChunkOut text(out.Ending());
     for (;;) {
@@ -522,17 +523,21 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
       if (failed) return;
     }
   });
+  // However this thread leaves, the other one stops and is joined.
   struct Join {
-    std::function<void()> done;
-    ~Join() { done(); }
-  } join{[&] {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = true;
+    std::mutex& mutex;
+    std::condition_variable& changed;
+    bool& stop;
+    std::thread& helper;
+    ~Join() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+      helper.join();
     }
-    changed.notify_all();
-    helper.join();
-  }};
+  } join{mutex, changed, stop, helper};
   ChunkOut ahead(out.Ending());
   while (written < chunks) {
     size_t c = chunks;
@@ -594,14 +599,16 @@ std::string RolesText(uint8_t roles) {
 }
 
 // The same for every set of slots, worked out once.
-void AppendRoles(std::string& text, uint8_t roles) {
+const std::string& RolesTextOf(uint8_t roles) {
   static const std::array<std::string, 128> kTexts = [] {
     std::array<std::string, 128> texts;
     for (size_t r = 0; r < texts.size(); ++r) texts[r] = RolesText(static_cast<uint8_t>(r));
     return texts;
   }();
-  text += kTexts[roles & 127u];
+  return kTexts[roles & 127u];
 }
+
+void AppendRoles(std::string& text, uint8_t roles) { text += RolesTextOf(roles); }
 
 uint8_t RolesOf(const std::array<uint16_t, 7>& creators, uint16_t creator) {
   uint8_t roles = 0;
@@ -838,24 +845,22 @@ void CreatorReport(ReportSource& source, uint16_t creator, std::string_view crea
       s.LoadCredits(title, creator, credits);
       if (credits.empty()) return;
       o.Line(title.name);
-      std::string& text = o.text();
       for (const Credit& c : credits) {
-        char line[32];
+        // Type, issue and roles (at most 38 characters) with room behind.
+        char line[64];
         char type[8];
         char* p = PadLeftTo(line, UnpackType(c.type, type), 9);
-        char digits[8];
-        p = PadLeftTo(
-            p,
-            std::string_view(
-                digits,
-                static_cast<size_t>(
-                    std::to_chars(digits, digits + sizeof digits, unsigned{c.issueNumber}).ptr -
-                    digits)),
-            6);
-        text.append(line, p);
-        text += "  ";
-        AppendRoles(text, c.roles);
-        o.EndLine();
+        std::memset(p, ' ', 8);
+        char* d = p + 6;
+        unsigned issue = c.issueNumber;
+        do {
+          *--d = static_cast<char>('0' + issue % 10);
+          issue /= 10;
+        } while (issue != 0);
+        p += 8;
+        const std::string& roles = RolesTextOf(c.roles);
+        std::memcpy(p, roles.data(), roles.size());
+        o.PutLine(line, static_cast<size_t>(p - line) + roles.size());
         ++count.n;
       }
       o.Line("");
