@@ -76,10 +76,13 @@ void StoreNewIssues(const DataFiles& files, Inventory& inv, const NewIssueList& 
   Save save(files);
   // Before the titles are loaded, which reads their lines.
   if (descriptions) descriptions->Write(files, inv.directory, inv.current);
+  // Only these writes change the MAIN files until the save ends: after the
+  // first title, the others need not read them again for their slots.
+  ChainOwners owners;
   inv.current.number = 0;
   for (const IssueEntry& e : list) {
     if (inv.current.number != 0 && e.titleNumber != inv.current.number) {
-      WriteTitleIssues(files, inv);
+      WriteTitleIssues(files, inv, &owners);
       inv.current.number = e.titleNumber;
       LoadTitleIssues(files, inv);
     }
@@ -92,7 +95,7 @@ void StoreNewIssues(const DataFiles& files, Inventory& inv, const NewIssueList& 
     n.titleNumber = inv.current.number;
     InsertIssue(inv.issues, n, false, inv.keepEqualEntriesApart);
   }
-  if (inv.current.number != 0) WriteTitleIssues(files, inv);
+  if (inv.current.number != 0) WriteTitleIssues(files, inv, &owners);
   RewriteDirectory(files, inv);
   save.Commit();
 }

@@ -61,7 +61,9 @@ constexpr size_t kSweepBytes = 1 << 20;
 // One sequential pass over a MAIN file, records looked at in the buffer.
 class Sweep {
  public:
-  Sweep(RecordFile& f, uint64_t end) : f_(f), end_(end), size_(f.recordSize()) {
+  // owners: where each record's owner goes as it is read (null: nowhere).
+  Sweep(RecordFile& f, uint64_t end, uint16_t* owners)
+      : f_(f), end_(end), size_(f.recordSize()), owners_(owners) {
     if (buffer().size() < kSweepBytes + size_) buffer().resize(kSweepBytes + size_);
   }
   // Records n, n + 1, ... up to at most `upTo` in the buffer: the first and
@@ -71,6 +73,10 @@ class Sweep {
       first_ = n;
       count_ = std::min<uint64_t>(kSweepBytes / size_, end_ - n);
       f_.ReadRecords(n, count_, buffer().data());
+      if (owners_ != nullptr) {
+        const uint8_t* p = buffer().data();
+        for (uint64_t i = 0; i < count_; ++i, p += size_) owners_[n + i] = GetU16(p);
+      }
     }
     *available = std::min(first_ + count_, upTo) - n;
     return buffer().data() + (n - first_) * size_;
@@ -84,6 +90,7 @@ class Sweep {
   RecordFile& f_;
   uint64_t end_;
   size_t size_;
+  uint16_t* owners_;
   uint64_t first_ = 0;
   uint64_t count_ = 0;
 };
@@ -92,9 +99,13 @@ class Sweep {
 // adjacent records that go out with one write each.
 class RunWriter {
  public:
-  explicit RunWriter(RecordFile& f) : f_(f), size_(f.recordSize()) {}
-  // The bytes of record n, to be filled in.
-  uint8_t* Put(uint64_t n) {
+  RunWriter(RecordFile& f, RecordOwners* owners) : f_(f), size_(f.recordSize()), owners_(owners) {}
+  // The bytes of record n, which `owner` is to own, to be filled in.
+  uint8_t* Put(uint64_t n, uint16_t owner) {
+    if (owners_ != nullptr) {
+      if (owners_->owner.size() <= n) owners_->owner.resize(n + 1);
+      owners_->owner[n] = owner;
+    }
     if (bytes_.empty() || n != start_ + bytes_.size() / size_ || bytes_.size() >= kSweepBytes) {
       Flush();
       start_ = n;
@@ -110,6 +121,7 @@ class RunWriter {
  private:
   RecordFile& f_;
   size_t size_;
+  RecordOwners* owners_;
   uint64_t start_ = 0;
   std::vector<uint8_t> bytes_;
 };
@@ -117,55 +129,84 @@ class RunWriter {
 // The slot search and the left-over sweep in one pass over the file: a slot
 // is the first record from the previous slot on that no other title owns;
 // the title's records behind the last slot are cleared. The file keeps
-// ending with a free record.
+// ending with a free record. With `owners` known for this file the pass
+// looks there instead of reading the file, and leaves them known.
 template <typename Record>
 void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
-               const std::vector<const IssueEntry*>& entries, Sums& sums, int32_t& head) {
+               const std::vector<const IssueEntry*>& entries, Sums& sums, int32_t& head,
+               RecordOwners* owners) {
   RecordFile f = DataRecordFile<Record>(files, leaf);
   if (!f.Open(OpenMode::kReadWrite))
     throw RuntimeError(kErrFileNotFound, "open " + f.displayName());
   const auto blank = BlankImage<Record>();
   constexpr size_t kSize = Record::kSize;
   const uint64_t onDisk = f.count();
-  auto taken = [&](const uint8_t* bytes) {
-    uint16_t owner = GetU16(bytes);
-    return owner != 0 && owner != t;
-  };
+  auto takenBy = [t](uint16_t owner) { return owner != 0 && owner != t; };
+  const bool cached = owners != nullptr && owners->known && owners->owner.size() == onDisk;
+  if (owners != nullptr) {
+    owners->known = false;  // until this pass is through
+    owners->owner.resize(onDisk);
+  }
   // An empty file, or one whose last record is taken, gets a free one behind.
   bool grown = onDisk == 0;
   if (!grown) {
-    uint8_t lastRecord[kSize];
-    f.ReadRecords(onDisk - 1, 1, lastRecord);
-    grown = taken(lastRecord);
+    uint16_t lastOwner = 0;
+    if (cached) {
+      lastOwner = owners->owner[onDisk - 1];
+    } else {
+      uint8_t lastRecord[kSize];
+      f.ReadRecords(onDisk - 1, 1, lastRecord);
+      lastOwner = GetU16(lastRecord);
+      if (owners != nullptr) owners->owner[onDisk - 1] = lastOwner;
+    }
+    grown = takenBy(lastOwner);
   }
   // The free last record; slots from it on are new records behind the file.
   uint64_t last = grown ? onDisk : onDisk - 1;
 
-  Sweep sweep(f, onDisk);
-  RunWriter out(f);
-  head = -1;
-  uint64_t pos = 0;
-  bool havePending = false;
-  uint64_t pendingPos = 0;
-  Record pending;
-  for (const IssueEntry* e : entries) {
+  Sweep sweep(f, onDisk, cached || owners == nullptr ? nullptr : owners->owner.data());
+  RunWriter out(f, owners);
+  // The first record from pos on, below `last`, that no other title owns;
+  // `last` when there is none.
+  auto nextSlot = [&](uint64_t pos) {
+    if (cached) {
+      const std::vector<uint16_t>& own = owners->owner;
+      // Eight at a time while all are taken, which is most of the way.
+      while (pos + 8 <= last) {
+        bool any = false;
+        for (uint64_t k = 0; k < 8; ++k) any |= !takenBy(own[pos + k]);
+        if (any) break;
+        pos += 8;
+      }
+      while (pos < last && takenBy(own[pos])) ++pos;
+      return pos;
+    }
     while (pos < last) {
       uint64_t n = 0;
       const uint8_t* p = sweep.At(pos, last, &n);
       uint64_t i = 0;
-      while (i < n && taken(p)) {
+      while (i < n && takenBy(GetU16(p))) {
         ++i;
         p += kSize;
       }
       pos += i;
       if (i < n) break;
     }
+    return pos;
+  };
+  head = -1;
+  uint64_t pos = 0;
+  bool havePending = false;
+  uint64_t pendingPos = 0;
+  Record pending;
+  for (const IssueEntry* e : entries) {
+    pos = nextSlot(pos);
     if (head == -1) head = static_cast<int32_t>(pos);
     sums.Add(*e);
     // The previous record is written once, when its successor is known.
     if (havePending) {
       pending.next = static_cast<int32_t>(pos);
-      pending.EncodeTo(out.Put(pendingPos));
+      pending.EncodeTo(out.Put(pendingPos, t));
     }
     if constexpr (kSize == IssueShortRecord::kSize)
       pending = e->ToShort(t);
@@ -180,19 +221,25 @@ void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
     }
     ++pos;
   }
-  if (havePending) pending.EncodeTo(out.Put(pendingPos));
+  if (havePending) pending.EncodeTo(out.Put(pendingPos, t));
 
   // The title's old records behind the new chain are left-overs.
-  for (pos = havePending ? pendingPos + 1 : 0; pos < onDisk;) {
+  pos = havePending ? pendingPos + 1 : 0;
+  if (cached) {
+    for (; pos < onDisk; ++pos)
+      if (owners->owner[pos] == t) std::memcpy(out.Put(pos, 0), blank.data(), kSize);
+  }
+  while (pos < onDisk) {
     uint64_t n = 0;
     const uint8_t* p = sweep.At(pos, onDisk, &n);
     for (uint64_t i = 0; i < n; ++i, p += kSize)
-      if (GetU16(p) == t) std::memcpy(out.Put(pos + i), blank.data(), kSize);
+      if (GetU16(p) == t) std::memcpy(out.Put(pos + i, 0), blank.data(), kSize);
     pos += n;
   }
-  if (grown) std::memcpy(out.Put(last), blank.data(), kSize);
+  if (grown) std::memcpy(out.Put(last, 0), blank.data(), kSize);
   out.Flush();
   f.Close();
+  if (owners != nullptr) owners->known = true;
 }
 
 }  // namespace
@@ -280,7 +327,7 @@ void LoadTitleIssues(const DataFiles& files, Inventory& inv) {
   if (cur.copies > 0) StoreChainHeads(inv.directory, cur);
 }
 
-void WriteTitleIssues(const DataFiles& files, Inventory& inv) {
+void WriteTitleIssues(const DataFiles& files, Inventory& inv, ChainOwners* owners) {
   CurrentTitle& cur = inv.current;
   const uint16_t t = cur.number;
   if (t == 0) return;  // records of number 0 are free records, never a title's
@@ -296,8 +343,10 @@ void WriteTitleIssues(const DataFiles& files, Inventory& inv) {
     (e.IsShort() ? shortOnes : fullOnes).push_back(&e);
   }
   Sums sums;
-  WritePass<IssueShortRecord>(files, kMain1File, t, shortOnes, sums, cur.firstShort);
-  WritePass<IssueFullRecord>(files, kMain2File, t, fullOnes, sums, cur.firstFull);
+  WritePass<IssueShortRecord>(files, kMain1File, t, shortOnes, sums, cur.firstShort,
+                              owners ? &owners->main1 : nullptr);
+  WritePass<IssueFullRecord>(files, kMain2File, t, fullOnes, sums, cur.firstFull,
+                             owners ? &owners->main2 : nullptr);
   sums.Into(cur);
   StoreChainHeads(inv.directory, cur);
   WriteTitleTotals(files, t, cur);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <list>
+#include <vector>
 
 #include "store/dos_path.h"
 #include "store/records.h"
@@ -117,6 +118,20 @@ struct Inventory {
 // (no title) loads nothing, and WriteTitleIssues writes nothing for it.
 void LoadTitleIssues(const DataFiles& files, Inventory& inv);
 
+// The owner (titleNumber) of every record of one MAIN file.
+struct RecordOwners {
+  std::vector<uint16_t> owner;
+  bool known = false;
+};
+// Both MAIN files' owners as a run of WriteTitleIssues leaves them: after
+// the first title's sweep, a title's slot search and left-over sweep look
+// here instead of reading the files again. Only WriteTitleIssues with the
+// same owners may change the MAIN files while they are in use.
+struct ChainOwners {
+  RecordOwners main1;
+  RecordOwners main2;
+};
+
 // Rewrites the chains of title inv.current.number from inv.issues in one
 // sweep of each MAIN file, reusing free records and the title's own old ones,
 // clears the title's left-over records, sets the heads and writes the totals.
@@ -124,7 +139,11 @@ void LoadTitleIssues(const DataFiles& files, Inventory& inv);
 // when its titleNumber is 0 or the title's own; a record of another title,
 // "*DELETE" or not, is never overwritten, because it may still be linked into
 // that title's chain. The list stays unchanged.
-void WriteTitleIssues(const DataFiles& files, Inventory& inv);
+// With owners, see ChainOwners.
+void WriteTitleIssues(const DataFiles& files, Inventory& inv, ChainOwners* owners);
+inline void WriteTitleIssues(const DataFiles& files, Inventory& inv) {
+  WriteTitleIssues(files, inv, nullptr);
+}
 
 // LoadDirectory on the inventory's directory and totals.
 inline void LoadDirectory(const DataFiles& files, Inventory& inv) {

@@ -218,6 +218,57 @@ TEST(StoreNewIssuesTest, NewEntriesJoinTheStoredOnes) {
   EXPECT_EQ(issues, (std::vector<uint16_t>{1, 2, 3}));
 }
 
+TEST(StoreNewIssuesTest, SeveralTitlesWriteWhatTitleByTitleSavesWrote) {
+  // Titles whose records lie mixed in both files, with free records left
+  // between them by deleted entries.
+  MemInventory m;
+  for (uint16_t t = 1; t <= 4; ++t) m.AddTitle(t, std::string(1, static_cast<char>('A' + t)));
+  for (uint16_t round = 0; round < 3; ++round)
+    for (uint16_t t = 1; t <= 4; ++t)
+      m.Store(t, {MakeEntry("", static_cast<uint16_t>(10 * round + 1)),
+                  MakeEntry("", static_cast<uint16_t>(10 * round + 2), 3, 1, 1.0, 2.0, "c")});
+  m.inv.current.number = 2;
+  LoadTitleIssues(m.files, m.inv);
+  int k = 0;
+  for (IssueEntry& e : m.inv.issues)
+    if (k++ % 2 == 0) e.type = CountedString<7>(kDeletedMark);
+  WriteTitleIssues(m.files, m.inv);
+  RewriteDirectory(m.files, m.inv);
+
+  NewIssueList list;
+  for (uint16_t t : {1, 2, 4})
+    for (uint16_t i : {5, 15, 40}) {
+      IssueEntry e = MakeEntry("", i, 2, 1, 1.5, 2.5, i == 15 ? "new" : "");
+      e.titleNumber = t;
+      list.Insert(e);
+    }
+  const std::vector<std::string_view> leaves = {kMain1File, kMain2File, kTitle1File, kTitle2File};
+  std::map<std::string_view, std::vector<uint8_t>> before, separate;
+  for (std::string_view leaf : leaves) before[leaf] = m.Bytes(leaf);
+  const Inventory start = m.inv;
+
+  // Title by title, each write reading the files for its slots.
+  uint16_t current = 0;
+  for (const IssueEntry& e : list) {
+    if (e.titleNumber != current) {
+      if (current != 0) WriteTitleIssues(m.files, m.inv);
+      current = m.inv.current.number = e.titleNumber;
+      LoadTitleIssues(m.files, m.inv);
+    }
+    InsertIssue(m.inv.issues, e, false, false);
+  }
+  WriteTitleIssues(m.files, m.inv);
+  RewriteDirectory(m.files, m.inv);
+  for (std::string_view leaf : leaves) separate[leaf] = m.Bytes(leaf);
+
+  for (std::string_view leaf : leaves) m.WriteBytes(leaf, before[leaf]);
+  m.inv = start;
+  StoreNewIssues(m.files, m.inv, list, nullptr);
+  for (std::string_view leaf : leaves) EXPECT_EQ(m.Bytes(leaf), separate[leaf]) << leaf;
+  ASSERT_NE(before[kMain1File], separate[kMain1File]);
+  ASSERT_NE(before[kMain2File], separate[kMain2File]);
+}
+
 // --- The flow on the screen
 
 using test::FlowFixture;
