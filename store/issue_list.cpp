@@ -126,6 +126,22 @@ class RunWriter {
   std::vector<uint8_t> bytes_;
 };
 
+// Whether one of the eight owners from p on is a or b: four to a word, a
+// lane found zero by the usual borrow test.
+inline bool AnyOf8(const uint16_t* p, uint16_t a, uint16_t b) {
+  constexpr uint64_t kOnes = 0x0001000100010001u;
+  constexpr uint64_t kHighs = 0x8000800080008000u;
+  uint64_t w[2];
+  std::memcpy(w, p, sizeof w);
+  uint64_t found = 0;
+  for (uint64_t v : w) {
+    const uint64_t xa = v ^ (a * kOnes);
+    const uint64_t xb = v ^ (b * kOnes);
+    found |= ((xa - kOnes) & ~xa) | ((xb - kOnes) & ~xb);
+  }
+  return (found & kHighs) != 0;
+}
+
 // The slot search and the left-over sweep in one pass over the file: a slot
 // is the first record from the previous slot on that no other title owns;
 // the title's records behind the last slot are cleared. The file keeps
@@ -172,12 +188,7 @@ void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
     if (cached) {
       const std::vector<uint16_t>& own = owners->owner;
       // Eight at a time while all are taken, which is most of the way.
-      while (pos + 8 <= last) {
-        bool any = false;
-        for (uint64_t k = 0; k < 8; ++k) any |= !takenBy(own[pos + k]);
-        if (any) break;
-        pos += 8;
-      }
+      while (pos + 8 <= last && !AnyOf8(&own[pos], 0, t)) pos += 8;
       while (pos < last && takenBy(own[pos])) ++pos;
       return pos;
     }
@@ -226,8 +237,14 @@ void WritePass(const DataFiles& files, std::string_view leaf, uint16_t t,
   // The title's old records behind the new chain are left-overs.
   pos = havePending ? pendingPos + 1 : 0;
   if (cached) {
-    for (; pos < onDisk; ++pos)
-      if (owners->owner[pos] == t) std::memcpy(out.Put(pos, 0), blank.data(), kSize);
+    const std::vector<uint16_t>& own = owners->owner;
+    for (; pos < onDisk; ++pos) {
+      if (pos + 8 <= onDisk && !AnyOf8(&own[pos], t, t)) {
+        pos += 7;
+        continue;
+      }
+      if (own[pos] == t) std::memcpy(out.Put(pos, 0), blank.data(), kSize);
+    }
   }
   while (pos < onDisk) {
     uint64_t n = 0;
