@@ -3,7 +3,10 @@
 // the plain I/O it cannot avoid, measured in the same run: the counter
 // "ratio" is the operation's best time over the best time of that plain I/O
 // (reading the files it reads with large reads, plus writing its output's
-// bytes the same way). NORVA_BENCH_DIR chooses where the inventory lies.
+// bytes the same way). The chain writes also print "sweep_ms", the best time
+// of the sweeps over both MAIN files their slot search needs (each record's
+// owner looked at), and "ratio_sweep". NORVA_BENCH_DIR chooses where the
+// inventory lies.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -171,6 +174,39 @@ void PlainRead(const Collection& c, const std::vector<std::string>& leaves) {
   }
 }
 
+// The floor of the slot search and left-over sweep a chain write must make:
+// both MAIN files read with 1 MB reads and every record's owner looked at.
+void PlainSweep(const Collection& c, uint16_t t) {
+  static std::vector<uint8_t> buf(1 << 20);
+  uint64_t free = 0;
+  for (size_t k = 0; k < kMainFiles.size(); ++k) {
+    const size_t size = k == 0 ? IssueShortRecord::kSize : IssueFullRecord::kSize;
+    const size_t chunk = buf.size() / size * size;
+    std::unique_ptr<RandomFile> f;
+    PosixFileSystem()->Open(c.dir + "/" + kMainFiles[k], OpenMode::kRead, &f);
+    uint64_t at = 0;
+    size_t got = 0;
+    do {
+      f->ReadAt(at, buf.data(), chunk, &got);
+      at += got;
+      for (size_t i = 0; i + size <= got; i += size) {
+        const uint16_t owner = static_cast<uint16_t>(buf[i] | buf[i + 1] << 8);
+        free += owner == 0 || owner == t;
+      }
+    } while (got == chunk);
+  }
+  benchmark::DoNotOptimize(free);
+}
+
+// Beside Measure's figures: the op over `sweeps` plain sweeps.
+void MeasureSweep(benchmark::State& state, const Collection& c, uint16_t t, int sweeps) {
+  double base = Best(5, [&] {
+    for (int i = 0; i < sweeps; ++i) PlainSweep(c, t);
+  });
+  state.counters["sweep_ms"] = base * 1e3;
+  state.counters["ratio_sweep"] = state.counters["op_ms"] / (base * 1e3);
+}
+
 // And for output: `bytes` written to a new file with 1 MB writes.
 void PlainWrite(const Collection& c, uint64_t bytes) {
   static std::vector<char> buf(1 << 20, 'x');
@@ -274,6 +310,7 @@ void LoadAndWriteTitle(benchmark::State& state, bool sync) {
         WriteTitleIssues(files, c.inv);
       },
       [&] { PlainRead(c, kMainFiles); });
+  MeasureSweep(state, c, t, 1);
   if (!sync)
     state.counters["syncs"] = static_cast<double>(c.noSyncFs->syncs - syncsBefore) /
                               static_cast<double>(state.iterations());
@@ -322,6 +359,7 @@ void Store100EntriesOver20Titles(benchmark::State& state, bool sync) {
         for (int i = 0; i < 20; ++i) PlainRead(c, kMainFiles);
       },
       restore);
+  MeasureSweep(state, c, 1, 20);
   restore();
   if (!sync)
     state.counters["syncs"] = static_cast<double>(c.noSyncFs->syncs - syncsBefore) /
