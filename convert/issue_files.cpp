@@ -124,11 +124,15 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_
   static const std::vector<uint32_t> kNone;
   const auto existing = existing_.find(t);
   const std::vector<uint32_t>& own = existing != existing_.end() ? existing->second : kNone;
+  // Records appended behind the file's end, placed for several entries at
+  // once: runLeft more follow at run.
+  uint8_t* run = nullptr;
+  uint64_t runLeft = 0;
   for (const uint8_t* e : entries) {
     if (BelongsInFull(e) != full_) continue;
     // The last record is always usable; behind it a new record is taken,
     // which is where the blank kept at the end would have stood.
-    if (pos < file_.count()) pos = NextUsable(pos, t, own);
+    if (runLeft == 0 && pos < file_.count()) pos = NextUsable(pos, t, own);
     if (previous < 0)
       head_ = static_cast<int32_t>(pos);
     else if (pos != static_cast<uint64_t>(previous) + 1)
@@ -139,8 +143,19 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_
     sums.conditionWeight += uint32_t{grade} * quantity;
     sums.cost += quantity * Real48ValueAt(e + packed::kCost);
     sums.value += quantity * Real48ValueAt(e + packed::kValue);
+    // Behind the end every later entry takes the next record, so they are
+    // placed together, as far as the file's block reaches.
+    uint8_t* record = run;
+    if (runLeft > 0) {
+      --runLeft;
+    } else if (pos == file_.count()) {
+      record = file_.PlaceRun(pos, left, &runLeft);
+      --runLeft;
+    } else {
+      record = file_.Place(pos);
+    }
+    run = record + size_;
     // Written as if the next slot followed; corrected when it does not.
-    uint8_t* record = file_.Place(pos);
     Encode(t, e, --left == 0 ? -1 : static_cast<int32_t>(pos + 1), record);
     NoteRecord(pos, record);
     previous = static_cast<int64_t>(pos);

@@ -156,6 +156,11 @@ void RecordFile::ReadRecords(uint64_t first, uint64_t n, uint8_t* out) {
 void RecordFile::Write(uint64_t n, const uint8_t* in) { std::memcpy(Place(n), in, recordSize_); }
 
 uint8_t* RecordFile::Place(uint64_t n) {
+  uint64_t placed = 0;
+  return PlaceRun(n, 1, &placed);
+}
+
+uint8_t* RecordFile::PlaceRun(uint64_t n, uint64_t want, uint64_t* placed) {
   RequireOpen("write");
   if (!writable_) Fail(kErrAccessDenied, "write");
   if (n > count_) Fail(kErrReadPastEnd, "write");
@@ -163,19 +168,22 @@ uint8_t* RecordFile::Place(uint64_t n) {
   Block& b = BlockAt(offset / blockBytes_, true);
   size_t within = static_cast<size_t>(offset % blockBytes_);
   if (b.bytes.size() < within) Fail(kErrReadPastEnd, "write");
-  if (b.bytes.size() < within + recordSize_) {
-    b.bytes.resize(within + recordSize_);
+  const uint64_t room = (blockBytes_ - within) / recordSize_;
+  *placed = std::max<uint64_t>(1, std::min(want, room));
+  const size_t end = within + static_cast<size_t>(*placed) * recordSize_;
+  if (b.bytes.size() < end) {
+    b.bytes.resize(end);
     hotCount_ = 0;  // the buffer may have moved
   }
   if (b.dirtyBegin == b.dirtyEnd) {
     b.dirtyBegin = within;
-    b.dirtyEnd = within + recordSize_;
+    b.dirtyEnd = end;
   } else {
     b.dirtyBegin = std::min(b.dirtyBegin, within);
-    b.dirtyEnd = std::max(b.dirtyEnd, within + recordSize_);
+    b.dirtyEnd = std::max(b.dirtyEnd, end);
   }
-  if (n == count_) ++count_;
-  byteSize_ = std::max(byteSize_, offset + recordSize_);
+  count_ = std::max(count_, n + *placed);
+  byteSize_ = std::max(byteSize_, offset + (end - within));
   return b.bytes.data() + within;
 }
 

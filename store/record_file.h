@@ -66,6 +66,10 @@ class RecordFile {
   // the caller fills all recordSize bytes before the next call on this
   // file. Spares a writer that builds records one copy of each.
   uint8_t* Place(uint64_t n);
+  // The same for the records from n (n <= count()) on: *placed of them, at
+  // least one and at most `want`, as many as n's cache block holds, one
+  // behind the other at the pointer returned.
+  uint8_t* PlaceRun(uint64_t n, uint64_t want, uint64_t* placed);
   // `count` adjacent records from n on written with one write, past the
   // cache; n may be count() and the run may grow the file.
   void WriteRecords(uint64_t n, const uint8_t* in, uint64_t count);
