@@ -47,9 +47,6 @@ class StoreReportSource : public ReportSource {
   struct Taken;
   const TitleRecord& Heads(uint16_t number);
   void LoadDescription(const TitleRecord& heads, ReportTitle& title);
-  // Whether the records taken stand in display order when sorted by key
-  // (the order LoadEntries gives them then); sorts the full ones.
-  bool InKeyOrder();
   void ReadTotals();
   const DataFiles& files_;
   bool keepEqualEntriesApart_;

@@ -14,16 +14,17 @@ std::string_view CreatorLookup::LookupCreatorName(uint16_t number) const {
   return i == 0 ? std::string_view() : list_.entry(i).name.view();
 }
 
-CreatorRows BuildCreatorRows(const IssueEntry& entry, const CreatorLookup& lookup) {
+CreatorRows BuildCreatorRows(const std::array<uint16_t, kCreatorSlots>& credits,
+                             const CreatorLookup& lookup) {
   CreatorRows rows{};
-  const uint16_t writer = entry.creators[0];
+  const uint16_t writer = credits[0];
   if (writer != 0) {
     rows[0].name = lookup.LookupCreatorName(writer);
     rows[0].marks.writer = true;
   }
   size_t inUse = 1;
   for (size_t slot = 1; slot < kCreatorSlots; ++slot) {
-    const uint16_t number = entry.creators[slot];
+    const uint16_t number = credits[slot];
     if (number == 0) continue;
     const std::string_view name = lookup.LookupCreatorName(number);
     size_t row = 0;

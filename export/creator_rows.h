@@ -36,6 +36,10 @@ using CreatorRows = std::array<CreatorRow, kCreatorSlots>;
 // Row 1 takes the writer; then each further credit (cover 1 and 2, pencils
 // 1 and 2, inks 1 and 2) marks the row in use that holds exactly its name,
 // or takes the next row. Row 1 counts as in use even without a writer.
-CreatorRows BuildCreatorRows(const IssueEntry& entry, const CreatorLookup& lookup);
+CreatorRows BuildCreatorRows(const std::array<uint16_t, kCreatorSlots>& credits,
+                             const CreatorLookup& lookup);
+inline CreatorRows BuildCreatorRows(const IssueEntry& entry, const CreatorLookup& lookup) {
+  return BuildCreatorRows(entry.creators, lookup);
+}
 
 }  // namespace norva

@@ -42,15 +42,17 @@ void ReportTruncation(ExportRun& run, std::string_view name, const ExportDescrip
 void ExportTitles(ExportRun& run) {
   ExportProgram& prog = run.prog;
   // The inventory is only read here: each loading thread opens the files
-  // once and decodes its titles' entries from their blocks, and turns them
-  // into rows, a few titles ahead of the one shown and written here.
+  // once and turns its titles' records, straight from their blocks, into
+  // rows, a few titles ahead of the one shown and written here.
   const TitleDirectory& directory = prog.inv.directory;
   const CreatorLookup& creators = run.creators;
   CollectionWorkers<TitleExport> workers(
       prog.files(), prog.inv.keepEqualEntriesApart, kReadBlockBytes, directory, LoadingThreads(),
       [&prog, &creators](const TitleRecord& title, CollectionReader& reader, TitleExport& out) {
-        PrepareTitleExport(prog.ExportedTitleNumber(title.titleNumber), reader.entries(),
-                           reader.description(), creators, out);
+        // One gathering of records per thread, reused title after title.
+        thread_local TitleRecords records;
+        PrepareTitleExport(prog.ExportedTitleNumber(title.titleNumber), title, reader, records,
+                           creators, out);
       });
   BufferedFileWriter& titles = run.files.titles;
   // Every title of the directory, which is in name order: a range test from

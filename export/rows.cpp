@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "store/le_fields.h"
+#include "store/title_records.h"
+
 namespace norva {
 namespace {
 
@@ -122,8 +125,7 @@ char* PutMoneyWidth(char* p, double value, int width) {
 // RoundedCents gives them from its double: the value has 40 significant bits,
 // so a hundred times it is exact in a double and here in 64 bits. -1 for any
 // other amount.
-inline int64_t StoredCents(const Real48& money) {
-  const uint8_t* p = money.bytes().data();
+inline int64_t StoredCents(const uint8_t* p) {
   if (p[0] == 0) return 0;  // every form with exponent 0 is zero
   if ((p[5] & 0x80) != 0 || p[0] >= 168) return -1;
   const uint64_t mantissa = (uint64_t{1} << 39) | (static_cast<uint64_t>(p[5] & 0x7f) << 32) |
@@ -137,9 +139,9 @@ inline int64_t StoredCents(const Real48& money) {
 }
 
 // PutMoneyWidth(value, 9) of a stored amount without going through a double.
-inline char* PutStoredMoney9(char* p, const Real48& money) {
+inline char* PutStoredMoney9(char* p, const uint8_t* money) {
   const int64_t cents = StoredCents(money);
-  if (cents < 0 || cents >= 100000000) return PutMoneyWidth(p, money.ToDouble(), 9);
+  if (cents < 0 || cents >= 100000000) return PutMoneyWidth(p, Real48ValueAt(money), 9);
   std::memcpy(p, "         ", 9);
   const uint32_t c = static_cast<uint32_t>(cents);
   PutDigitsBackwards(p + 9, c % 100, 2);
@@ -230,21 +232,21 @@ char* TitleField::PutAt(char* p) const {
   return p + size_;
 }
 
-char* PutIssueRow(char* p, const TitleField& title, const IssueEntry& entry,
+char* PutIssueRow(char* p, const TitleField& title, const uint8_t* record,
                   std::string_view printing, std::string_view conditionCode,
                   std::string_view comment) {
   p = title.PutAt(p);
-  p = PutNumber(p, entry.issueNumber);
+  p = PutNumber(p, GetU16(record + kStoredIssueAt));
   p = PutLiteral(p, ",\"");
   p = PutText(p, printing);
   p = PutLiteral(p, "\",\"");
   p = PutText(p, conditionCode);
   p = PutLiteral(p, "\", , ,");
-  p = PutStoredMoney9(p, entry.cost);
+  p = PutStoredMoney9(p, record + kStoredCostAt);
   *p++ = ',';
-  p = PutStoredMoney9(p, entry.value);
+  p = PutStoredMoney9(p, record + kStoredValueAt);
   *p++ = ',';
-  p = PutNumber(p, entry.quantity);
+  p = PutNumber(p, record[kStoredQuantityAt]);
   p = PutLiteral(p, ", , ,\"");
   p = PutTurned(p, comment);
   return PutLiteral(p, "\"\r\n");
@@ -275,8 +277,10 @@ char* PutArtistRow(char* p, const TitleField& title, uint16_t issueNumber,
 void AppendIssueRow(std::string& out, uint32_t exportedTitle, const IssueEntry& entry,
                     std::string_view printing, std::string_view conditionCode,
                     std::string_view comment) {
+  uint8_t record[IssueFullRecord::kSize];
+  entry.ToFull(entry.titleNumber).EncodeTo(record);
   char buf[kMaxRowBytes];
-  char* end = PutIssueRow(buf, TitleField(exportedTitle), entry, printing, conditionCode, comment);
+  char* end = PutIssueRow(buf, TitleField(exportedTitle), record, printing, conditionCode, comment);
   out.append(buf, end - 2);
 }
 

@@ -59,9 +59,10 @@ class TitleField {
   size_t size_ = 0;
 };
 
-// One issues.txt row with its line end; the comment as stored (its
-// quotation marks are turned on the way).
-char* PutIssueRow(char* p, const TitleField& title, const IssueEntry& entry,
+// One issues.txt row with its line end, the number, money and quantity
+// read in place from a stored issue record (short or full); the comment as
+// stored (its quotation marks are turned on the way).
+char* PutIssueRow(char* p, const TitleField& title, const uint8_t* record,
                   std::string_view printing, std::string_view conditionCode,
                   std::string_view comment);
 // One artist.txt row with its line end.

@@ -7,13 +7,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "export/creator_rows.h"
+#include "store/collection_reader.h"
 #include "store/records.h"
 #include "store/title_directory.h"
+#include "store/title_records.h"
 
 namespace norva {
 
@@ -62,10 +63,11 @@ struct TitleExport {
   RowBuffer marks;  // at most 29 an entry
 };
 
-// The rows, marks and findings of the entries of one title (list order)
-// exported as exportedTitle, into out (whatever it held is replaced).
-void PrepareTitleExport(uint32_t exportedTitle, std::span<const IssueEntry> entries,
-                        const DescriptionLines& description, const CreatorLookup& creators,
-                        TitleExport& out);
+// The rows, marks and findings of the entries of `title` exported as
+// exportedTitle, into out (whatever it held is replaced). The rows come
+// straight from the stored records, gathered in `records`, where these
+// stand in display order; otherwise from the entries `reader` loads.
+void PrepareTitleExport(uint32_t exportedTitle, const TitleRecord& title, CollectionReader& reader,
+                        TitleRecords& records, const CreatorLookup& creators, TitleExport& out);
 
 }  // namespace norva

@@ -125,14 +125,14 @@ void RecordBlocks::FailOutside() const {
 
 void CollectionReader::OpenBlocks() {
   if (!short_) Open();
-  // Blocks of about 64 KB: a few cover the parts of a file that the titles
-  // of one stretch of the directory reach, and stay in the cache between a
-  // read and the walk through them.
-  constexpr size_t kBlockBytes = 64 * 1024;
+  // Blocks of about 64 KB unless asked otherwise: a few cover the parts of
+  // a file that the titles of one stretch of the directory reach, and stay
+  // in the cache between a read and the walk through them.
+  const size_t blockBytes = blockBytes_ != 0 ? blockBytes_ : 64 * 1024;
   shortBlocks_ = std::make_unique<RecordBlocks>();
-  shortBlocks_->Attach(*short_->file, kBlockBytes);
+  shortBlocks_->Attach(*short_->file, blockBytes);
   fullBlocks_ = std::make_unique<RecordBlocks>();
-  fullBlocks_->Attach(*full_->file, kBlockBytes);
+  fullBlocks_->Attach(*full_->file, blockBytes);
 }
 
 void CollectionReader::OpenTitle3() {

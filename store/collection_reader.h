@@ -76,8 +76,8 @@ class CollectionReader {
  public:
   // keepEqualEntriesApart: the data directory's mode, so that entries come in
   // the order (and merged) as LoadTitleIssues gives them. blockBytes: the
-  // size of each file's read blocks, 0 for the record file's own; a pass that
-  // must keep its memory flat takes small ones.
+  // size of each file's read blocks, 0 for the record file's own (and 64 KB
+  // for Records); a pass that must keep its memory flat takes small ones.
   CollectionReader(const DataFiles& files, bool keepEqualEntriesApart, size_t blockBytes = 0);
   ~CollectionReader();
   CollectionReader(const CollectionReader&) = delete;

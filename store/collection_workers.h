@@ -1,6 +1,6 @@
 // Work on every title of a directory shared among a few threads, each with a
 // CollectionReader of its own: each thread takes the next title not taken,
-// loads it and works on it into one of a ring of results, and the results
+// reads it and works on it into one of a ring of results, and the results
 // are taken in directory order by the thread that made this object. Loading
 // and the per-title work of a whole-collection pass so run side by side,
 // while the taker keeps everything that must happen in order. A title that
@@ -28,8 +28,8 @@ namespace norva {
 template <class Result>
 class CollectionWorkers {
  public:
-  // Loads `title` through `reader` (already loaded) into `out`, which holds
-  // whatever an earlier title left in it.
+  // Works on `title`, loading or reading it through `reader`, into `out`,
+  // which holds whatever an earlier title left in it.
   using Work = std::function<void(const TitleRecord& title, CollectionReader& reader, Result& out)>;
 
   // As CollectionReader's; the directory (unchanged while this object
@@ -136,7 +136,6 @@ class CollectionWorkers {
   Result& LoadHere(const TitleRecord& title) {
     if (!own_)
       own_ = std::make_unique<CollectionReader>(files_, keepEqualEntriesApart_, blockBytes_);
-    own_->Load(title);
     work_(title, *own_, ownResult_);
     return ownResult_;
   }
@@ -179,7 +178,6 @@ class CollectionWorkers {
       Slot& slot = ring_[i % slots_];
       bool failed = false;
       try {
-        reader.Load(*title);
         work_(*title, reader, slot.result);
       } catch (...) {
         slot.error = std::current_exception();

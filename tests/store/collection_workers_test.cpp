@@ -70,7 +70,10 @@ class CollectionWorkersTest : public testing::StoreTest {
     return out;
   }
   CollectionWorkers<std::string>::Work SummaryWork() {
-    return [](const TitleRecord& t, CollectionReader& r, std::string& out) { out = Summary(t, r); };
+    return [](const TitleRecord& t, CollectionReader& r, std::string& out) {
+      r.Load(t);
+      out = Summary(t, r);
+    };
   }
 
   TitleDirectory dir_;
@@ -103,6 +106,7 @@ TEST_F(CollectionWorkersTest, TheTakerLoadsWhatAHeldUpThreadHas) {
   auto work = [&](const TitleRecord& t, CollectionReader& r, std::string& out) {
     if (t.titleNumber == 50 && std::this_thread::get_id() != taker)
       while (!passed.load()) std::this_thread::yield();
+    r.Load(t);
     out = Summary(t, r);
   };
   CollectionWorkers<std::string> workers(files_, false, 64, dir_, 2, work);
