@@ -50,21 +50,24 @@ class CheckTest : public testing::StoreTest {
     *text = out.str();
     return errors;
   }
-  // The check on two threads, in runs of `titles` titles, prints what it
-  // prints on one, listing or not.
+  // The check on two and on four threads, in runs of `titles` titles,
+  // prints what it prints on one, listing or not.
   void ExpectTwoThreadsAsOne(const std::string& what, uint32_t titles) {
     for (bool entries : {true, false}) {
       CheckOptions one;
       one.listEntries = entries;
       one.twoThreadsFrom = UINT64_MAX;
-      CheckOptions two = one;
-      two.twoThreadsFrom = 0;
-      two.titlesPerRun = titles;
       std::string expected;
-      std::string text;
       const int errors = Run(&expected, one);
-      EXPECT_EQ(Run(&text, two), errors) << what;
-      EXPECT_EQ(text, expected) << what << ", runs of " << titles;
+      for (uint32_t threads : {2u, 4u}) {
+        CheckOptions more = one;
+        more.twoThreadsFrom = 0;
+        more.titlesPerRun = titles;
+        more.threads = threads;
+        std::string text;
+        EXPECT_EQ(Run(&text, more), errors) << what;
+        EXPECT_EQ(text, expected) << what << ", runs of " << titles << " on " << threads;
+      }
     }
   }
   // Title 1's description starts at line n of TITLE3.NRV.

@@ -55,6 +55,9 @@ const char* const kCheckUsage =
 namespace {
 
 constexpr size_t kBlockBytes = 64 * 1024;
+// Threads checking titles at most, and MAIN records for each beyond one.
+constexpr size_t kMostLanes = 4;
+constexpr uint64_t kRecordsPerLane = 250000;
 constexpr size_t kCachedBlocks = 8;
 constexpr size_t kOutputBlock = 1 << 20;
 // Room for one ENTRY line: its fixed text, two 60-byte strings at most and
@@ -364,7 +367,7 @@ bool Close(double a, double b) { return std::fabs(a - b) < 0.005; }
 
 // The fields of an issue record, read in place (both layouts share the
 // first 26 bytes; `next` ends both).
-bool IsDeletedRecord(const uint8_t* p) {
+[[gnu::always_inline]] inline bool IsDeletedRecord(const uint8_t* p) {
   return p[2] >= kDeletedMark.size() && std::memcmp(p + 3, kDeletedMark.data(), 7) == 0;
 }
 
@@ -748,6 +751,20 @@ bool Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, RunLog
       if (log) log->walks.push_back({chains, head, *steps});
     }
   } logger{kShared ? log : nullptr, &c, head, &steps};
+  // Record r, the title's own and not deleted: reached, added, taken.
+  auto yield = [&](uint64_t r, const uint8_t* p) {
+    Bits::Set(reached, r);
+    const uint8_t quantity = p[25];
+    const double unitCost = Real48ValueAt(p + 12);
+    const double unitValue = Real48ValueAt(p + 18);
+    const uint8_t grade = NormaliseCondition(p[24]);
+    ++s.entries;
+    s.copies += quantity;
+    s.condSum += uint64_t{grade} * quantity;
+    s.cost += quantity * unitCost;
+    s.value += quantity * unitValue;
+    take(r, p, grade, unitCost, unitValue);
+  };
   while (rec != -1) {
     if (rec < 0 || static_cast<uint64_t>(rec) >= count) {
       if (from < 0)
@@ -808,21 +825,28 @@ bool Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, RunLog
       c.walked.push_back(r);
     }
     ++steps;
-    if (owner == t && !IsDeletedRecord(p)) {
-      Bits::Set(reached, r);
-      const uint8_t quantity = p[25];
-      const double unitCost = Real48ValueAt(p + 12);
-      const double unitValue = Real48ValueAt(p + 18);
-      const uint8_t grade = NormaliseCondition(p[24]);
-      ++s.entries;
-      s.copies += quantity;
-      s.condSum += uint64_t{grade} * quantity;
-      s.cost += quantity * unitCost;
-      s.value += quantity * unitValue;
-      take(r, p, grade, unitCost, unitValue);
-    }
+    if (owner == t && !IsDeletedRecord(p)) yield(r, p);
     from = rec;
     rec = GetI32(p + kSize - 4);
+    // While the chain steps to the next record of the block, to a record of
+    // its own no walk has claimed, the step is taken on the position: the
+    // next record is read without waiting for the link, which is compared
+    // after. Anything else is the general step's above.
+    if (kShared || !tracking) {
+      const uint64_t end = w.first + w.count;
+      uint64_t at = r;
+      while (rec == static_cast<int64_t>(at) + 1 && at + 1 < end) {
+        const uint8_t* q = p + kSize;
+        if (GetU16(q) != t || Bits::Get(claimed, at + 1)) break;
+        ++at;
+        p = q;
+        Bits::Set(claimed, at);
+        if (!IsDeletedRecord(p)) yield(at, p);
+        rec = GetI32(p + kSize - 4);
+      }
+      steps += at - r;
+      from = static_cast<int64_t>(at);
+    }
   }
   c.ForgetWalk();
   sums = s;
@@ -859,6 +883,13 @@ struct Lane {
       : m1(main1, f1, known, ownBits), m2(main2, f2, known, ownBits) {}
 };
 
+// Out of the walk's loop, so that its sums stay in registers.
+[[gnu::noinline, gnu::cold]] void NotAGrade(const char* file, uint64_t record, uint8_t stored,
+                                            std::vector<std::string>& errors) {
+  errors.push_back(std::string(file) + " record " + std::to_string(record) + ": condition byte " +
+                   std::to_string(stored) + " is not a grade");
+}
+
 // Checks and lists title `index` of tf.titles: its TITLE line and entries
 // to out, its errors to rep. False: kShared and a record another walk
 // passed, so nothing of the run it belongs to holds.
@@ -882,10 +913,8 @@ bool CheckTitle(const TitleFiles& tf, size_t index, Lane& lane, Output& out, Rep
     if constexpr (kList)
       entryLines.Used(PutEntryLine<kFull>(entryLines.Room(kLineRoom), n, record, p, grade, unitCost,
                                           unitValue));
-    if (grade == 0)
-      gradeErrors.push_back(std::string(kFull ? "MAIN_2.NRV" : "MAIN_1.NRV") + " record " +
-                            std::to_string(record) + ": condition byte " + std::to_string(p[24]) +
-                            " is not a grade");
+    if (grade == 0) [[unlikely]]
+      NotAGrade(kFull ? "MAIN_2.NRV" : "MAIN_1.NRV", record, p[24], gradeErrors);
   };
   if (!Walk<IssueShortRecord::kSize, kShared>(
           lane.m1, n, t.firstShort, rep, sums, log,
@@ -942,18 +971,18 @@ struct alignas(64) Run {
   bool whole = true;  // false: checked again in turn
 };
 
-// The titles in runs of options.titlesPerRun, on this thread and a second
-// one, each taking the next run not taken; the runs are written in title
-// order as they complete, a few at most waiting. The first run that met a
+// The titles in runs of options.titlesPerRun, on this thread and one more
+// for each of `others`, each taking the next run not taken; the runs are
+// written in title order as they complete, a few at most waiting. The first run that met a
 // record another run's walk passed (a fault, or a duplicate title) ends
 // the sharing: what the runs from it on changed is taken back, and they
 // are checked one title after another as a single thread checks them.
 template <bool kList>
-void CheckTitles(const TitleFiles& tf, Lane& lane, Lane* second, uint64_t titlesPerRun, Output& out,
-                 Reporter& rep) {
+void CheckTitles(const TitleFiles& tf, Lane& lane, const std::vector<Lane*>& others,
+                 uint64_t titlesPerRun, Output& out, Reporter& rep) {
   size_t from = 0;  // titles done
-  if (second != nullptr) {
-    constexpr size_t kRuns = 4;
+  if (!others.empty()) {
+    constexpr size_t kRuns = 2 * kMostLanes;
     const size_t titleCount = tf.titles.size();
     const size_t runCount = (titleCount + titlesPerRun - 1) / titlesPerRun;
     std::array<Run, kRuns> runs;
@@ -1015,58 +1044,65 @@ void CheckTitles(const TitleFiles& tf, Lane& lane, Lane* second, uint64_t titles
         commit();
       }
     };
-    bool started = false;
     {
-      // What ends the second thread other than a run (memory running out
-      // while writing) ends the check on this one, after the join.
+      // What ends another thread other than a run (memory running out
+      // while writing) ends the check on this one, after the joins.
       std::exception_ptr failed;
-      std::thread helper;
-      try {
-        helper = std::thread([&] {
-          try {
-            work(*second);
-          } catch (...) {
-            failed = std::current_exception();
+      std::vector<std::thread> helpers;
+      // Joined however this thread's part ends.
+      struct Join {
+        std::vector<std::thread>& threads;
+        std::mutex& m;
+        bool& stop;
+        std::condition_variable& cv;
+        void operator()() {
+          {
             std::lock_guard<std::mutex> l(m);
             stop = true;
-            cv.notify_all();
           }
-        });
-        started = true;
-      } catch (const std::system_error&) {
-      }
-      if (started) {
-        // Joined however this thread's part ends.
-        struct Join {
-          std::thread& t;
-          std::mutex& m;
-          bool& stop;
-          std::condition_variable& cv;
-          ~Join() {
-            if (!t.joinable()) return;
-            {
+          cv.notify_all();
+          for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+        }
+        ~Join() { (*this)(); }
+      } join{helpers, m, stop, cv};
+      helpers.reserve(others.size());
+      for (Lane* other : others) {
+        try {
+          helpers.emplace_back([&, other] {
+            try {
+              work(*other);
+            } catch (...) {
               std::lock_guard<std::mutex> l(m);
+              if (!failed) failed = std::current_exception();
               stop = true;
+              cv.notify_all();
             }
-            cv.notify_all();
-            t.join();
-          }
-        } join{helper, m, stop, cv};
+          });
+        } catch (const std::system_error&) {
+          break;
+        }
+      }
+      if (!helpers.empty()) {
         work(lane);
-        helper.join();
+        // The others end once no run is left; stop is not set before.
+        for (std::thread& t : helpers) t.join();
         if (failed) std::rethrow_exception(failed);
         commit();
-        // Runs not written: their bits back. The second thread's bits join
+        // Runs not written: their bits back. The other threads' bits join
         // the files'.
         for (size_t k = committed; k < next; ++k) runs[k % kRuns].log.Undo();
-        for (Lane* l : {&lane, second}) {
-          l->m1.ForgetWalk();
-          l->m2.ForgetWalk();
+        lane.m1.ForgetWalk();
+        lane.m2.ForgetWalk();
+        for (size_t i = 0; i < helpers.size(); ++i) {
+          Lane& o = *others[i];
+          o.m1.ForgetWalk();
+          o.m2.ForgetWalk();
+          lane.m1.main.claimed.OrWith(o.m1.ownClaimed);
+          lane.m1.main.reached.OrWith(o.m1.ownReached);
+          lane.m2.main.claimed.OrWith(o.m2.ownClaimed);
+          lane.m2.main.reached.OrWith(o.m2.ownReached);
         }
-        lane.m1.main.claimed.OrWith(second->m1.ownClaimed);
-        lane.m1.main.reached.OrWith(second->m1.ownReached);
-        lane.m2.main.claimed.OrWith(second->m2.ownClaimed);
-        lane.m2.main.reached.OrWith(second->m2.ownReached);
         from = std::min(titleCount, committed * titlesPerRun);
       }
     }
@@ -1205,19 +1241,31 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   MainFile main1("MAIN_1.NRV", *raw[3]);
   MainFile main2("MAIN_2.NRV", *raw[4]);
   Lane lane(main1, *raw[3], main2, *raw[4], known, false);
-  // A second thread once the MAIN files are large enough to be worth it,
-  // with readers of its own.
-  std::unique_ptr<Lane> second;
-  if (main1.count + main2.count >= options.twoThreadsFrom && titles.size() > 1 &&
+  // More threads once the MAIN files are large enough to be worth it, each
+  // with readers of its own: one more for each kRecordsPerLane records.
+  std::vector<std::unique_ptr<Lane>> others;
+  const uint64_t records = main1.count + main2.count;
+  if (records >= options.twoThreadsFrom && titles.size() > 1 &&
       std::find(duplicate.begin(), duplicate.end(), true) == duplicate.end()) {
-    auto f1 = std::make_unique<BlockFile>(files, kMain1File, IssueShortRecord::kSize);
-    auto f2 = std::make_unique<BlockFile>(files, kMain2File, IssueFullRecord::kSize);
-    f1->ShareSeen(*raw[3]);
-    f2->ShareSeen(*raw[4]);
-    second = std::make_unique<Lane>(main1, *f1, main2, *f2, known, true);
-    second->file1 = std::move(f1);
-    second->file2 = std::move(f2);
+    uint64_t lanes = options.threads;
+    if (lanes == 0) {
+      lanes = std::clamp<uint64_t>(1 + records / kRecordsPerLane, 2, kMostLanes);
+      lanes = std::min<uint64_t>(lanes, std::max(2u, std::thread::hardware_concurrency()));
+    }
+    lanes = std::clamp<uint64_t>(lanes, 2, kMostLanes);
+    for (uint64_t i = 1; i < lanes; ++i) {
+      auto f1 = std::make_unique<BlockFile>(files, kMain1File, IssueShortRecord::kSize);
+      auto f2 = std::make_unique<BlockFile>(files, kMain2File, IssueFullRecord::kSize);
+      f1->ShareSeen(*raw[3]);
+      f2->ShareSeen(*raw[4]);
+      auto other = std::make_unique<Lane>(main1, *f1, main2, *f2, known, true);
+      other->file1 = std::move(f1);
+      other->file2 = std::move(f2);
+      others.push_back(std::move(other));
+    }
   }
+  std::vector<Lane*> otherLanes;
+  for (auto& o : others) otherLanes.push_back(o.get());
   uint64_t titlesPerRun = options.titlesPerRun;
   if (titlesPerRun == 0) {
     // A sixteenth of the titles, so that each thread mostly reads blocks
@@ -1232,18 +1280,20 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   }
   titlesPerRun = std::max<uint64_t>(1, titlesPerRun);
   if (options.listEntries)
-    CheckTitles<true>(tf, lane, second.get(), titlesPerRun, out, rep);
+    CheckTitles<true>(tf, lane, otherLanes, titlesPerRun, out, rep);
   else
-    CheckTitles<false>(tf, lane, second.get(), titlesPerRun, out, rep);
-  if (second) {
-    for (auto [own, other] : {std::pair{&lane.m1, &second->m1}, std::pair{&lane.m2, &second->m2}}) {
+    CheckTitles<false>(tf, lane, otherLanes, titlesPerRun, out, rep);
+  for (auto& o : others) {
+    for (auto [own, other] : {std::pair{&lane.m1, &o->m1}, std::pair{&lane.m2, &o->m2}}) {
       own->sight.strays.insert(own->sight.strays.end(), other->sight.strays.begin(),
                                other->sight.strays.end());
       own->sight.longLengths.insert(own->sight.longLengths.end(), other->sight.longLengths.begin(),
                                     other->sight.longLengths.end());
     }
-    second->file1->Close();
-    second->file2->Close();
+    o->file1->Close();
+    o->file2->Close();
+  }
+  if (!others.empty()) {
     raw[3]->UnshareSeen();
     raw[4]->UnshareSeen();
   }

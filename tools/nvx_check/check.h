@@ -11,11 +11,13 @@ namespace norva {
 
 struct CheckOptions {
   bool listEntries = true;  // false: TITLE lines, notes, errors and the result only
-  // The titles are checked on two threads, in runs of titlesPerRun (0: as
-  // the collection's size suggests), once the MAIN files hold
+  // The titles are checked on two to four threads (`threads`; 0: as the
+  // collection's size and the machine suggest), in runs of titlesPerRun
+  // (0: as the collection's size suggests), once the MAIN files hold
   // twoThreadsFrom records; the output is the same.
   uint64_t twoThreadsFrom = 50000;
   uint32_t titlesPerRun = 0;
+  uint32_t threads = 0;
 };
 
 // The text printed by nvx_check --help; it documents the output format.
