@@ -639,7 +639,7 @@ struct Chains {
   std::vector<uint64_t> walked;
   RecordSight sight;
   // Where this reader's walks mark what they claim and reach: the file's
-  // own bits, or, for a second thread's reader, bits of its own, added to
+  // own bits, or, for another thread's reader, bits of its own, added to
   // the file's once the threads are done.
   Bits ownClaimed;
   Bits ownReached;
@@ -650,7 +650,9 @@ struct Chains {
       : main(m),
         file(f),
         name(m.name),
-        visited(f.count()),
+        // Beside other threads a walk ends at a record it passed before,
+        // and only beside them does a reader have bits of its own.
+        visited(ownBits ? 0 : f.count()),
         ownClaimed(ownBits ? f.count() : 0),
         ownReached(ownBits ? f.count() : 0),
         claimed(ownBits ? &ownClaimed : &m.claimed),
