@@ -482,6 +482,9 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
   size_t next = 0;     // the next chunk to take
   size_t written = 0;  // chunks whose text is out
   bool stop = false;
+  // The room of texts written, for the next chunks: fresh room would cost
+  // a page fault per 4 KB.
+  std::vector<std::string> spare;
   std::mutex mutex;
   std::condition_variable changed;
   // Works out chunk c into o, its sums into a.
@@ -504,6 +507,10 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
         changed.wait(lock, [&] { return stop || next >= chunks || next < written + kAhead; });
         if (stop || next >= chunks) return;
         c = next++;
+        if (!spare.empty()) {
+          text.text() = std::move(spare.back());
+          spare.pop_back();
+        }
       }
       Done d;
       text.Clear();
@@ -550,6 +557,10 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
         d = std::move(done[written]);
       } else {
         c = next++;
+        if (c != written && !spare.empty()) {
+          ahead.text() = std::move(spare.back());
+          spare.pop_back();
+        }
       }
     }
     if (c == chunks) {
@@ -557,6 +568,8 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
       out.Write(d.text);
       if (d.error) std::rethrow_exception(d.error);
       acc.Add(d.acc);
+      std::lock_guard<std::mutex> lock(mutex);
+      spare.push_back(std::move(d.text));
     } else if (c == written) {
       runChunk(visitor, source, work, c, out, acc);
     } else {

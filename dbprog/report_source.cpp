@@ -45,43 +45,103 @@ ReportEntry ToReportEntry(const IssueEntry& entry) {
   return r;
 }
 
-// The records of one title as TitleRecords keeps them and, when a creator
-// is asked for, the roles each full record gives the creator.
-struct StoreReportSource::Taken {
-  TitleRecords records;
-  uint16_t creator = 0;  // when not 0, the roles of each full record
-  std::vector<uint8_t> roles;
-  bool anyRole = false;
+// What the creator report takes of a title's short records: whether their
+// keys rise, and their issues as bits (in room kept clear between titles),
+// which leave the few full keys that may be alike a short one to look up.
+// Copies as plain bytes, so that a walk keeps it in registers.
+struct StoreReportSource::ShortIssues {
+  uint64_t* bits = nullptr;
+  unsigned lo = 65535;
+  unsigned hi = 0;
+  unsigned word = 0;      // bits of this word gather in `gathered` first
+  uint64_t gathered = 0;  // (issues mostly come in runs)
+  TitleRecords::Key last{};
+  bool any = false;
+  bool rising = true;
 
-  void Reset(bool bytes, uint16_t credited) {
-    creator = credited;
-    records.Reset(bytes);
-    roles.clear();
-    anyRole = false;
+  [[gnu::always_inline]] void Short(const uint8_t* p) {
+    const TitleRecords::Key k = TitleRecords::KeyOf(p, 0);
+    if (any && !(last < k)) rising = false;
+    last = k;
+    any = true;
+    const unsigned issue = k.rest >> 8;
+    if (issue / 64 != word) {
+      bits[word] |= gathered;
+      word = issue / 64;
+      gathered = 0;
+    }
+    gathered |= uint64_t{1} << (issue % 64);
+    lo = std::min(lo, issue);
+    hi = std::max(hi, issue);
+  }
+  void Full(const uint8_t*) {}
+  // After a walk, before MayHold.
+  void Gathered() {
+    bits[word] |= gathered;
+    gathered = 0;
+  }
+  bool MayHold(unsigned issue) const {
+    return issue >= lo && issue <= hi && ((bits[issue / 64] >> (issue % 64)) & 1) != 0;
   }
   void Restart() {
-    records.Restart();
-    roles.clear();
-    anyRole = false;
-  }
-  [[gnu::always_inline]] void Short(const uint8_t* p) { records.Short(p); }
-  [[gnu::always_inline]] void Full(const uint8_t* p) {
-    records.Full(p);
-    if (creator != 0) {
-      unsigned r = 0;  // without a branch per slot: credits fall anywhere
-      for (size_t i = 0; i < kCreatorSlots; ++i)
-        r |= static_cast<unsigned>(GetU16(p + kStoredCreatorsAt + 2 * i) == creator) << i;
-      roles.push_back(static_cast<uint8_t>(r));
-      anyRole = anyRole || r != 0;
-    }
+    Gathered();
+    if (any) std::fill(bits + lo / 64, bits + hi / 64 + 1, 0);
+    lo = 65535;
+    hi = 0;
+    any = false;
+    rising = true;
   }
 };
+
+// The full records' keys and the roles each gives the creator, the short
+// records as ShortIssues takes them, and the short keys where those are
+// looked up.
+struct StoreReportSource::Credits {
+  uint16_t creator = 0;
+  std::vector<TitleRecords::Key> fulls;
+  std::vector<uint8_t> roles;
+  bool fullsRising = true;
+  bool anyRole = false;
+  std::vector<uint64_t> bits = std::vector<uint64_t>(65536 / 64, 0);  // kept clear
+  ShortIssues shorts;
+  std::vector<TitleRecords::Key> shortKeys;
+
+  void Restart() {
+    fulls.clear();
+    roles.clear();
+    fullsRising = true;
+    anyRole = false;
+  }
+  void Short(const uint8_t*) {}
+  [[gnu::always_inline]] void Full(const uint8_t* p) {
+    const TitleRecords::Key k = TitleRecords::KeyOf(p, fulls.size());
+    if (!fulls.empty() && !(fulls.back() < k)) fullsRising = false;
+    fulls.push_back(k);
+    unsigned r = 0;  // without a branch per slot: credits fall anywhere
+    for (size_t i = 0; i < kCreatorSlots; ++i)
+      r |= static_cast<unsigned>(GetU16(p + kStoredCreatorsAt + 2 * i) == creator) << i;
+    roles.push_back(static_cast<uint8_t>(r));
+    anyRole = anyRole || r != 0;
+  }
+};
+
+namespace {
+
+// Walks a chain for its errors alone.
+struct NoRecords {
+  void Short(const uint8_t*) {}
+  void Full(const uint8_t*) {}
+  void Restart() {}
+};
+
+}  // namespace
 
 StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirectory& directory,
                                      bool keepEqualEntriesApart)
     : files_(files),
       keepEqualEntriesApart_(keepEqualEntriesApart),
-      taken_(std::make_unique<Taken>()),
+      taken_(std::make_unique<TitleRecords>()),
+      credits_(std::make_unique<Credits>()),
       reader_(files, keepEqualEntriesApart) {
   auto listing = std::make_shared<Listing>();
   listing->titles.reserve(directory.size());
@@ -101,7 +161,8 @@ StoreReportSource::StoreReportSource(const StoreReportSource& from, bool keepEqu
     : files_(from.files_),
       keepEqualEntriesApart_(keepEqualEntriesApart),
       listing_(from.listing_),
-      taken_(std::make_unique<Taken>()),
+      taken_(std::make_unique<TitleRecords>()),
+      credits_(std::make_unique<Credits>()),
       reader_(from.files_, keepEqualEntriesApart) {}
 
 StoreReportSource::~StoreReportSource() = default;
@@ -184,9 +245,9 @@ void StoreReportSource::LoadEntryViews(ReportTitle& title, std::vector<EntryView
   const TitleRecord& heads = Heads(title.number);
   LoadDescription(heads, title);
   entries.clear();
-  taken_->Reset(true, 0);
-  reader_.Records(heads, *taken_);
-  TitleRecords& t = taken_->records;
+  TitleRecords& t = *taken_;
+  t.Reset(true);
+  reader_.Records(heads, t);
   if (!t.InKeyOrder()) {
     reader_.Load(heads);
     for (const IssueEntry& e : reader_.entries()) {
@@ -218,14 +279,41 @@ void StoreReportSource::LoadCredits(ReportTitle& title, uint16_t creator,
                                     std::vector<Credit>& credits) {
   credits.clear();
   const TitleRecord& heads = Heads(title.number);
-  Taken& t = *taken_;
-  t.Reset(false, creator);
-  reader_.Records(heads, t);
-  // Only full records name creators: a title without one crediting the
-  // creator has no entry that does, however its entries merge.
-  if (!t.anyRole) return;
-  if (t.records.InKeyOrder()) {
-    for (const TitleRecords::Key& k : t.records.fulls()) {
+  Credits& t = *credits_;
+  // Only full records name creators: their chain first, and the short one
+  // only for its errors where none credits the creator. A load would meet
+  // the short chain's error first.
+  t.creator = creator;
+  t.Restart();
+  try {
+    reader_.FullRecords(heads, t);
+  } catch (...) {
+    NoRecords none;
+    reader_.ShortRecords(heads, none);
+    throw;
+  }
+  if (!t.anyRole) {
+    // No full record credits the creator: no entry does, however the
+    // entries merge.
+    NoRecords none;
+    reader_.ShortRecords(heads, none);
+    return;
+  }
+  ShortIssues& shorts = t.shorts;
+  shorts.bits = t.bits.data();
+  try {
+    reader_.ShortRecords(heads, shorts);
+  } catch (...) {
+    // The walk's copy set bits that shorts does not know of.
+    std::fill(t.bits.begin(), t.bits.end(), 0);
+    shorts = ShortIssues{};
+    throw;
+  }
+  shorts.Gathered();
+  const bool inOrder = CreditsInKeyOrder(heads);
+  shorts.Restart();
+  if (inOrder) {
+    for (const TitleRecords::Key& k : t.fulls) {
       if (t.roles[k.at] != 0)
         credits.push_back({k.type, static_cast<uint16_t>(k.rest >> 8), t.roles[k.at]});
     }
@@ -238,6 +326,37 @@ void StoreReportSource::LoadCredits(ReportTitle& title, uint16_t creator,
       if (e.creators[i] == creator) roles = static_cast<uint8_t>(roles | (1u << i));
     if (roles != 0) credits.push_back({PackType(e.type.view()), e.issueNumber, roles});
   }
+}
+
+bool StoreReportSource::CreditsInKeyOrder(const TitleRecord& heads) {
+  // As TitleRecords::InKeyOrder, from the short records' bits: the short
+  // keys are taken only where a full key has the issue of a short one.
+  Credits& t = *credits_;
+  const ShortIssues& shorts = t.shorts;
+  if (!shorts.rising) return false;
+  if (!t.fullsRising) {
+    std::sort(t.fulls.begin(), t.fulls.end());
+    if (std::adjacent_find(t.fulls.begin(), t.fulls.end()) != t.fulls.end()) return false;
+  }
+  if (!shorts.any) return true;
+  const bool mayBeAlike =
+      std::any_of(t.fulls.begin(), t.fulls.end(),
+                  [&](const TitleRecords::Key& k) { return shorts.MayHold(k.rest >> 8); });
+  if (!mayBeAlike) return true;
+  struct Keys {
+    std::vector<TitleRecords::Key>& keys;
+    [[gnu::always_inline]] void Short(const uint8_t* p) {
+      keys.push_back(TitleRecords::KeyOf(p, keys.size()));
+    }
+    void Full(const uint8_t*) {}
+    void Restart() { keys.clear(); }
+  } to{t.shortKeys};
+  t.shortKeys.clear();
+  reader_.ShortRecords(heads, to);
+  // Rising, so sorted.
+  return std::none_of(t.fulls.begin(), t.fulls.end(), [&](const TitleRecords::Key& k) {
+    return std::binary_search(t.shortKeys.begin(), t.shortKeys.end(), k);
+  });
 }
 
 }  // namespace norva

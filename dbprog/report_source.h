@@ -11,6 +11,7 @@
 #include "store/dos_path.h"
 #include "store/issue_list.h"
 #include "store/title_directory.h"
+#include "store/title_records.h"
 
 namespace norva {
 
@@ -44,9 +45,13 @@ class StoreReportSource : public ReportSource {
 
  private:
   StoreReportSource(const StoreReportSource& from, bool keepEqualEntriesApart);
-  struct Taken;
   const TitleRecord& Heads(uint16_t number);
   void LoadDescription(const TitleRecord& heads, ReportTitle& title);
+  // What the creator report takes of a title's records, and whether the
+  // full ones stand in display order as a load would give them.
+  struct Credits;
+  struct ShortIssues;
+  bool CreditsInKeyOrder(const TitleRecord& heads);
   void ReadTotals();
   const DataFiles& files_;
   bool keepEqualEntriesApart_;
@@ -59,7 +64,8 @@ class StoreReportSource : public ReportSource {
   std::vector<uint8_t> totals_;             // TITLE2.NRV, by ListTitles
   uint64_t totalsCount_ = 0;
   TitleRecord noTitle_;
-  std::unique_ptr<Taken> taken_;
+  std::unique_ptr<TitleRecords> taken_;  // for the inventory report
+  std::unique_ptr<Credits> credits_;
   // Loads titles apart from the program's title being processed, keeping
   // the files open across the titles of one report.
   CollectionReader reader_;

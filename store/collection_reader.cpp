@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "store/data_record_file.h"
@@ -85,7 +86,68 @@ void SizeBlocks(RecordFile& file, size_t blockBytes) {
 
 CollectionReader::~CollectionReader() = default;
 
-RecordBlocks::~RecordBlocks() { std::free(arena_); }
+namespace {
+
+// Block arenas handed back by readers that are done, for the next reader:
+// a report builds its readers afresh, and fresh room costs a page fault for
+// every 4 KB of it. A few arenas are kept, as many as two threads' readers
+// of both files use.
+class ArenaPool {
+ public:
+  uint8_t* Take(size_t bytes) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      for (size_t i = 0; i < count_; ++i) {
+        if (kept_[i].bytes != bytes) continue;
+        uint8_t* p = kept_[i].data;
+        std::move(kept_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  kept_.begin() + static_cast<std::ptrdiff_t>(count_),
+                  kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        --count_;
+        return p;
+      }
+    }
+    auto* p = static_cast<uint8_t*>(std::malloc(bytes));
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
+  // The oldest one kept goes where the pool is full: passes with other
+  // block sizes take the room over.
+  void Give(uint8_t* p, size_t bytes) {
+    if (p == nullptr) return;
+    uint8_t* dropped = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (count_ == kKept) {
+        dropped = kept_[0].data;
+        std::move(kept_.begin() + 1, kept_.end(), kept_.begin());
+        --count_;
+      }
+      kept_[count_++] = Kept{p, bytes};
+    }
+    std::free(dropped);
+  }
+
+ private:
+  static constexpr size_t kKept = 4;
+  struct Kept {
+    uint8_t* data = nullptr;
+    size_t bytes = 0;
+  };
+  std::mutex lock_;
+  std::array<Kept, kKept> kept_{};
+  size_t count_ = 0;
+};
+
+// Never destroyed: readers may be handing arenas back as the program ends.
+ArenaPool& Arenas() {
+  static auto* pool = new ArenaPool;
+  return *pool;
+}
+
+}  // namespace
+
+RecordBlocks::~RecordBlocks() { Arenas().Give(arena_, arenaBytes_); }
 
 void RecordBlocks::Attach(RecordFile& file, size_t blockBytes) {
   file_ = &file;
@@ -98,9 +160,10 @@ void RecordBlocks::Attach(RecordFile& file, size_t blockBytes) {
   // A small file needs no more than its own size per slot.
   const auto slotBytes =
       static_cast<size_t>(std::min<uint64_t>(mask_ + 1, std::max<uint64_t>(count_, 1)) * size_);
-  std::free(arena_);
-  arena_ = static_cast<uint8_t*>(std::malloc(kSlots * slotBytes));
-  if (arena_ == nullptr) throw std::bad_alloc();
+  Arenas().Give(arena_, arenaBytes_);
+  arena_ = nullptr;
+  arenaBytes_ = kSlots * slotBytes;
+  arena_ = Arenas().Take(arenaBytes_);
   for (size_t i = 0; i < kSlots; ++i) slots_[i] = Slot{arena_ + i * slotBytes, 0, false};
   nextSlot_ = 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "store/dos_path.h"
@@ -56,6 +57,7 @@ class RecordBlocks {
     bool used = false;
   };
   uint8_t* arena_ = nullptr;  // the slots' room in one piece, not cleared
+  size_t arenaBytes_ = 0;
   RecordFile* file_ = nullptr;
   uint64_t count_ = 0;
   size_t size_ = 1;
@@ -99,6 +101,13 @@ class CollectionReader {
   // dropped what it was handed. Errors as Load's.
   template <class To>
   void Records(const TitleRecord& title, To& to);
+  // The same for one of the two files alone, to.Restart() dropping what
+  // that file's chain handed. A title whose chains both fail fails in a
+  // load with the MAIN_1.NRV chain's error.
+  template <class To>
+  void ShortRecords(const TitleRecord& title, To& to);
+  template <class To>
+  void FullRecords(const TitleRecord& title, To& to);
   // The description lines Load gives for `title`.
   const DescriptionLines& Description(const TitleRecord& title);
   // Opens now the files that Records (and, with descriptions, Description)
@@ -112,8 +121,22 @@ class CollectionReader {
   void OpenTitle3();
   // One chain walked as Records does; false when it ran past `limit` records.
   // Hands each record taken to to.Full(p) (kFull) or to.Short(p).
+  // A `to` that copies as plain bytes walks as a copy of its own, which
+  // stays in registers: to itself would be reread and rewritten in memory
+  // at every record.
   template <size_t kRecordSize, bool kFull, class To>
-  static bool QuickWalk(RecordBlocks& b, int32_t head, uint16_t t, uint64_t limit, To& to);
+  static bool QuickWalk(RecordBlocks& b, int32_t head, uint16_t t, uint64_t limit, To& to) {
+    if constexpr (std::is_trivially_copyable_v<To> && std::is_copy_assignable_v<To>) {
+      To local = to;
+      const bool done = WalkQuickly<kRecordSize, kFull>(b, head, t, limit, local);
+      to = local;
+      return done;
+    } else {
+      return WalkQuickly<kRecordSize, kFull>(b, head, t, limit, to);
+    }
+  }
+  template <size_t kRecordSize, bool kFull, class To>
+  static bool WalkQuickly(RecordBlocks& b, int32_t head, uint16_t t, uint64_t limit, To& to);
   // The same with the check for loops, as Load walks.
   template <bool kFull, class To>
   void CarefulWalk(RecordBlocks& b, int32_t head, uint16_t t, To& to);
@@ -142,8 +165,8 @@ class CollectionReader {
 };
 
 template <size_t kRecordSize, bool kFull, class To>
-bool CollectionReader::QuickWalk(RecordBlocks& b, int32_t head, uint16_t t, uint64_t limit,
-                                 To& to) {
+bool CollectionReader::WalkQuickly(RecordBlocks& b, int32_t head, uint16_t t, uint64_t limit,
+                                   To& to) {
   if (head == -1) return true;
   const uint64_t count = b.count();
   const uint8_t* const* table = b.table();
@@ -212,6 +235,31 @@ void CollectionReader::Records(const TitleRecord& title, To& to) {
   to.Restart();
   if (title.firstShort != -1) CarefulWalk<false>(*shortBlocks_, title.firstShort, t, to);
   if (title.firstFull != -1) CarefulWalk<true>(*fullBlocks_, title.firstFull, t, to);
+}
+
+template <class To>
+void CollectionReader::ShortRecords(const TitleRecord& title, To& to) {
+  constexpr uint64_t kQuickLimit = 1 << 16;  // as in Records
+  const uint16_t t = title.titleNumber;
+  if (t == 0 || title.firstShort == -1) return;
+  if (!shortBlocks_) OpenBlocks();
+  if (QuickWalk<IssueShortRecord::kSize, false>(*shortBlocks_, title.firstShort, t, kQuickLimit,
+                                                to))
+    return;
+  to.Restart();
+  CarefulWalk<false>(*shortBlocks_, title.firstShort, t, to);
+}
+
+template <class To>
+void CollectionReader::FullRecords(const TitleRecord& title, To& to) {
+  constexpr uint64_t kQuickLimit = 1 << 16;
+  const uint16_t t = title.titleNumber;
+  if (t == 0 || title.firstFull == -1) return;
+  if (!shortBlocks_) OpenBlocks();
+  if (QuickWalk<IssueFullRecord::kSize, true>(*fullBlocks_, title.firstFull, t, kQuickLimit, to))
+    return;
+  to.Restart();
+  CarefulWalk<true>(*fullBlocks_, title.firstFull, t, to);
 }
 
 }  // namespace norva

@@ -49,6 +49,12 @@ class TitleRecords {
     bool operator<(const Key& o) const { return type != o.type ? type < o.type : rest < o.rest; }
   };
 
+  static Key KeyOf(const uint8_t* p, size_t at) {
+    return Key{PackStoredType(p),
+               static_cast<uint32_t>(GetU16(p + kStoredIssueAt)) << 8 | StoredCondition(p),
+               static_cast<uint32_t>(at)};
+  }
+
   // Whether the records' bytes are kept (a pass that needs only the keys
   // spares the copies); drops what the last title handed on.
   void Reset(bool keepBytes) {
@@ -108,11 +114,6 @@ class TitleRecords {
   }
 
  private:
-  static Key KeyOf(const uint8_t* p, size_t at) {
-    return Key{PackStoredType(p),
-               static_cast<uint32_t>(GetU16(p + kStoredIssueAt)) << 8 | StoredCondition(p),
-               static_cast<uint32_t>(at)};
-  }
   // Records' bytes one after another, the room kept from title to title
   // and not cleared.
   struct Bytes {

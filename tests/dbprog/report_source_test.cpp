@@ -181,6 +181,47 @@ TEST_F(StoreSourceTest, ALongChainLeadingBackIntoItselfEndsAtTheFirstRepeat) {
   EXPECT_NE(credits_[0][0].find("LOOP\n        A     2  Writer\n"), std::string::npos);
 }
 
+// The creator report reads a title's full records first and the short ones
+// only for their errors where none credits the creator: a broken chain
+// still fails it, with the error a load gives first.
+TEST_F(StoreSourceTest, ABrokenChainFailsTheCreatorReportAsTheLoadDoes) {
+  struct Case {
+    const char* name;
+    bool shortBroken;
+    bool fullBroken;
+  };
+  const Case cases[] = {{"short", true, false}, {"full", false, true}, {"both", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutRecords<IssueShortRecord>(
+        "MAIN_1.NRV", {Short(1, "A", 1, 1), Short(1, "A", 2, c.shortBroken ? 1 << 20 : -1),
+                       Short(2, "A", 1, -1), IssueShortRecord::Blank()});
+    PutRecords<IssueFullRecord>(
+        "MAIN_2.NRV", {Credited(1, "A", 3, c.fullBroken ? 1 << 20 : -1, {7, 0, 0, 0, 0, 0, 0}),
+                       Credited(2, "A", 2, -1, {7, 0, 0, 0, 0, 0, 0}), IssueFullRecord::Blank()});
+    TitleDirectory dir;
+    dir.Append(Title(1, "ONE", 0, 0));
+    dir.Append(Title(2, "TWO", 2, 1));
+    for (uint16_t creator : {7, 8}) {
+      SCOPED_TRACE(creator);
+      std::string errors[2];
+      for (int through : {0, 1}) {
+        StoreReportSource source(files_, dir, false);
+        ThroughLoadEntries loaded(source);
+        try {
+          Text([&](ReportOut& o) {
+            CreatorReport(through ? static_cast<ReportSource&>(loaded) : source, creator, "C", o);
+          });
+        } catch (const RuntimeError& e) {
+          errors[through] = e.what();
+        }
+      }
+      EXPECT_NE(errors[1], "");
+      EXPECT_EQ(errors[0], errors[1]);
+    }
+  }
+}
+
 // Enough titles for a report to a file to share its work with a second
 // thread: its file holds the lines as one thread gives them, and an error
 // in the second thread's part is the error one thread meets first.
