@@ -149,7 +149,8 @@ ArenaPool& Arenas() {
 
 RecordBlocks::~RecordBlocks() { Arenas().Give(arena_, arenaBytes_); }
 
-void RecordBlocks::Attach(RecordFile& file, size_t blockBytes) {
+void RecordBlocks::Attach(RecordFile& file, size_t blockBytes, size_t slots) {
+  slotCount_ = std::clamp<size_t>(slots, 1, kMaxSlots);
   file_ = &file;
   count_ = file.count();
   size_ = file.recordSize();
@@ -162,15 +163,15 @@ void RecordBlocks::Attach(RecordFile& file, size_t blockBytes) {
       static_cast<size_t>(std::min<uint64_t>(mask_ + 1, std::max<uint64_t>(count_, 1)) * size_);
   Arenas().Give(arena_, arenaBytes_);
   arena_ = nullptr;
-  arenaBytes_ = kSlots * slotBytes;
+  arenaBytes_ = slotCount_ * slotBytes;
   arena_ = Arenas().Take(arenaBytes_);
-  for (size_t i = 0; i < kSlots; ++i) slots_[i] = Slot{arena_ + i * slotBytes, 0, false};
+  for (size_t i = 0; i < slotCount_; ++i) slots_[i] = Slot{arena_ + i * slotBytes, 0, false};
   nextSlot_ = 0;
 }
 
 const uint8_t* RecordBlocks::Load(uint64_t block) {
   Slot& s = slots_[nextSlot_];
-  nextSlot_ = (nextSlot_ + 1) % kSlots;
+  nextSlot_ = (nextSlot_ + 1) % slotCount_;
   if (s.used) table_[s.block] = nullptr;
   s.used = false;
   const uint64_t first = block << shift_;
@@ -188,14 +189,22 @@ void RecordBlocks::FailOutside() const {
 
 void CollectionReader::OpenBlocks() {
   if (!short_) Open();
-  // Blocks of about 64 KB unless asked otherwise: a few cover the parts of
-  // a file that the titles of one stretch of the directory reach, and stay
-  // in the cache between a read and the walk through them.
-  const size_t blockBytes = blockBytes_ != 0 ? blockBytes_ : 64 * 1024;
+  // Blocks of about 64 KB: a few cover the parts of a file that the titles
+  // of one stretch of the directory reach, and stay in the cache between a
+  // read and the walk through them. A pass that keeps its memory flat asked
+  // for small blocks: it holds half as many blocks of twice that size, the
+  // same room, which a title's chains (reaching a few parts of a file) use
+  // in half as many reads.
+  size_t blockBytes = 64 * 1024;
+  size_t slots = RecordBlocks::kMaxSlots;
+  if (blockBytes_ != 0) {
+    blockBytes = 2 * blockBytes_;
+    slots = RecordBlocks::kMaxSlots / 2;
+  }
   shortBlocks_ = std::make_unique<RecordBlocks>();
-  shortBlocks_->Attach(*short_->file, blockBytes);
+  shortBlocks_->Attach(*short_->file, blockBytes, slots);
   fullBlocks_ = std::make_unique<RecordBlocks>();
-  fullBlocks_->Attach(*full_->file, blockBytes);
+  fullBlocks_->Attach(*full_->file, blockBytes, slots);
 }
 
 void CollectionReader::OpenTitle3() {

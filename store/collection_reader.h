@@ -29,12 +29,14 @@ class RecordBlocks {
   ~RecordBlocks();
   RecordBlocks(const RecordBlocks&) = delete;
   RecordBlocks& operator=(const RecordBlocks&) = delete;
-  // Reads `file` (open) in blocks of about blockBytes; count() is taken now.
-  void Attach(RecordFile& file, size_t blockBytes);
+  // Reads `file` (open) in blocks of about blockBytes, holding up to `slots`
+  // (at most kMaxSlots) of them; count() is taken now.
+  void Attach(RecordFile& file, size_t blockBytes, size_t slots = kMaxSlots);
   uint64_t count() const { return count_; }
   size_t recordSize() const { return size_; }
-  // Record n < count() in place, valid while fewer than kSlots other blocks
-  // are read.
+  static constexpr size_t kMaxSlots = 12;
+  // Record n < count() in place, valid while fewer than `slots` other
+  // blocks are read.
   const uint8_t* At(uint64_t n) {
     const uint8_t* b = table_[n >> shift_];
     if (b == nullptr) b = Load(n >> shift_);
@@ -50,7 +52,6 @@ class RecordBlocks {
   const uint8_t* Load(uint64_t block);
 
  private:
-  static constexpr size_t kSlots = 12;
   struct Slot {
     uint8_t* bytes = nullptr;  // in arena_
     uint64_t block = 0;
@@ -64,7 +65,8 @@ class RecordBlocks {
   unsigned shift_ = 0;
   uint64_t mask_ = 0;
   std::vector<const uint8_t*> table_;
-  std::array<Slot, kSlots> slots_;
+  std::array<Slot, kMaxSlots> slots_;
+  size_t slotCount_ = kMaxSlots;
   size_t nextSlot_ = 0;  // blocks are replaced oldest first
 };
 
@@ -79,7 +81,8 @@ class CollectionReader {
   // keepEqualEntriesApart: the data directory's mode, so that entries come in
   // the order (and merged) as LoadTitleIssues gives them. blockBytes: the
   // size of each file's read blocks, 0 for the record file's own (and 64 KB
-  // for Records); a pass that must keep its memory flat takes small ones.
+  // for Records); a pass that must keep its memory flat takes small ones
+  // (Records then reads blocks of twice that size, holding half as many).
   CollectionReader(const DataFiles& files, bool keepEqualEntriesApart, size_t blockBytes = 0);
   ~CollectionReader();
   CollectionReader(const CollectionReader&) = delete;
