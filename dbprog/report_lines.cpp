@@ -369,55 +369,6 @@ std::vector<std::string> RangePieces(std::vector<uint16_t> held) {
   return pieces;
 }
 
-// The issue numbers of one type as bits, for the gaps between the lowest
-// and the highest: a bit set per entry and a scan of a few words per title
-// instead of sorting.
-class HeldIssues {
- public:
-  HeldIssues() : words_(65536 / 64, 0) {}
-  // Appends the ranges missing among keys (all of one type) to pieces.
-  void Gaps(const IssueKey* keys, size_t n, std::vector<std::string>& pieces) {
-    unsigned lo = 65535;
-    unsigned hi = 0;
-    // Bits of the same word gather in a register: issues mostly come in runs.
-    unsigned word = keys[0].issueNumber / 64u;
-    uint64_t bits = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const unsigned issue = keys[i].issueNumber;
-      if (issue / 64 != word) {
-        words_[word] |= bits;
-        word = issue / 64;
-        bits = 0;
-      }
-      bits |= uint64_t{1} << (issue % 64);
-      lo = std::min(lo, issue);
-      hi = std::max(hi, issue);
-    }
-    words_[word] |= bits;
-    for (unsigned at = lo; at < hi;) {
-      const unsigned from = Next(at, false);
-      if (from >= hi) break;
-      const unsigned to = Next(from, true);  // hi is held: a held one follows
-      pieces.push_back(RangePiece(from, to - 1));
-      at = to;
-    }
-    std::fill(words_.begin() + lo / 64, words_.begin() + hi / 64 + 1, 0);
-  }
-
- private:
-  // The first number from `at` on whose bit is `set` (65536 when none).
-  unsigned Next(unsigned at, bool set) const {
-    size_t w = at / 64;
-    uint64_t bits = (set ? words_[w] : ~words_[w]) & (~uint64_t{0} << (at % 64));
-    while (bits == 0) {
-      if (++w == words_.size()) return 65536;
-      bits = set ? words_[w] : ~words_[w];
-    }
-    return static_cast<unsigned>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
-  }
-  std::vector<uint64_t> words_;
-};
-
 // A chunk of a report's text worked out on another thread, each line with
 // the ending the report's out gives it.
 class ChunkOut : public ReportOut {
@@ -646,6 +597,72 @@ std::string_view UnpackType(uint64_t packed, char (&buf)[8]) {
   return std::string_view(buf, n);
 }
 
+HeldIssues::HeldIssues() : words_(65536 / 64, 0) {}
+
+void HeldIssues::Gathered(const Gatherer& gathered) {
+  Gatherer g = gathered;
+  g.Flush();
+  first_ = g.first_;
+  if (first_ == kNoType) return;
+  lo_ = g.loWord_ * 64 + static_cast<unsigned>(std::countr_zero(words_[g.loWord_]));
+  hi_ = g.hiWord_ * 64 + 63 - static_cast<unsigned>(std::countl_zero(words_[g.hiWord_]));
+}
+
+void HeldIssues::Drop(Gatherer& g) {
+  // Only the words between the lowest and the highest set were set.
+  if (g.loWord_ <= g.hiWord_)
+    std::fill(words_.begin() + g.loWord_, words_.begin() + g.hiWord_ + 1, 0);
+  others_.clear();
+  g = Gatherer(this);
+}
+
+void HeldIssues::Clear() {
+  std::fill(words_.begin(), words_.end(), 0);
+  others_.clear();
+  first_ = kNoType;
+}
+
+void HeldIssues::SortOthers() {
+  std::sort(others_.begin(), others_.end(), [](const IssueKey& a, const IssueKey& b) {
+    return a.type != b.type ? a.type < b.type : a.issueNumber < b.issueNumber;
+  });
+}
+
+void HeldIssues::OtherGaps(size_t from, size_t to) {
+  unsigned lo = 65535;
+  unsigned hi = 0;
+  for (size_t i = from; i < to; ++i) {
+    const unsigned issue = others_[i].issueNumber;
+    words_[issue / 64] |= uint64_t{1} << (issue % 64);
+    lo = std::min(lo, issue);
+    hi = std::max(hi, issue);
+  }
+  Gaps(lo, hi, otherPieces_);
+}
+
+void HeldIssues::Gaps(unsigned lo, unsigned hi, std::vector<std::string>& pieces) {
+  pieces.clear();
+  for (unsigned at = lo; at < hi;) {
+    const unsigned from = Next(at, false);
+    if (from >= hi) break;
+    const unsigned to = Next(from, true);  // hi is held: a held one follows
+    pieces.push_back(RangePiece(from, to - 1));
+    at = to;
+  }
+  std::fill(words_.begin() + lo / 64, words_.begin() + hi / 64 + 1, 0);
+}
+
+// The first number from `at` on whose bit is `set` (65536 when none).
+unsigned HeldIssues::Next(unsigned at, bool set) const {
+  size_t w = at / 64;
+  uint64_t bits = (set ? words_[w] : ~words_[w]) & (~uint64_t{0} << (at % 64));
+  while (bits == 0) {
+    if (++w == words_.size()) return 65536;
+    bits = set ? words_[w] : ~words_[w];
+  }
+  return static_cast<unsigned>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+}
+
 size_t ReportSource::ListTitles() {
   listed_ = Titles();
   return listed_.size();
@@ -670,6 +687,14 @@ void ReportSource::LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>& keys
   LoadEntries(title);
   keys.clear();
   for (const ReportEntry& e : title.entries) keys.push_back({PackType(e.type), e.issueNumber});
+}
+
+void ReportSource::LoadHeldIssues(ReportTitle& title, HeldIssues& held) {
+  std::vector<IssueKey> keys;
+  LoadIssueKeys(title, keys);
+  HeldIssues::Gatherer g = held.Gather();
+  for (const IssueKey& k : keys) g.Add(k.type, k.issueNumber);
+  held.Gathered(g);
 }
 
 void ReportSource::LoadCredits(ReportTitle& title, uint16_t creator, std::vector<Credit>& credits) {
@@ -800,36 +825,19 @@ void MissingIssuesReport(ReportSource& source, ReportOut& out) {
     void Add(const Any& o) { any = any || o.any; }
   } found;
   struct Visitor {
-    std::vector<IssueKey> keys;
-    std::vector<std::string> pieces;
     HeldIssues held;
     void operator()(ReportSource& s, ReportTitle& title, ReportOut& o, Any& found) {
-      s.LoadIssueKeys(title, keys);
-      if (keys.empty()) return;
-      // Grouped by type, types in display order (byte-wise): a list loaded
-      // from a chain out of display order can hold one type in several runs.
-      const uint64_t first = keys[0].type;
-      if (!std::all_of(keys.begin(), keys.end(),
-                       [&](const IssueKey& k) { return k.type == first; }))
-        std::sort(keys.begin(), keys.end(), [](const IssueKey& a, const IssueKey& b) {
-          return a.type != b.type ? a.type < b.type : a.issueNumber < b.issueNumber;
-        });
+      s.LoadHeldIssues(title, held);
       bool named = false;
-      for (size_t from = 0; from < keys.size();) {
-        size_t to = from + 1;
-        while (to < keys.size() && keys[to].type == keys[from].type) ++to;
-        pieces.clear();
-        held.Gaps(keys.data() + from, to - from, pieces);
-        if (!pieces.empty()) {
-          if (!named) o.Line(title.name);
-          named = found.any = true;
-          char buf[8];
-          const std::string_view type = UnpackType(keys[from].type, buf);
-          const std::string label = type.empty() ? std::string(kNoTypeLabel) : std::string(type);
-          WrapPieces("  " + Left(label, 7) + " ", std::string(10, ' '), pieces, o);
-        }
-        from = to;
-      }
+      held.EachType([&](uint64_t packed, const std::vector<std::string>& pieces) {
+        if (pieces.empty()) return;
+        if (!named) o.Line(title.name);
+        named = found.any = true;
+        char buf[8];
+        const std::string_view type = UnpackType(packed, buf);
+        const std::string label = type.empty() ? std::string(kNoTypeLabel) : std::string(type);
+        WrapPieces("  " + Left(label, 7) + " ", std::string(10, ' '), pieces, o);
+      });
       if (named) o.Line("");
     }
   };

@@ -63,6 +63,108 @@ struct IssueKey {
 uint64_t PackType(std::string_view type);  // at most 7 characters
 std::string_view UnpackType(uint64_t packed, char (&buf)[8]);
 
+// The issues of one title, type by type, as the missing-issues report
+// gathers them: those of the first type met as bits (a title mostly holds
+// one type), those of other types as keys. Issues are added through a
+// Gatherer, a copy of plain bytes that a walk over records keeps in
+// registers.
+class HeldIssues {
+ public:
+  static constexpr uint64_t kNoType = ~uint64_t{0};  // no packed type has length 255
+  class Gatherer {
+   public:
+    [[gnu::always_inline]] void Add(uint64_t type, unsigned issue) {
+      if (type != first_) [[unlikely]] {
+        if (first_ != kNoType) {
+          held_->others_.push_back({type, static_cast<uint16_t>(issue)});
+          return;
+        }
+        first_ = type;
+      }
+      // Bits of one word gather in a register: issues mostly come in runs.
+      // The lowest and highest issue are taken from the words at the end.
+      if (issue / 64 != word_) {
+        Flush();
+        word_ = issue / 64;
+      }
+      bits_ |= uint64_t{1} << (issue % 64);
+    }
+    // Drops what was added, as a walk that starts again needs.
+    void Restart() { held_->Drop(*this); }
+
+   private:
+    friend class HeldIssues;
+    explicit Gatherer(HeldIssues* held) : held_(held) {}
+    void Flush() {
+      if (bits_ == 0) return;
+      held_->words_[word_] |= bits_;
+      bits_ = 0;
+      loWord_ = word_ < loWord_ ? word_ : loWord_;
+      hiWord_ = word_ > hiWord_ ? word_ : hiWord_;
+    }
+    HeldIssues* held_;
+    uint64_t first_ = kNoType;
+    unsigned word_ = 0;
+    uint64_t bits_ = 0;
+    unsigned loWord_ = 65536 / 64;  // the words set (none yet)
+    unsigned hiWord_ = 0;
+  };
+
+  HeldIssues();
+  // Starts a title, with nothing held.
+  Gatherer Gather() { return Gatherer(this); }
+  // What g gathered is held.
+  void Gathered(const Gatherer& g);
+  // Calls f(type, pieces) for each type held, types in display order
+  // (byte-wise), pieces the ranges missing between its lowest and highest
+  // issue; nothing is held afterwards.
+  template <class F>
+  void EachType(F f) {
+    if (first_ == kNoType) return;
+    Gaps(lo_, hi_, pieces_);
+    if (others_.empty()) {
+      const uint64_t type = first_;
+      first_ = kNoType;
+      f(type, pieces_);
+      return;
+    }
+    SortOthers();
+    bool firstDone = false;
+    for (size_t from = 0; from < others_.size();) {
+      const uint64_t type = others_[from].type;
+      size_t to = from + 1;
+      while (to < others_.size() && others_[to].type == type) ++to;
+      if (!firstDone && first_ < type) {
+        f(first_, pieces_);
+        firstDone = true;
+      }
+      OtherGaps(from, to);
+      f(type, otherPieces_);
+      from = to;
+    }
+    if (!firstDone) f(first_, pieces_);
+    others_.clear();
+    first_ = kNoType;
+  }
+  // Forgets everything (after a failed walk).
+  void Clear();
+
+ private:
+  void Drop(Gatherer& g);
+  void SortOthers();
+  void OtherGaps(size_t from, size_t to);
+  // The ranges missing between lo and hi, from words_, which are cleared.
+  void Gaps(unsigned lo, unsigned hi, std::vector<std::string>& pieces);
+  unsigned Next(unsigned at, bool set) const;
+  std::vector<uint64_t> words_;
+  std::vector<IssueKey> others_;
+  uint64_t first_ = kNoType;
+  unsigned lo_ = 65535;
+  unsigned hi_ = 0;
+  std::vector<std::string> pieces_;
+  std::vector<std::string> otherPieces_;
+};
+
 // An entry crediting a creator: its type, issue and roles (bit i set when
 // creator slot i names the creator, slots as in ReportEntry::creators).
 struct Credit {
@@ -87,6 +189,9 @@ class ReportSource {
   virtual void LoadEntryViews(ReportTitle& title, std::vector<EntryView>& entries);
   // The type and issue number of every entry, in any order.
   virtual void LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>& keys);
+  // The same added to held (holding nothing before); by default from
+  // LoadIssueKeys.
+  virtual void LoadHeldIssues(ReportTitle& title, HeldIssues& held);
   // The entries crediting creator (not 0), in display order.
   virtual void LoadCredits(ReportTitle& title, uint16_t creator, std::vector<Credit>& credits);
   // Another source of the same titles, for loading some of them on another

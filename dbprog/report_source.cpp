@@ -275,6 +275,25 @@ void StoreReportSource::LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>&
   reader_.Records(Heads(title.number), to);
 }
 
+void StoreReportSource::LoadHeldIssues(ReportTitle& title, HeldIssues& held) {
+  // As LoadIssueKeys, each record's issue added as it is walked.
+  struct Issues {
+    HeldIssues::Gatherer g;
+    [[gnu::always_inline]] void Short(const uint8_t* p) {
+      g.Add(PackStoredType(p), GetU16(p + kStoredIssueAt));
+    }
+    [[gnu::always_inline]] void Full(const uint8_t* p) { Short(p); }
+    void Restart() { g.Restart(); }
+  } to{held.Gather()};
+  try {
+    reader_.Records(Heads(title.number), to);
+  } catch (...) {
+    held.Clear();  // the walk's copy set bits that `to` does not know of
+    throw;
+  }
+  held.Gathered(to.g);
+}
+
 void StoreReportSource::LoadCredits(ReportTitle& title, uint16_t creator,
                                     std::vector<Credit>& credits) {
   credits.clear();

@@ -36,6 +36,7 @@ class StoreReportSource : public ReportSource {
   // order or hold equal entries, from what LoadEntries loads.
   void LoadEntryViews(ReportTitle& title, std::vector<EntryView>& entries) override;
   void LoadIssueKeys(ReportTitle& title, std::vector<IssueKey>& keys) override;
+  void LoadHeldIssues(ReportTitle& title, HeldIssues& held) override;
   void LoadCredits(ReportTitle& title, uint16_t creator, std::vector<Credit>& credits) override;
   // The same titles with files of their own, opened here.
   std::unique_ptr<ReportSource> Fork() override;
