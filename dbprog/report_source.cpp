@@ -51,10 +51,10 @@ ReportEntry ToReportEntry(const IssueEntry& entry) {
 // Copies as plain bytes, so that a walk keeps it in registers.
 struct StoreReportSource::ShortIssues {
   uint64_t* bits = nullptr;
-  unsigned lo = 65535;
-  unsigned hi = 0;
-  unsigned word = 0;      // bits of this word gather in `gathered` first
-  uint64_t gathered = 0;  // (issues mostly come in runs)
+  unsigned word = 0;             // bits of this word gather in `gathered` first
+  uint64_t gathered = 0;         // (issues mostly come in runs)
+  unsigned loWord = 65536 / 64;  // the words set (none yet)
+  unsigned hiWord = 0;
   TitleRecords::Key last{};
   bool any = false;
   bool rising = true;
@@ -66,28 +66,29 @@ struct StoreReportSource::ShortIssues {
     any = true;
     const unsigned issue = k.rest >> 8;
     if (issue / 64 != word) {
-      bits[word] |= gathered;
+      Gathered();
       word = issue / 64;
-      gathered = 0;
     }
     gathered |= uint64_t{1} << (issue % 64);
-    lo = std::min(lo, issue);
-    hi = std::max(hi, issue);
   }
   void Full(const uint8_t*) {}
   // After a walk, before MayHold.
   void Gathered() {
+    if (gathered == 0) return;
     bits[word] |= gathered;
     gathered = 0;
+    loWord = std::min(loWord, word);
+    hiWord = std::max(hiWord, word);
   }
   bool MayHold(unsigned issue) const {
-    return issue >= lo && issue <= hi && ((bits[issue / 64] >> (issue % 64)) & 1) != 0;
+    const unsigned w = issue / 64;
+    return w >= loWord && w <= hiWord && ((bits[w] >> (issue % 64)) & 1) != 0;
   }
   void Restart() {
     Gathered();
-    if (any) std::fill(bits + lo / 64, bits + hi / 64 + 1, 0);
-    lo = 65535;
-    hi = 0;
+    if (loWord <= hiWord) std::fill(bits + loWord, bits + hiWord + 1, 0);
+    loWord = 65536 / 64;
+    hiWord = 0;
     any = false;
     rising = true;
   }
