@@ -87,6 +87,44 @@ class FileSystem {
                                std::unique_ptr<DirectoryLock>* lock);
 };
 
+// Passes every call to another file system; a test or benchmark wrapper
+// derives from it and overrides only the calls it watches or changes.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& base) : base_(base) {}
+  IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
+    return base_.Open(path, mode, file);
+  }
+  IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override {
+    return base_.Create(path, file);
+  }
+  bool Exists(const std::string& path) override { return base_.Exists(path); }
+  bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
+  IoCode Rename(const std::string& from, const std::string& to) override {
+    return base_.Rename(from, to);
+  }
+  IoCode Remove(const std::string& path) override { return base_.Remove(path); }
+  IoCode MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }
+  IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
+    return base_.ListDirectory(path, entries);
+  }
+  IoCode FreeSpace(const std::string& path, uint64_t* bytes) override {
+    return base_.FreeSpace(path, bytes);
+  }
+  IoCode RealPath(const std::string& path, std::string* real) override {
+    return base_.RealPath(path, real);
+  }
+  IoCode SyncDirectory(const std::string& path) override { return base_.SyncDirectory(path); }
+  IoCode WillReplace(const std::string& path) override { return base_.WillReplace(path); }
+  IoCode LockDirectory(const std::string& path, bool exclusive,
+                       std::unique_ptr<DirectoryLock>* lock) override {
+    return base_.LockDirectory(path, exclusive, lock);
+  }
+
+ protected:
+  FileSystem& base_;
+};
+
 // The process-wide POSIX file system (stateless, never freed).
 FileSystem* PosixFileSystem();
 

@@ -46,9 +46,9 @@ uint32_t EnvNumber(const char* name, uint32_t fallback) {
 // The same files with every file and directory sync left out, so that a
 // save's CPU and I/O cost shows apart from what its syncs cost; the syncs
 // skipped are counted.
-class NoSyncFileSystem : public FileSystem {
+class NoSyncFileSystem : public ForwardingFileSystem {
  public:
-  explicit NoSyncFileSystem(FileSystem& base) : base_(base) {}
+  explicit NoSyncFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
   uint64_t syncs = 0;
   IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
     IoCode c = base_.Open(path, mode, file);
@@ -60,26 +60,9 @@ class NoSyncFileSystem : public FileSystem {
     if (c == 0) *file = std::make_unique<File>(std::move(*file), syncs);
     return c;
   }
-  bool Exists(const std::string& path) override { return base_.Exists(path); }
-  bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
-  IoCode Rename(const std::string& from, const std::string& to) override {
-    return base_.Rename(from, to);
-  }
-  IoCode Remove(const std::string& path) override { return base_.Remove(path); }
-  IoCode MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }
-  IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
-    return base_.ListDirectory(path, entries);
-  }
-  IoCode FreeSpace(const std::string& path, uint64_t* bytes) override {
-    return base_.FreeSpace(path, bytes);
-  }
   IoCode SyncDirectory(const std::string&) override {
     ++syncs;
     return 0;
-  }
-  IoCode LockDirectory(const std::string& path, bool exclusive,
-                       std::unique_ptr<DirectoryLock>* lock) override {
-    return base_.LockDirectory(path, exclusive, lock);
   }
 
  private:
@@ -105,7 +88,6 @@ class NoSyncFileSystem : public FileSystem {
     std::unique_ptr<RandomFile> base_;
     uint64_t& syncs_;
   };
-  FileSystem& base_;
 };
 
 struct Collection {

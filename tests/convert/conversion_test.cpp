@@ -146,32 +146,15 @@ TEST_F(ConversionTest, AFailedWriteLeavesThePreviousFilesUntouched) {
 
 // Every write to one file fails (the rest go through): MAIN_2.NRV, which
 // its own thread writes.
-class FailWritesTo : public FileSystem {
+class FailWritesTo : public ForwardingFileSystem {
  public:
-  FailWritesTo(FileSystem& base, std::string leaf) : base_(base), leaf_(std::move(leaf)) {}
+  FailWritesTo(FileSystem& base, std::string leaf)
+      : ForwardingFileSystem(base), leaf_(std::move(leaf)) {}
   IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
     return Wrap(path, base_.Open(path, mode, file), file);
   }
   IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override {
     return Wrap(path, base_.Create(path, file), file);
-  }
-  bool Exists(const std::string& path) override { return base_.Exists(path); }
-  bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
-  IoCode Rename(const std::string& from, const std::string& to) override {
-    return base_.Rename(from, to);
-  }
-  IoCode Remove(const std::string& path) override { return base_.Remove(path); }
-  IoCode MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }
-  IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
-    return base_.ListDirectory(path, entries);
-  }
-  IoCode FreeSpace(const std::string& path, uint64_t* bytes) override {
-    return base_.FreeSpace(path, bytes);
-  }
-  IoCode SyncDirectory(const std::string& path) override { return base_.SyncDirectory(path); }
-  IoCode LockDirectory(const std::string& path, bool exclusive,
-                       std::unique_ptr<DirectoryLock>* lock) override {
-    return base_.LockDirectory(path, exclusive, lock);
   }
 
  private:
@@ -196,7 +179,6 @@ class FailWritesTo : public FileSystem {
       *file = std::make_unique<Failing>(std::move(*file));
     return c;
   }
-  FileSystem& base_;
   std::string leaf_;
 };
 

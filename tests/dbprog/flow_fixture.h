@@ -26,9 +26,9 @@ namespace norva::test {
 
 // Passes every call on; tells onOpen the path of each file opened, so a test
 // can look at the screen while a flow works on its files.
-class OpenSnoopFileSystem : public FileSystem {
+class OpenSnoopFileSystem : public ForwardingFileSystem {
  public:
-  explicit OpenSnoopFileSystem(FileSystem& base) : base_(base) {}
+  explicit OpenSnoopFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
   std::function<void(const std::string& path)> onOpen;
 
   IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
@@ -39,22 +39,6 @@ class OpenSnoopFileSystem : public FileSystem {
     if (onOpen) onOpen(path);
     return base_.Create(path, file);
   }
-  bool Exists(const std::string& path) override { return base_.Exists(path); }
-  bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
-  IoCode Rename(const std::string& from, const std::string& to) override {
-    return base_.Rename(from, to);
-  }
-  IoCode Remove(const std::string& path) override { return base_.Remove(path); }
-  IoCode MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }
-  IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override {
-    return base_.ListDirectory(path, entries);
-  }
-  IoCode FreeSpace(const std::string& path, uint64_t* bytes) override {
-    return base_.FreeSpace(path, bytes);
-  }
-
- private:
-  FileSystem& base_;
 };
 
 // One title's part of an add: its name, one REG entry confirmed (condition

@@ -26,9 +26,9 @@ using Snapshot = std::map<std::string, std::vector<uint8_t>>;
 
 // Passes every call on and kills its own process, for real, at the k-th
 // call that changes something (k = 0: never; the calls are counted).
-class KillingFileSystem : public FileSystem {
+class KillingFileSystem : public ForwardingFileSystem {
  public:
-  KillingFileSystem(FileSystem& base, int k) : base_(base), left_(k) {}
+  KillingFileSystem(FileSystem& base, int k) : ForwardingFileSystem(base), left_(k) {}
   void Change() {
     ++changes;
     if (--left_ == 0) kill(getpid(), SIGKILL);
@@ -72,8 +72,6 @@ class KillingFileSystem : public FileSystem {
     if (c == 0) *f = std::make_unique<File>(std::move(b), this);
     return c;
   }
-  bool Exists(const std::string& p) override { return base_.Exists(p); }
-  bool IsDirectory(const std::string& p) override { return base_.IsDirectory(p); }
   IoCode Rename(const std::string& a, const std::string& b) override {
     Change();
     return base_.Rename(a, b);
@@ -82,18 +80,12 @@ class KillingFileSystem : public FileSystem {
     Change();
     return base_.Remove(p);
   }
-  IoCode MakeDirectory(const std::string& p) override { return base_.MakeDirectory(p); }
-  IoCode ListDirectory(const std::string& p, std::vector<DirEntry>* e) override {
-    return base_.ListDirectory(p, e);
-  }
-  IoCode FreeSpace(const std::string& p, uint64_t* b) override { return base_.FreeSpace(p, b); }
   IoCode SyncDirectory(const std::string& p) override {
     Change();
     return base_.SyncDirectory(p);
   }
 
  private:
-  FileSystem& base_;
   int left_;
 };
 
