@@ -22,29 +22,15 @@
 #include "store/save.h"
 #include "tests/dbprog/flow_fixture.h"
 #include "tests/dbprog/inventory_fixture.h"
+#include "tests/support/dir_snapshot.h"
 #include "tools/nvx_check/check.h"
 
 namespace norva {
 namespace {
 
-using Snapshot = std::map<std::string, std::vector<uint8_t>>;
+using Snapshot = test::DirSnapshot;
 
-Snapshot Take(FileSystem& fs) {
-  Snapshot s;
-  std::vector<DirEntry> entries;
-  fs.ListDirectory("/data", &entries);
-  for (const DirEntry& e : entries) {
-    std::unique_ptr<RandomFile> f;
-    fs.Open("/data/" + e.name, OpenMode::kRead, &f);
-    uint64_t size = 0;
-    f->Size(&size);
-    std::vector<uint8_t> b(static_cast<size_t>(size));
-    size_t got = 0;
-    f->ReadAt(0, b.data(), b.size(), &got);
-    s[e.name] = b;
-  }
-  return s;
-}
+Snapshot Take(FileSystem& fs) { return test::TakeSnapshot(fs, "/data"); }
 
 void Restore(FileSystem& fs, const Snapshot& s) {
   std::vector<DirEntry> entries;

@@ -18,11 +18,12 @@
 #include "store/records.h"
 #include "store/runtime_error.h"
 #include "store/save.h"
+#include "tests/support/dir_snapshot.h"
 
 namespace norva {
 namespace {
 
-using Snapshot = std::map<std::string, std::vector<uint8_t>>;
+using Snapshot = test::DirSnapshot;
 
 // Passes every call on and kills its own process, for real, at the k-th
 // call that changes something (k = 0: never; the calls are counted).
@@ -89,23 +90,7 @@ class KillingFileSystem : public ForwardingFileSystem {
   int left_;
 };
 
-Snapshot Take(const std::string& dir) {
-  Snapshot s;
-  FileSystem& fs = *PosixFileSystem();
-  std::vector<DirEntry> entries;
-  fs.ListDirectory(dir, &entries);
-  for (const DirEntry& e : entries) {
-    std::unique_ptr<RandomFile> f;
-    fs.Open(dir + "/" + e.name, OpenMode::kRead, &f);
-    uint64_t size = 0;
-    f->Size(&size);
-    std::vector<uint8_t> b(static_cast<size_t>(size));
-    size_t got = 0;
-    f->ReadAt(0, b.data(), b.size(), &got);
-    s[e.name] = b;
-  }
-  return s;
-}
+Snapshot Take(const std::string& dir) { return test::TakeSnapshot(*PosixFileSystem(), dir); }
 
 // The save of a run of new issues: entries for a title and the directory;
 // with `describe`, the title is new and its description held for the save.

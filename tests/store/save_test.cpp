@@ -12,20 +12,13 @@
 #include "store/record_file.h"
 #include "store/runtime_error.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/dir_snapshot.h"
 
 namespace norva::testing {
 namespace {
 
-using Snapshot = std::map<std::string, Bytes>;
-
-Snapshot Take(FileSystem& fs, const std::string& dir) {
-  Snapshot s;
-  std::vector<DirEntry> entries;
-  fs.ListDirectory(dir, &entries);
-  for (const DirEntry& e : entries)
-    if (!e.isDirectory) s[e.name] = ReadAll(fs, dir + "/" + e.name);
-  return s;
-}
+using Snapshot = test::DirSnapshot;
+constexpr auto Take = test::TakeSnapshot;
 
 class SaveTest : public StoreTest {
  protected:
