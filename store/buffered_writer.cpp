@@ -22,10 +22,10 @@ void BufferedFileWriter::Check(IoCode code, const char* op) const {
   if (code != 0) throw RuntimeError(code, std::string(op) + " " + displayName_);
 }
 
-void BufferedFileWriter::Create() {
+void BufferedFileWriter::Create(std::unique_ptr<RandomFile>* old) {
   if (file_) Close();
   std::unique_ptr<RandomFile> f;
-  Check(fs_->Create(hostPath_, &f), "create");
+  Check(old ? fs_->Recreate(hostPath_, &f, old) : fs_->Create(hostPath_, &f), "create");
   file_ = std::move(f);
   // Pages of the buffer never written to cost no memory.
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(bufferBytes_ + kReserveBytes);

@@ -24,8 +24,10 @@ class BufferedFileWriter {
   BufferedFileWriter(const BufferedFileWriter&) = delete;
   BufferedFileWriter& operator=(const BufferedFileWriter&) = delete;
 
-  // Creates the file, or empties an existing one.
-  void Create();
+  // Creates the file, or empties an existing one. Given `old`, an existing
+  // file may instead be put aside there, whole, for the caller to close
+  // (FileSystem::Recreate).
+  void Create(std::unique_ptr<RandomFile>* old = nullptr);
   void Write(std::string_view bytes);
   // The bytes, then CR LF.
   void WriteLine(std::string_view line = {});

@@ -13,6 +13,11 @@ class UnsharedLock : public DirectoryLock {
 
 }  // namespace
 
+IoCode FileSystem::Recreate(const std::string& path, std::unique_ptr<RandomFile>* file,
+                            std::unique_ptr<RandomFile>*) {
+  return Create(path, file);
+}
+
 IoCode FileSystem::SyncDirectory(const std::string&) { return 0; }
 
 IoCode FileSystem::WillReplace(const std::string&) { return 0; }

@@ -58,6 +58,14 @@ class FileSystem {
                       std::unique_ptr<RandomFile>* file) = 0;
   // Creates a file, or empties an existing one; opened read-write.
   virtual IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) = 0;
+  // As Create, for a file about to be written whole: the name may get a new
+  // empty file while the old one's contents go on in *old, unnamed, until
+  // the caller closes it (emptying a file of many cached pages keeps the
+  // kernel busy for milliseconds; the caller can close it elsewhere). *old
+  // stays empty where the file was emptied as Create does. The default is
+  // Create.
+  virtual IoCode Recreate(const std::string& path, std::unique_ptr<RandomFile>* file,
+                          std::unique_ptr<RandomFile>* old);
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
   virtual IoCode Rename(const std::string& from, const std::string& to) = 0;

@@ -17,15 +17,18 @@ namespace {
 
 IoCode LastError() { return DosCodeFromErrno(errno); }
 
+// The directory path names its file in.
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
 // ENOENT means a missing file, or a missing directory on the way (DOS: 3).
 IoCode MissingCode(const std::string& path) {
   int err = errno;
   if (err == ENOENT) {
-    size_t slash = path.find_last_of('/');
-    std::string parent =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     struct stat st {};
-    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kErrPathNotFound;
+    if (::stat(ParentOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kErrPathNotFound;
   }
   return DosCodeFromErrno(err);
 }
@@ -101,6 +104,17 @@ class PosixFile : public RandomFile {
   int fd_;
 };
 
+// Below this an existing file is emptied where it is.
+constexpr off_t kPutAsideFrom = 256 * 1024;
+
+// The group a file created at path gets: the directory's where it passes
+// its group on, otherwise this process's; -1 when unknown.
+gid_t NewFileGroup(const std::string& path) {
+  struct stat dir {};
+  if (::stat(ParentOf(path).c_str(), &dir) != 0) return static_cast<gid_t>(-1);
+  return (dir.st_mode & S_ISGID) != 0 ? dir.st_gid : ::getegid();
+}
+
 class PosixLock : public DirectoryLock {
  public:
   explicit PosixLock(int fd) : fd_(fd) {}
@@ -131,6 +145,38 @@ class Posix : public FileSystem {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return MissingCode(path);
     *file = std::make_unique<PosixFile>(fd);
+    return 0;
+  }
+
+  IoCode Recreate(const std::string& path, std::unique_ptr<RandomFile>* file,
+                  std::unique_ptr<RandomFile>* old) override {
+    // Only a plain file of this user's with one name, its group what a new
+    // file would get, is put aside: anything else (a link, a file with more
+    // names) is emptied in place, so every name and setting stays as it was.
+    // A small file costs little to empty.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_uid != ::geteuid() || st.st_size < kPutAsideFrom || st.st_gid != NewFileGroup(path))
+      return Create(path, file);
+    // Open for writing: where emptying it would be refused, this fails too
+    // and Create reports it.
+    const int was = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (was < 0) return Create(path, file);
+    auto held = std::make_unique<PosixFile>(was);
+    struct stat now {};
+    if (::fstat(was, &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev ||
+        ::unlink(path.c_str()) != 0) {
+      held.reset();
+      return Create(path, file);
+    }
+    const mode_t mode = st.st_mode & 07777;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return MissingCode(path);
+    auto made = std::make_unique<PosixFile>(fd);
+    // The umask may have taken bits the old file had.
+    if (::fchmod(fd, mode) != 0) return LastError();
+    *file = std::move(made);
+    *old = std::move(held);
     return 0;
   }
 
@@ -185,9 +231,8 @@ class Posix : public FileSystem {
       return 0;
     }
     // A file still to be made: its directory resolved, its name as given.
-    size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    char* r = ::realpath(dir.c_str(), nullptr);
+    const size_t slash = path.find_last_of('/');
+    char* r = ::realpath(ParentOf(path).c_str(), nullptr);
     if (r == nullptr) return FileSystem::RealPath(path, real);
     *real = std::string(r) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
     std::free(r);

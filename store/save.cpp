@@ -544,6 +544,21 @@ IoCode JournaledFileSystem::Create(const std::string& path, std::unique_ptr<Rand
   return 0;
 }
 
+IoCode JournaledFileSystem::Recreate(const std::string& path, std::unique_ptr<RandomFile>* file,
+                                     std::unique_ptr<RandomFile>* old) {
+  {
+    std::lock_guard locked(lock_);
+    if (!saving()) {
+      std::unique_ptr<RandomFile> f;
+      IoCode c = base_->Recreate(path, &f, old);
+      if (c == 0) *file = std::make_unique<JournaledFile>(std::move(f), this, path);
+      return c;
+    }
+  }
+  // A save keeps the old contents in its journal; the file is emptied in it.
+  return Create(path, file);
+}
+
 IoCode JournaledFileSystem::Rename(const std::string& from, const std::string& to) {
   std::lock_guard locked(lock_);
   if (saving()) {

@@ -70,6 +70,9 @@ class JournaledFileSystem : public FileSystem {
 
   IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override;
   IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override;
+  // Outside a save as the file system underneath does it; in one, Create.
+  IoCode Recreate(const std::string& path, std::unique_ptr<RandomFile>* file,
+                  std::unique_ptr<RandomFile>* old) override;
   bool Exists(const std::string& path) override { return base_->Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
   IoCode Rename(const std::string& from, const std::string& to) override;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "export/export_startup.h"
+#include "export/output_files.h"
 #include "export/program.h"
 #include "help/help.h"
 #include "screen/keys.h"
@@ -212,6 +213,66 @@ TEST_F(ExportRunTest, AWriteErrorEndsTheRun) {
   fault_.FailFrom(FsCall::kWrite, 1, kErrWriteFailed);
   h_.Keys({key::kEnter, key::kEsc});
   EXPECT_THROW(Run(), RuntimeError);
+}
+
+// An earlier export's files that the file system put aside are closed by
+// the time the files are, and a failed close of one is the runtime error.
+TEST(ExportFilesTest, FilesPutAsideAreLetGoOfBeforeCloseEnds) {
+  struct Aside : RandomFile {
+    Aside(bool* closedFlag, IoCode closeCode) : closed(closedFlag), code(closeCode) {}
+    IoCode ReadAt(uint64_t, void*, size_t, size_t*) override { return kErrFileNotOpen; }
+    IoCode WriteAt(uint64_t, const void*, size_t) override { return kErrFileNotOpen; }
+    IoCode Size(uint64_t*) override { return kErrFileNotOpen; }
+    IoCode Truncate(uint64_t) override { return kErrFileNotOpen; }
+    IoCode Sync() override { return kErrFileNotOpen; }
+    IoCode Close() override {
+      *closed = true;
+      return code;
+    }
+    bool* closed;
+    IoCode code;
+  };
+  // Puts issues.txt and artist.txt aside; the close of artist's fails when
+  // asked to.
+  struct PuttingAside : ForwardingFileSystem {
+    using ForwardingFileSystem::ForwardingFileSystem;
+    IoCode Recreate(const std::string& path, std::unique_ptr<RandomFile>* file,
+                    std::unique_ptr<RandomFile>* old) override {
+      const bool artist = path.ends_with("artist.txt");
+      if (artist || path.ends_with("issues.txt"))
+        *old = std::make_unique<Aside>(artist ? &artistClosed : &issuesClosed,
+                                       artist ? artistCode : 0);
+      return Create(path, file);
+    }
+    bool issuesClosed = false;
+    bool artistClosed = false;
+    IoCode artistCode = 0;
+  };
+  for (const IoCode code : {IoCode{0}, IoCode{kErrWriteFailed}}) {
+    SCOPED_TRACE(code);
+    auto mem = NewMemFileSystem();
+    ASSERT_EQ(mem->MakeDirectory("/c"), 0);
+    PuttingAside fs(*mem);
+    fs.artistCode = code;
+    DosPaths paths(fs, DriveMap{{{'C', "/c"}}}, "/c");
+    ExportFiles files(paths, "C:");
+    files.Create();
+    files.issues.WriteLine("row");
+    if (code == 0) {
+      files.Close();
+    } else {
+      try {
+        files.Close();
+        FAIL() << "no error";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(std::string(e.what()), "Runtime error 101 at close C:\\artist.txt");
+      }
+    }
+    EXPECT_TRUE(fs.issuesClosed);
+    EXPECT_TRUE(fs.artistClosed);
+    // The new files are written out and closed either way.
+    EXPECT_EQ(test::ReadHostFile(*mem, "/c/issues.txt"), "row\r\n");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The file systems, the record file and DOS-style name resolution.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "store/fault_fs.h"
 #include "store/record_file.h"
 #include "store/runtime_error.h"
+#include "store/save.h"
 #include "tests/store/store_fixture.h"
 
 namespace norva {
@@ -118,6 +120,86 @@ TEST(FileSystem, PosixReportsAccessDenied) {
   chmod(path.c_str(), 0444);
   EXPECT_EQ(PosixFileSystem()->Open(path, OpenMode::kReadWrite, &f), kErrAccessDenied);
   std::filesystem::remove_all(tmpl);
+}
+
+// A file rewritten whole: a big plain file is put aside (its name holds a
+// new empty file with the old permissions, the old bytes stay readable
+// until closed); a link, a file with two names, a small or a missing file
+// is emptied or made where it is, as Create does. Outside a save the
+// journaled file system passes the put-aside on.
+TEST(FileSystem, RecreatePutsOnlyABigPlainFileAside) {
+  namespace stdfs = std::filesystem;
+  char tmpl[] = "/tmp/norva_recreate_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const std::string big(300 * 1024, 'o');
+  auto put = [](const std::string& path, const std::string& bytes) {
+    std::unique_ptr<RandomFile> f;
+    ASSERT_EQ(PosixFileSystem()->Create(path, &f), 0);
+    ASSERT_EQ(f->WriteAt(0, bytes.data(), bytes.size()), 0);
+    ASSERT_EQ(f->Close(), 0);
+  };
+  auto read = [](const std::string& path) {
+    std::string out;
+    std::unique_ptr<RandomFile> f;
+    if (PosixFileSystem()->Open(path, OpenMode::kRead, &f) != 0) return std::string("<none>");
+    char buf[65536];
+    size_t got = 0;
+    for (uint64_t at = 0; f->ReadAt(at, buf, sizeof buf, &got) == 0 && got > 0; at += got)
+      out.append(buf, got);
+    return out;
+  };
+  JournaledFileSystem journaled(*PosixFileSystem());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string_view link;  // "sym", "hard" or ""
+    bool journaled;
+    bool putAside;
+  };
+  const Case cases[] = {
+      {"big", big, "", false, true},
+      {"big_journaled", big, "", true, true},
+      {"small", "old rows\r\n", "", false, false},
+      {"missing", "", "", false, false},
+      {"symlinked", big, "sym", false, false},
+      {"hard_linked", big, "hard", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    const std::string other = path + ".other";
+    const bool missing = std::string_view(c.name) == "missing";
+    if (!missing) {
+      put(c.link == "sym" ? other : path, c.bytes);
+      if (c.link == "sym") stdfs::create_symlink(other, path);
+      if (c.link == "hard") stdfs::create_hard_link(path, other);
+      ASSERT_EQ(chmod(c.link == "sym" ? other.c_str() : path.c_str(), 0606), 0);
+    }
+    FileSystem& fs = c.journaled ? static_cast<FileSystem&>(journaled) : *PosixFileSystem();
+    std::unique_ptr<RandomFile> f, old;
+    ASSERT_EQ(fs.Recreate(path, &f, &old), 0);
+    EXPECT_EQ(old != nullptr, c.putAside);
+    EXPECT_EQ(read(path), "");
+    ASSERT_EQ(f->WriteAt(0, "new", 3), 0);
+    ASSERT_EQ(f->Close(), 0);
+    EXPECT_EQ(read(path), "new");
+    if (old) {
+      // Still the old file, whole, until it is closed.
+      uint64_t size = 0;
+      ASSERT_EQ(old->Size(&size), 0);
+      EXPECT_EQ(size, c.bytes.size());
+      EXPECT_EQ(old->Close(), 0);
+    }
+    if (missing) continue;
+    const stdfs::path target = c.link == "sym" ? other : path;
+    EXPECT_EQ(stdfs::is_symlink(path), c.link == "sym");
+    EXPECT_EQ(stdfs::status(target).permissions(), static_cast<stdfs::perms>(0606));
+    if (!c.link.empty()) {
+      EXPECT_EQ(read(other), "new");
+    }
+  }
+  stdfs::remove_all(dir);
 }
 
 TEST(FaultFileSystem, FailsTheChosenCallOnly) {
