@@ -39,6 +39,7 @@ void PrepareTitleExport(uint32_t exportedTitle, const TitleRecord& title, Collec
   out.copies = 0;
   out.artistRows = 0;
   out.heldBack.clear();
+  out.heldAt.clear();
   out.issues.Clear();
   out.artist.Clear();
   out.marks.Clear();
@@ -100,6 +101,7 @@ void PrepareTitleExport(uint32_t exportedTitle, const TitleRecord& title, Collec
         }
       }
     } else {
+      out.heldAt.push_back(static_cast<uint32_t>(out.entries.size() - 1));
       out.heldBack.push_back(full ? IssueEntry::FromFull(IssueFullRecord::DecodeFrom(p))
                                   : IssueEntry::FromShort(IssueShortRecord::DecodeFrom(p)));
     }

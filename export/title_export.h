@@ -56,8 +56,10 @@ struct TitleExport {
   uint32_t gimmicks = 0;
   uint32_t copies = 0;
   uint32_t artistRows = 0;
-  // Each repeated or type-error entry, in list order, for its report.
+  // Each repeated or type-error entry, in list order, for its report, and
+  // where it stands in entries.
   std::vector<IssueEntry> heldBack;
+  std::vector<uint32_t> heldAt;
   RowBuffer issues;
   RowBuffer artist;
   RowBuffer marks;  // at most 29 an entry

@@ -53,11 +53,17 @@ uint32_t ExportTitleIssues(ExportRun& run, std::string_view titleName, const Tit
     shown = upTo;
   };
   const std::vector<TitleExport::Entry>& entries = t.entries;
-  size_t processed = entries.size();
+  const size_t count = entries.size();
+  size_t processed = count;
   size_t held = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
+    // Entries with nothing to report and no look at the keyboard due go by
+    // in one step, up to the next held-back one.
+    const size_t nextHeld = held < t.heldAt.size() ? t.heldAt[held] : count;
+    if (!run.aborted) i += run.tick.Pass(static_cast<unsigned>(nextHeld - i));
+    if (i == count) break;
     const TitleExport::Entry& e = entries[i];
-    if (e.repeated || e.typeError) {
+    if (i == nextHeld) {
       showMarks(e.marksEnd);
       const IssueEntry& entry = t.heldBack[held++];
       if (e.repeated) ReportRepeated(run, titleName, entry);

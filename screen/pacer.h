@@ -26,6 +26,14 @@ class Pacer {
     }
     return Look();
   }
+  // Lets up to n calls of Due() go by that would be false without a look at
+  // the clock; returns how many. A run can so pass the records between two
+  // looks in one step.
+  unsigned Pass(unsigned n) {
+    const unsigned k = n < skip_ ? n : skip_;
+    skip_ -= k;
+    return k;
+  }
   // Makes the next Due() true.
   void Reset() {
     started_ = false;

@@ -38,6 +38,26 @@ TEST(PacerTest, ResetIsDueAtOnceOnTheSystemClock) {
   }
 }
 
+TEST(PacerTest, PassLetsGoByOnlyTheCallsThatWouldNotLook) {
+  // On the system clock a true Due() is followed by calls that skip the
+  // clock: Pass takes those, no more, and the next Due() looks again.
+  Pacer system(1);
+  EXPECT_TRUE(system.Due());
+  const unsigned skipped = system.Pass(1000);
+  EXPECT_GT(skipped, 0u);
+  EXPECT_LT(skipped, 1000u);
+  EXPECT_EQ(system.Pass(1000), 0u);
+  system.Due();  // a look, due or not, lets the next calls go by again
+  EXPECT_EQ(system.Pass(3), 3u);
+  // A played clock is looked at on every call: nothing goes by.
+  std::chrono::steady_clock::time_point now{};
+  Pacer played(25, [&] { return now; });
+  EXPECT_TRUE(played.Due());
+  EXPECT_EQ(played.Pass(10), 0u);
+  now += std::chrono::milliseconds(40);
+  EXPECT_TRUE(played.Due());
+}
+
 TEST(BufferedConsoleTest, NothingShowsUntilShownThenWrapsAndScrolls) {
   test::HeadlessScreen h;
   h.screen().Write(1, 1, "KEPT", Attr(kYellow, kBlack));
