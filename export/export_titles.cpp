@@ -15,10 +15,11 @@ namespace {
 constexpr size_t kReadBlockBytes = 4 * 1024;
 
 // Loading threads beside the one that draws and writes, which loads a title
-// itself when its thread is held up: three keep it busy.
+// itself when its thread is held up: four keep it busy now that it spends
+// less time per entry (three left it waiting for titles; five ran no faster).
 unsigned LoadingThreads() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u);
+  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
 }
 
 size_t DescriptionLength(const DescriptionLines& lines) {
