@@ -387,40 +387,57 @@ class ChunkOut : public ReportOut {
   std::string_view ending_;
 };
 
-// Where two threads share a report, the titles go in chunks to whichever
-// thread is free, at most kAhead chunks past the one to be written next:
-// the text held stays a few chunks' worth, and a thread that gets less of
-// the machine takes fewer chunks. A chunk of a report with few lines per
-// entry spans several file blocks of each part of the files, so that the
-// threads seldom read the same blocks.
+// Where threads share a report, the titles go in chunks to whichever
+// thread is free, at most kAheadPerThread chunks per thread past the one to
+// be written next: the text held stays a few chunks' worth, and a thread
+// that gets less of the machine takes fewer chunks. A chunk of a report
+// with few lines per entry spans several file blocks of each part of the
+// files, so that the threads seldom read the same blocks.
 constexpr size_t kChunkTitles = 1024;
 constexpr size_t kInventoryChunkTitles = 256;
-constexpr size_t kAhead = 4;
+constexpr size_t kAheadPerThread = 2;
+// Helper threads beside the writing one: one for each kChunkTitles titles
+// past the first, up to this many, capped by the cores. A report over the
+// whole collection is little more than a read of the files, which the
+// cores share out; past four threads the shared memory bus bounds it.
+constexpr size_t kMostHelpers = 3;
+
+size_t HelperThreads(size_t count) {
+  if (count < 2 * kChunkTitles) return 0;  // too few titles to be worth a thread
+  const size_t cores = std::max(2u, std::thread::hardware_concurrency());
+  return std::min({count / kChunkTitles - 1, kMostHelpers, cores - 1});
+}
 
 // Visits the titles in directory order, loading them one after another
 // into one work title, whose room is kept from title to title: a report
 // over the whole collection holds one title's entries at a time.
 // visitor(source, title, out, acc) writes a title's lines and adds to acc;
 // make() gives a visitor with room of its own for each thread. Where the
-// out takes whole text and the source forks, a second thread works out
+// out takes whole text and the source forks, helper threads work out
 // chunks of titles too; text and sums are taken in order.
 template <class Acc, class Make>
 void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTitles, Make make) {
   const size_t count = source.ListTitles();
   auto load = [&source](size_t i, ReportTitle& work) { source.ListedTitle(i, work); };
   const size_t chunks = (count + chunkTitles - 1) / chunkTitles;
-  std::unique_ptr<ReportSource> other;
-  // Too few titles are not worth a thread.
-  if (count >= 2 * kChunkTitles && !out.Ending().empty()) other = source.Fork();
+  std::vector<std::unique_ptr<ReportSource>> others;
+  if (!out.Ending().empty()) {
+    for (size_t h = HelperThreads(count); h > 0; --h) {
+      std::unique_ptr<ReportSource> other = source.Fork();
+      if (!other) break;
+      others.push_back(std::move(other));
+    }
+  }
   auto visitor = make();
   ReportTitle work;
-  if (!other) {
+  if (others.empty()) {
     for (size_t i = 0; i < count; ++i) {
       load(i, work);
       visitor(source, work, out, acc);
     }
     return;
   }
+  const size_t ahead = kAheadPerThread * (others.size() + 1);
   // A chunk worked out ahead of its turn: its text and sums, or the error
   // that ended it.
   struct Done {
@@ -446,16 +463,18 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
       v(s, w, o, a);
     }
   };
-  // Made here, so that nothing the thread does outside a chunk can throw.
-  auto own = make();
-  std::thread helper([&] {
+  // Made here, so that nothing a thread does outside a chunk can throw.
+  std::vector<decltype(make())> own;
+  own.reserve(others.size());
+  for (size_t h = 0; h < others.size(); ++h) own.push_back(make());
+  auto help = [&](size_t h) {
     ReportTitle w;
     ChunkOut text(out.Ending());
     for (;;) {
       size_t c = 0;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return stop || next >= chunks || next < written + kAhead; });
+        changed.wait(lock, [&] { return stop || next >= chunks || next < written + ahead; });
         if (stop || next >= chunks) return;
         c = next++;
         if (!spare.empty()) {
@@ -466,7 +485,7 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
       Done d;
       text.Clear();
       try {
-        runChunk(own, *other, w, c, text, d.acc);
+        runChunk(own[h], *others[h], w, c, text, d.acc);
       } catch (...) {
         d.error = std::current_exception();
       }
@@ -480,42 +499,44 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
       changed.notify_all();
       if (failed) return;
     }
-  });
-  // However this thread leaves, the other one stops and is joined.
+  };
+  // However this thread leaves, the others stop and are joined.
   struct Join {
     std::mutex& mutex;
     std::condition_variable& changed;
     bool& stop;
-    std::thread& helper;
+    std::vector<std::thread> helpers;
     ~Join() {
       {
         std::lock_guard<std::mutex> lock(mutex);
         stop = true;
       }
       changed.notify_all();
-      helper.join();
+      for (std::thread& t : helpers) t.join();
     }
-  } join{mutex, changed, stop, helper};
-  ChunkOut ahead(out.Ending());
+  } join{mutex, changed, stop, {}};
+  join.helpers.reserve(others.size());
+  for (size_t h = 0; h < others.size(); ++h) join.helpers.emplace_back(help, h);
+  ChunkOut aheadText(out.Ending());
   while (written < chunks) {
     size_t c = chunks;
     Done d;
     {
       std::unique_lock<std::mutex> lock(mutex);
       changed.wait(
-          lock, [&] { return done[written].ready || (next < chunks && next < written + kAhead); });
+          lock, [&] { return done[written].ready || (next < chunks && next < written + ahead); });
       if (done[written].ready) {
         d = std::move(done[written]);
       } else {
         c = next++;
         if (c != written && !spare.empty()) {
-          ahead.text() = std::move(spare.back());
+          aheadText.text() = std::move(spare.back());
           spare.pop_back();
         }
       }
     }
     if (c == chunks) {
-      // The helper's chunk, or this thread's, worked out ahead.
+      // A helper's chunk, or this thread's, worked out ahead.
       out.Write(d.text);
       if (d.error) std::rethrow_exception(d.error);
       acc.Add(d.acc);
@@ -525,14 +546,14 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
       runChunk(visitor, source, work, c, out, acc);
     } else {
       // Ahead of its turn: held until the chunks before it are out.
-      ahead.Clear();
+      aheadText.Clear();
       Done mine;
       try {
-        runChunk(visitor, source, work, c, ahead, mine.acc);
+        runChunk(visitor, source, work, c, aheadText, mine.acc);
       } catch (...) {
         mine.error = std::current_exception();
       }
-      mine.text = std::move(ahead.text());
+      mine.text = std::move(aheadText.text());
       mine.ready = true;
       std::lock_guard<std::mutex> lock(mutex);
       done[c] = std::move(mine);

@@ -153,7 +153,7 @@ StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirector
     if (byNumber.size() <= t.titleNumber) byNumber.resize(t.titleNumber + size_t{1}, 0);
     if (byNumber[t.titleNumber] == 0)
       byNumber[t.titleNumber] = static_cast<uint32_t>(listing->titles.size() + 1);
-    listing->titles.push_back(t);
+    listing->titles.push_back(&t);
   }
   listing_ = std::move(listing);
 }
@@ -170,9 +170,9 @@ StoreReportSource::~StoreReportSource() = default;
 
 std::unique_ptr<ReportSource> StoreReportSource::Fork() {
   std::unique_ptr<StoreReportSource> other(new StoreReportSource(*this, keepEqualEntriesApart_));
-  const std::vector<TitleRecord>& titles = listing_->titles;
+  const std::vector<const TitleRecord*>& titles = listing_->titles;
   const bool descriptions = std::any_of(titles.begin(), titles.end(),
-                                        [](const TitleRecord& t) { return t.firstLine >= 0; });
+                                        [](const TitleRecord* t) { return t->firstLine >= 0; });
   other->reader_.OpenForRecords(descriptions);
   return other;
 }
@@ -199,7 +199,7 @@ size_t StoreReportSource::ListTitles() {
 }
 
 void StoreReportSource::ListedTitle(size_t i, ReportTitle& title) const {
-  const TitleRecord& t = listing_->titles[i];
+  const TitleRecord& t = *listing_->titles[i];
   title.number = t.titleNumber;
   title.name.assign(t.name.view());
   // A title whose totals were never written reads as blank: it holds nothing yet.
@@ -220,7 +220,7 @@ const TitleRecord& StoreReportSource::Heads(uint16_t number) {
   // with.
   const std::vector<uint32_t>& byNumber = listing_->byNumber;
   if (number < byNumber.size() && byNumber[number] != 0)
-    return listing_->titles[byNumber[number] - 1];
+    return *listing_->titles[byNumber[number] - 1];
   noTitle_ = TitleRecord{};
   noTitle_.titleNumber = number;
   return noTitle_;

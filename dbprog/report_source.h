@@ -22,8 +22,9 @@ void ToReportEntry(const IssueEntry& entry, ReportEntry& r);
 
 class StoreReportSource : public ReportSource {
  public:
-  // Works on a copy of the directory, so that loading titles for a report
-  // leaves the program's title being processed and its entries alone.
+  // Loading titles for a report leaves the program's title being processed
+  // and its entries alone. The directory's titles are not copied: it must
+  // outlive this source and its forks and stay unchanged meanwhile.
   // keepEqualEntriesApart: the data directory's mode, so that entries are
   // listed as the edit routine lists them.
   StoreReportSource(const DataFiles& files, const TitleDirectory& directory,
@@ -57,7 +58,7 @@ class StoreReportSource : public ReportSource {
   const DataFiles& files_;
   bool keepEqualEntriesApart_;
   struct Listing {
-    std::vector<TitleRecord> titles;  // named titles in directory order
+    std::vector<const TitleRecord*> titles;  // named titles in directory order
     // By title number, the first title of the number (+1; 0 for none).
     std::vector<uint32_t> byNumber;
   };

@@ -90,7 +90,7 @@ namespace {
 
 // Block arenas handed back by readers that are done, for the next reader:
 // a report builds its readers afresh, and fresh room costs a page fault for
-// every 4 KB of it. A few arenas are kept, as many as two threads' readers
+// every 4 KB of it. A few arenas are kept, as many as four threads' readers
 // of both files use.
 class ArenaPool {
  public:
@@ -129,7 +129,7 @@ class ArenaPool {
   }
 
  private:
-  static constexpr size_t kKept = 4;
+  static constexpr size_t kKept = 8;
   struct Kept {
     uint8_t* data = nullptr;
     size_t bytes = 0;

@@ -222,11 +222,11 @@ TEST_F(StoreSourceTest, ABrokenChainFailsTheCreatorReportAsTheLoadDoes) {
   }
 }
 
-// Enough titles for a report to a file to share its work with a second
-// thread: its file holds the lines as one thread gives them, and an error
-// in the second thread's part is the error one thread meets first.
-TEST_F(StoreSourceTest, AFileReportSharedByTwoThreadsIsTheOneThreadReport) {
-  constexpr uint16_t kTitles = 2500;
+// Enough titles for a report to a file to share its work with several
+// threads: its file holds the lines as one thread gives them, and an error
+// in any thread's part is the error one thread meets first.
+TEST_F(StoreSourceTest, AFileReportSharedByThreadsIsTheOneThreadReport) {
+  constexpr uint16_t kTitles = 4500;
   // Straight on the files, past the fault injection, which counts calls.
   DosPaths paths(*mem_, DriveMap{{{'C', "/c"}}}, "/prog");
   DataFiles files(paths, "C:\\NORVA");
@@ -271,24 +271,29 @@ TEST_F(StoreSourceTest, AFileReportSharedByTwoThreadsIsTheOneThreadReport) {
     EXPECT_EQ(std::string(got.begin(), got.end()), want);
     EXPECT_GT(want.size(), 10000u);
   }
-  // A link out of the file in the last title.
-  m1[m1.size() - 2].next = 1 << 20;
-  PutRecords<IssueShortRecord>("MAIN_1.NRV", m1);
-  for (const auto& report : reports) {
-    std::string errors[2];
-    for (int threads : {1, 2}) {
-      StoreReportSource source(files, dir, false);
-      ReportFileWriter writer(*mem_, path, "REPORT.TXT");
-      const LineSink sink = [](std::string_view) {};
-      SinkReportOut lines(sink);
-      try {
-        report(source, threads == 2 ? static_cast<ReportOut&>(writer) : lines);
-      } catch (const RuntimeError& e) {
-        errors[threads - 1] = e.what();
+  // A link out of the file in a title of a middle chunk, then (with the
+  // first mended) in the last title.
+  const size_t middle = m1.size() / 2;
+  for (size_t broken : {middle, m1.size() - 2}) {
+    std::vector<IssueShortRecord> bad = m1;
+    bad[broken].next = 1 << 20;
+    PutRecords<IssueShortRecord>("MAIN_1.NRV", bad);
+    for (const auto& report : reports) {
+      std::string errors[2];
+      for (bool toFile : {false, true}) {
+        StoreReportSource source(files, dir, false);
+        ReportFileWriter writer(*mem_, path, "REPORT.TXT");
+        const LineSink sink = [](std::string_view) {};
+        SinkReportOut lines(sink);
+        try {
+          report(source, toFile ? static_cast<ReportOut&>(writer) : lines);
+        } catch (const RuntimeError& e) {
+          errors[toFile] = e.what();
+        }
       }
+      EXPECT_NE(errors[0], "");
+      EXPECT_EQ(errors[1], errors[0]);
     }
-    EXPECT_NE(errors[0], "");
-    EXPECT_EQ(errors[1], errors[0]);
   }
 }
 
