@@ -72,16 +72,28 @@ void ReportFileWriter::Close() {
   Drain();
   IoCode code = file_->Close();
   file_.reset();
-  if (code == 0) {
-    code = fs_.Rename(tempPath_, hostPath_);
-    if (code != 0) {
-      fs_.Remove(tempPath_);
-      CheckIo(code, "rename " + displayName_);
-    }
-    return;
+  if (code != 0) {
+    fs_.Remove(tempPath_);
+    CheckIo(code, "close " + displayName_);
   }
-  fs_.Remove(tempPath_);
-  CheckIo(code, "close " + displayName_);
+  // Renamed over an existing file, the new one would be written out to the
+  // disk at once by some file systems (ext4 guards that pattern), which for
+  // a long report costs more than writing it did. Swapping the two names
+  // instead also leaves the name a whole file throughout; the old report
+  // then lies under the temporary name.
+  bool swapped = false;
+  if (fs_.Exists(hostPath_) && !fs_.IsDirectory(hostPath_)) {
+    code = fs_.Exchange(tempPath_, hostPath_);
+    swapped = code == 0;
+  } else {
+    code = kIoNotOffered;
+  }
+  if (code == kIoNotOffered) code = fs_.Rename(tempPath_, hostPath_);
+  if (code != 0) {
+    fs_.Remove(tempPath_);
+    CheckIo(code, "rename " + displayName_);
+  }
+  if (swapped) CheckIo(fs_.Remove(tempPath_), "remove " + displayName_);
 }
 
 ReportFileTarget CheckReportFileName(const DosPaths& paths, std::string_view typed) {

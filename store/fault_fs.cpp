@@ -134,6 +134,12 @@ IoCode FaultFileSystem::Rename(const std::string& from, const std::string& to) {
   return base_->Rename(from, to);
 }
 
+// Counted and failed as a rename: it renames two files at once.
+IoCode FaultFileSystem::Exchange(const std::string& a, const std::string& b) {
+  if (IoCode c = Tick(FsCall::kRename)) return c;
+  return base_->Exchange(a, b);
+}
+
 IoCode FaultFileSystem::Remove(const std::string& path) {
   if (IoCode c = Tick(FsCall::kRemove)) return c;
   return base_->Remove(path);

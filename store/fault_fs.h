@@ -72,6 +72,7 @@ class FaultFileSystem : public FileSystem {
   bool Exists(const std::string& path) override { return base_->Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
   IoCode Rename(const std::string& from, const std::string& to) override;
+  IoCode Exchange(const std::string& a, const std::string& b) override;
   IoCode Remove(const std::string& path) override;
   IoCode MakeDirectory(const std::string& path) override;
   IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) override;

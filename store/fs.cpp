@@ -20,6 +20,8 @@ IoCode FileSystem::Recreate(const std::string& path, std::unique_ptr<RandomFile>
 
 IoCode FileSystem::SyncDirectory(const std::string&) { return 0; }
 
+IoCode FileSystem::Exchange(const std::string&, const std::string&) { return kIoNotOffered; }
+
 IoCode FileSystem::WillReplace(const std::string&) { return 0; }
 
 IoCode FileSystem::RealPath(const std::string& path, std::string* real) {

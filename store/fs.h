@@ -19,6 +19,9 @@ namespace norva {
 
 // 0 on success, otherwise a RuntimeErrorCode.
 using IoCode = int;
+// A call this file system does not offer; never shown: the caller takes
+// another way.
+inline constexpr IoCode kIoNotOffered = -1;
 
 class RandomFile {
  public:
@@ -69,6 +72,10 @@ class FileSystem {
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
   virtual IoCode Rename(const std::string& from, const std::string& to) = 0;
+  // Swaps the names of two existing files in one step, so that each name
+  // names a whole file throughout. The default does not offer it
+  // (kIoNotOffered).
+  virtual IoCode Exchange(const std::string& a, const std::string& b);
   virtual IoCode Remove(const std::string& path) = 0;
   virtual IoCode MakeDirectory(const std::string& path) = 0;
   virtual IoCode ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
@@ -110,6 +117,9 @@ class ForwardingFileSystem : public FileSystem {
   bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
   IoCode Rename(const std::string& from, const std::string& to) override {
     return base_.Rename(from, to);
+  }
+  IoCode Exchange(const std::string& a, const std::string& b) override {
+    return base_.Exchange(a, b);
   }
   IoCode Remove(const std::string& path) override { return base_.Remove(path); }
   IoCode MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }

@@ -173,6 +173,14 @@ class MemFs : public FileSystem {
     return 0;
   }
 
+  IoCode Exchange(const std::string& a, const std::string& b) override {
+    auto x = files_.find(Normal(a));
+    auto y = files_.find(Normal(b));
+    if (x == files_.end() || y == files_.end()) return kErrFileNotFound;
+    std::swap(x->second, y->second);
+    return 0;
+  }
+
   IoCode Remove(const std::string& path) override {
     auto it = files_.find(Normal(path));
     if (it == files_.end()) return dirs_.count(Normal(path)) ? kErrAccessDenied : kErrFileNotFound;

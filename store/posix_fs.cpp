@@ -194,6 +194,13 @@ class Posix : public FileSystem {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
   }
 
+  IoCode Exchange(const std::string& a, const std::string& b) override {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return 0;
+    // A file system (or kernel) without the swap: the caller renames.
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return kIoNotOffered;
+    return LastError();
+  }
+
   IoCode Remove(const std::string& path) override {
     return ::unlink(path.c_str()) == 0 ? 0 : LastError();
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -472,6 +473,54 @@ TEST_F(StoreReportTest, FileWriterFailureIsARuntimeErrorAndKeepsTheOldFile) {
   EXPECT_EQ(FileText("/data/r.txt"), "old report\r\n");
   EXPECT_EQ(FileText("/data/r.txt.new"), "not a report\r\n");
   EXPECT_FALSE(fs_->Exists("/data/r.txt.new1"));
+}
+
+// A finished report takes the old file's place whether or not the file
+// system swaps names; a failed rename leaves the old file, and no temporary
+// file is left behind.
+TEST_F(StoreReportTest, AFinishedReportReplacesTheOldFile) {
+  struct NoSwap : ForwardingFileSystem {
+    using ForwardingFileSystem::ForwardingFileSystem;
+    IoCode Exchange(const std::string&, const std::string&) override { return kIoNotOffered; }
+  } noSwap(*fs_);
+  struct Case {
+    bool swaps;
+    std::optional<FsCall> fails;  // the next such call, once the old file is there
+    std::string error;
+    std::string report;  // what r.txt then holds
+    std::string left;    // and r.txt.new
+  } cases[] = {
+      {true, std::nullopt, "", "new\r\n", ""},
+      {false, std::nullopt, "", "new\r\n", ""},
+      {true, FsCall::kRename, "Runtime error 5 at rename R.TXT", "old\r\n", ""},
+      {false, FsCall::kRename, "Runtime error 5 at rename R.TXT", "old\r\n", ""},
+      // Swapped, but the old report could not be removed from the
+      // temporary name.
+      {true, FsCall::kRemove, "Runtime error 5 at remove R.TXT", "new\r\n", "old\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.swaps ? "swaps, " : "renames, ") + c.error);
+    fs_->Remove("/data/r.txt");
+    fs_->Remove("/data/r.txt.new");
+    FaultFileSystem faulty(c.swaps ? *fs_ : static_cast<FileSystem&>(noSwap));
+    {
+      ReportFileWriter old(faulty, "/data/r.txt", "R.TXT");
+      old.Line("old");
+      old.Close();
+    }
+    if (c.fails) faulty.FailNth(*c.fails, 1, kErrAccessDenied);
+    std::string error;
+    try {
+      ReportFileWriter w(faulty, "/data/r.txt", "R.TXT");
+      w.Line("new");
+      w.Close();
+    } catch (const RuntimeError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(FileText("/data/r.txt"), c.report);
+    EXPECT_EQ(fs_->Exists("/data/r.txt.new") ? FileText("/data/r.txt.new") : "", c.left);
+  }
 }
 
 TEST_F(StoreReportTest, TypedFileNamesAreCheckedBeforeWriting) {

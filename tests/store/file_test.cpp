@@ -109,6 +109,36 @@ TEST_P(FileSystemContract, ADirectoryIsNoFile) {
   EXPECT_EQ(fs_->MakeDirectory(P("d")), kErrAccessDenied);
 }
 
+// Two files swap names whole; a missing one fails it and changes nothing.
+// (/tmp may lie on a file system without the swap: then it is not offered.)
+TEST_P(FileSystemContract, ExchangeSwapsTwoFilesNames) {
+  auto put = [&](const std::string& leaf, const std::string& text) {
+    std::unique_ptr<RandomFile> f;
+    ASSERT_EQ(fs_->Create(P(leaf), &f), 0);
+    ASSERT_EQ(f->WriteAt(0, text.data(), text.size()), 0);
+    ASSERT_EQ(f->Close(), 0);
+  };
+  auto text = [&](const std::string& leaf) {
+    std::unique_ptr<RandomFile> f;
+    if (fs_->Open(P(leaf), OpenMode::kRead, &f) != 0) return std::string("(none)");
+    char buf[64];
+    size_t got = 0;
+    f->ReadAt(0, buf, sizeof buf, &got);
+    f->Close();
+    return std::string(buf, got);
+  };
+  put("old", "old text");
+  put("new", "the new text");
+  const IoCode c = fs_->Exchange(P("new"), P("old"));
+  if (c == kIoNotOffered) GTEST_SKIP() << "no swap here";
+  ASSERT_EQ(c, 0);
+  EXPECT_EQ(text("old"), "the new text");
+  EXPECT_EQ(text("new"), "old text");
+  EXPECT_EQ(fs_->Exchange(P("new"), P("none")), kErrFileNotFound);
+  EXPECT_EQ(text("new"), "old text");
+  EXPECT_FALSE(fs_->Exists(P("none")));
+}
+
 TEST(FileSystem, PosixReportsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
   char tmpl[] = "/tmp/norva_ro_XXXXXX";
