@@ -9,14 +9,17 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "store/bulk_memory.h"
 #include "store/money_text.h"
 #include "store/records.h"
 #include "store/runtime_error.h"
@@ -60,6 +63,10 @@ constexpr size_t kMostLanes = 4;
 constexpr uint64_t kRecordsPerLane = 250000;
 constexpr size_t kCachedBlocks = 8;
 constexpr size_t kOutputBlock = 1 << 20;
+// Runs of titles checked or waiting to be written, at most.
+constexpr size_t kRunsWaiting = 2 * kMostLanes;
+// About the length of a TITLE line, for the room of a run's lines.
+constexpr size_t kTitleLineBytes = 128;
 // Room for one ENTRY line: its fixed text, two 60-byte strings at most and
 // money of at most 39 whole digits (a Real48 is below 2^128).
 constexpr size_t kLineRoom = 1024;
@@ -67,7 +74,11 @@ constexpr size_t kLineRoom = 1024;
 // Bits over a file's records; a word at a time is what the final sweep needs.
 class Bits {
  public:
-  explicit Bits(uint64_t n = 0) : words_((n + 63) / 64, 0) {}
+  explicit Bits(uint64_t n = 0,
+                std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : words_((n + 63) / 64, 0, memory) {}
+  // n bits, all clear, in the same memory.
+  void Reset(uint64_t n) { words_.assign((n + 63) / 64, 0); }
   bool Get(uint64_t i) const { return (words_[i >> 6] >> (i & 63)) & 1; }
   void Set(uint64_t i) { words_[i >> 6] |= uint64_t{1} << (i & 63); }
   void Clear(uint64_t i) { words_[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
@@ -88,7 +99,7 @@ class Bits {
   }
 
  private:
-  std::vector<uint64_t> words_;
+  std::pmr::vector<uint64_t> words_;
 };
 
 // One data file read in blocks as the chains reach them, a few blocks kept,
@@ -103,19 +114,27 @@ class BlockFile {
                          uint64_t records);
 
   BlockFile(const DataFiles& files, std::string_view leaf, size_t recordSize)
-      : shown_(files.DosName(leaf)), recordSize_(recordSize) {
-    while (blockShift_ < 30 && (recordSize << (blockShift_ + 1)) <= kBlockBytes) ++blockShift_;
-    IoCode c = files.fs().Open(files.HostPath(leaf), OpenMode::kRead, &file_);
-    if (c == kErrFileNotFound) return;
-    if (c != 0) throw RuntimeError(c, "open " + shown_);
-    if (IoCode e = file_->Size(&size_)) throw RuntimeError(e, "size of " + shown_);
-    present_ = true;
-    count_ = size_ / recordSize_;
-    ownSeen_ = Bits(BlockCount());
-    slotOf_.assign(BlockCount(), kNoSlot);
+      : BlockFile(files.fs(), files.HostPath(leaf), files.DosName(leaf), recordSize) {}
+  // Another reader of the file `first` reads, its blocks seen shared.
+  explicit BlockFile(BlockFile& first)
+      : BlockFile(*first.fs_, first.hostPath_, first.shown_, first.recordSize_) {
+    seen_ = first.seen_;
+    sharedSeen_ = true;
+    first.sharedSeen_ = true;
   }
   ~BlockFile() {
     if (file_) file_->Close();
+    if (cacheBytes_ != nullptr) memory_->deallocate(cacheBytes_, cacheSize_, 64);
+  }
+  BlockFile(const BlockFile&) = delete;
+  BlockFile& operator=(const BlockFile&) = delete;
+
+  // Where the blocks kept are taken from, before the first is read.
+  void UseMemory(std::pmr::memory_resource* memory) { memory_ = memory; }
+  // The room the blocks kept take.
+  size_t CacheBytes() const {
+    return static_cast<size_t>(std::min<uint64_t>(kCachedBlocks, BlockCount()) * recordSize_)
+           << blockShift_;
   }
 
   bool present() const { return present_; }
@@ -125,13 +144,6 @@ class BlockFile {
   void OnFirstSight(Sight sight, void* context) {
     sight_ = sight;
     context_ = context;
-  }
-  // Another reader's blocks seen, so that each block goes to firstSight
-  // once, whichever reader takes it first.
-  void ShareSeen(BlockFile& other) {
-    seen_ = other.seen_;
-    sharedSeen_ = true;
-    other.sharedSeen_ = true;
   }
   // Back to one reader.
   void UnshareSeen() { sharedSeen_ = false; }
@@ -182,11 +194,27 @@ class BlockFile {
   }
 
  private:
+  BlockFile(FileSystem& fs, std::string hostPath, std::string shown, size_t recordSize)
+      : fs_(&fs),
+        hostPath_(std::move(hostPath)),
+        shown_(std::move(shown)),
+        recordSize_(recordSize) {
+    while (blockShift_ < 30 && (recordSize << (blockShift_ + 1)) <= kBlockBytes) ++blockShift_;
+    IoCode c = fs.Open(hostPath_, OpenMode::kRead, &file_);
+    if (c == kErrFileNotFound) return;
+    if (c != 0) throw RuntimeError(c, "open " + shown_);
+    if (IoCode e = file_->Size(&size_)) throw RuntimeError(e, "size of " + shown_);
+    present_ = true;
+    count_ = size_ / recordSize_;
+    ownSeen_.Reset(BlockCount());
+    slotOf_.assign(BlockCount(), kNoSlot);
+  }
+
   struct Block {
     uint64_t index = UINT64_MAX;
     uint64_t used = 0;
     uint64_t records = 0;
-    std::vector<uint8_t> bytes;
+    const uint8_t* bytes = nullptr;
   };
   uint64_t BlockCount() const { return (count_ + (uint64_t{1} << blockShift_) - 1) >> blockShift_; }
 
@@ -195,7 +223,7 @@ class BlockFile {
     const Block& block = Load(b);
     hotFirst_ = b << blockShift_;
     hotCount_ = block.records;
-    hotBytes_ = block.bytes.data();
+    hotBytes_ = block.bytes;
     return hotBytes_ + (n - hotFirst_) * recordSize_;
   }
 
@@ -205,20 +233,29 @@ class BlockFile {
       c.used = ++tick_;
       return c;
     }
+    if (cacheBytes_ == nullptr) {
+      cacheSize_ = CacheBytes();
+      cacheBytes_ = static_cast<uint8_t*>(memory_->allocate(cacheSize_, 64));
+    }
+    // Slots are taken in order while unused, so no more are used than the
+    // file has blocks.
     Block* victim = &cache_[0];
     for (Block& c : cache_)
       if (c.used < victim->used) victim = &c;
     if (victim->index != UINT64_MAX) slotOf_[victim->index] = kNoSlot;
-    slotOf_[b] = static_cast<uint8_t>(victim - cache_.data());
+    const size_t slot = static_cast<size_t>(victim - cache_.data());
+    slotOf_[b] = static_cast<uint8_t>(slot);
     // The block replaced may be the one At answers from.
     hotCount_ = 0;
     const uint64_t first = b << blockShift_;
     const uint64_t records = std::min<uint64_t>(uint64_t{1} << blockShift_, count_ - first);
-    victim->bytes.resize(records * recordSize_);
+    uint8_t* const bytes = cacheBytes_ + (slot * recordSize_ << blockShift_);
+    const size_t n = static_cast<size_t>(records * recordSize_);
     size_t got = 0;
-    IoCode c = file_->ReadAt(first * recordSize_, victim->bytes.data(), victim->bytes.size(), &got);
+    IoCode c = file_->ReadAt(first * recordSize_, bytes, n, &got);
     if (c != 0) throw RuntimeError(c, "read " + shown_);
-    if (got != victim->bytes.size()) throw RuntimeError(kErrReadPastEnd, "read " + shown_);
+    if (got != n) throw RuntimeError(kErrReadPastEnd, "read " + shown_);
+    victim->bytes = bytes;
     victim->index = b;
     victim->used = ++tick_;
     victim->records = records;
@@ -229,10 +266,12 @@ class BlockFile {
       before = seen_->Get(b);
       seen_->Set(b);
     }
-    if (!before && sight_) sight_(context_, first, victim->bytes.data(), records);
+    if (!before && sight_) sight_(context_, first, bytes, records);
     return *victim;
   }
 
+  FileSystem* fs_;
+  std::string hostPath_;
   std::string shown_;
   size_t recordSize_;
   unsigned blockShift_ = 0;
@@ -253,19 +292,22 @@ class BlockFile {
   std::vector<uint8_t> slotOf_;
   Sight sight_ = nullptr;
   void* context_ = nullptr;
+  std::pmr::memory_resource* memory_ = std::pmr::get_default_resource();
+  uint8_t* cacheBytes_ = nullptr;
+  size_t cacheSize_ = 0;
 };
 
 // A small file (TITLE1.NRV, TITLE2.NRV: one record per title) read whole.
 struct WholeFile {
   bool present = false;
-  std::vector<uint8_t> bytes;
+  std::pmr::vector<uint8_t> bytes;
   uint64_t count = 0;
   size_t recordSize = 0;
   const uint8_t* At(uint64_t n) const { return bytes.data() + n * recordSize; }
 };
 
-WholeFile ReadWhole(BlockFile& f) {
-  WholeFile w;
+WholeFile ReadWhole(BlockFile& f, std::pmr::memory_resource* memory) {
+  WholeFile w{false, std::pmr::vector<uint8_t>(memory)};
   w.present = f.present();
   w.recordSize = f.recordSize();
   w.count = f.count();
@@ -281,15 +323,25 @@ class Output {
   // Without a stream: a buffer for Append to another Output.
   Output() = default;
   explicit Output(std::ostream& out) : out_(&out) { Grow(kOutputBlock + kLineRoom); }
-  ~Output() { Flush(); }
+  ~Output() {
+    Flush();
+    Release();
+  }
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
+  // Room for `bytes` taken from memory, before anything is written.
+  void Reserve(std::pmr::memory_resource* memory, size_t bytes) {
+    Release();
+    size_ = 0;
+    memory_ = memory;
+    Grow(bytes);
+  }
 
   char* Room(size_t n) {
     if (capacity_ - size_ < n) Grow(size_ + n);
-    return buf_.get() + size_;
+    return buf_ + size_;
   }
-  void Used(char* end) { size_ = static_cast<size_t>(end - buf_.get()); }
+  void Used(char* end) { size_ = static_cast<size_t>(end - buf_); }
 
   Output& operator<<(std::string_view s) {
     std::memcpy(Room(s.size()), s.data(), s.size());
@@ -326,17 +378,17 @@ class Output {
     // buffer.
     if (out_ && other.size_ >= kOutputBlock / 8) {
       Flush();
-      Write(other.buf_.get(), other.size_);
+      Write(other.buf_, other.size_);
       return;
     }
     if (out_ && size_ + other.size_ >= kOutputBlock) Flush();
-    std::memcpy(Room(other.size_), other.buf_.get(), other.size_);
+    std::memcpy(Room(other.size_), other.buf_, other.size_);
     size_ += other.size_;
   }
   void Clear() { size_ = 0; }
   void Flush() {
     if (!out_ || size_ == 0) return;
-    Write(buf_.get(), size_);
+    Write(buf_, size_);
     size_ = 0;
   }
 
@@ -344,14 +396,21 @@ class Output {
   void Write(const char* bytes, size_t n) { out_->write(bytes, static_cast<std::streamsize>(n)); }
   void Grow(size_t need) {
     const size_t capacity = std::max(need, 2 * capacity_);
-    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-    if (size_ != 0) std::memcpy(bigger.get(), buf_.get(), size_);
-    buf_ = std::move(bigger);
+    char* bigger = static_cast<char*>(memory_->allocate(capacity, 1));
+    if (size_ != 0) std::memcpy(bigger, buf_, size_);
+    Release();
+    buf_ = bigger;
     capacity_ = capacity;
+  }
+  void Release() {
+    if (buf_ != nullptr) memory_->deallocate(buf_, capacity_, 1);
+    buf_ = nullptr;
+    capacity_ = 0;
   }
 
   std::ostream* out_ = nullptr;
-  std::unique_ptr<char[]> buf_;
+  std::pmr::memory_resource* memory_ = std::pmr::get_default_resource();
+  char* buf_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
@@ -619,13 +678,13 @@ struct MainFile {
   std::unordered_map<uint64_t, uint16_t> claimedByOther;
   std::vector<LengthField> lengthFields;
 
-  MainFile(const char* n, const BlockFile& f)
+  MainFile(const char* n, const BlockFile& f, std::pmr::memory_resource* memory)
       : name(n),
         recordSize(f.recordSize()),
         count(f.count()),
-        reached(f.count()),
-        mustReach(f.count()),
-        claimed(f.count()),
+        reached(f.count(), memory),
+        mustReach(f.count(), memory),
+        claimed(f.count(), memory),
         lengthFields(LengthFieldsOf(f.recordSize())) {}
 };
 
@@ -646,15 +705,16 @@ struct Chains {
   Bits* claimed;
   Bits* reached;
 
-  Chains(MainFile& m, BlockFile& f, const Bits& known, bool ownBits)
+  Chains(MainFile& m, BlockFile& f, const Bits& known, bool ownBits,
+         std::pmr::memory_resource* memory)
       : main(m),
         file(f),
         name(m.name),
         // Beside other threads a walk ends at a record it passed before,
         // and only beside them does a reader have bits of its own.
-        visited(ownBits ? 0 : f.count()),
-        ownClaimed(ownBits ? f.count() : 0),
-        ownReached(ownBits ? f.count() : 0),
+        visited(ownBits ? 0 : f.count(), memory),
+        ownClaimed(ownBits ? f.count() : 0, memory),
+        ownReached(ownBits ? f.count() : 0, memory),
         claimed(ownBits ? &ownClaimed : &m.claimed),
         reached(ownBits ? &ownReached : &m.reached) {
     sight.known = &known;
@@ -679,7 +739,7 @@ struct RunLog {
     int32_t head;
     uint64_t steps;
   };
-  std::vector<Walked> walks;
+  std::pmr::vector<Walked> walks;
   template <size_t kSize>
   static void Undo(const Walked& w) {
     BlockFile& f = w.chains->file;
@@ -860,8 +920,8 @@ struct TitleFiles {
   const WholeFile& t1;
   const WholeFile& t2;
   const WholeFile& t3;
-  const std::vector<uint32_t>& titles;  // record numbers in TITLE1.NRV
-  const std::vector<bool>& duplicate;   // of titles: its number taken before
+  const std::pmr::vector<uint32_t>& titles;  // record numbers in TITLE1.NRV
+  const std::vector<bool>& duplicate;        // of titles: its number taken before
   TitleTotalsRecord TotalsOf(uint16_t n) const {
     return n < t2.count ? TitleTotalsRecord::DecodeFrom(t2.At(n)) : TitleTotalsRecord::Blank();
   }
@@ -881,8 +941,11 @@ struct Lane {
   Output entryLines;  // of the title being listed
   std::vector<std::string> gradeErrors;
   Lane(MainFile& main1, BlockFile& f1, MainFile& main2, BlockFile& f2, const Bits& known,
-       bool ownBits)
-      : m1(main1, f1, known, ownBits), m2(main2, f2, known, ownBits) {}
+       bool ownBits, std::pmr::memory_resource* memory)
+      : m1(main1, f1, known, ownBits, memory), m2(main2, f2, known, ownBits, memory) {
+    f1.UseMemory(memory);
+    f2.UseMemory(memory);
+  }
 };
 
 // Out of the walk's loop, so that its sums stay in registers.
@@ -966,12 +1029,24 @@ bool CheckTitle(const TitleFiles& tf, size_t index, Lane& lane, Output& out, Rep
 // A run of titles checked on either thread, waiting to be written in turn;
 // a cache line of its own, as the thread writes it at every line.
 struct alignas(64) Run {
+  // Room for `bytes` of lines and the walks of `titles` titles.
+  Run(std::pmr::memory_resource* memory, size_t bytes, size_t titles)
+      : log{std::pmr::vector<RunLog::Walked>(memory)} {
+    out.Reserve(memory, bytes);
+    log.walks.reserve(2 * titles);
+  }
   Output out;
   Reporter rep;
   RunLog log;
   bool done = false;
   bool whole = true;  // false: checked again in turn
 };
+
+template <size_t... kIndex>
+std::array<Run, sizeof...(kIndex)> MakeRuns(std::pmr::memory_resource* memory, size_t bytes,
+                                            size_t titles, std::index_sequence<kIndex...>) {
+  return {((void)kIndex, Run(memory, bytes, titles))...};
+}
 
 // The titles in runs of options.titlesPerRun, on this thread and one more
 // for each of `others`, each taking the next run not taken; the runs are
@@ -981,13 +1056,15 @@ struct alignas(64) Run {
 // are checked one title after another as a single thread checks them.
 template <bool kList>
 void CheckTitles(const TitleFiles& tf, Lane& lane, const std::vector<Lane*>& others,
-                 uint64_t titlesPerRun, Output& out, Reporter& rep) {
+                 uint64_t titlesPerRun, size_t runBytes, std::pmr::memory_resource* memory,
+                 Output& out, Reporter& rep) {
   size_t from = 0;  // titles done
   if (!others.empty()) {
-    constexpr size_t kRuns = 2 * kMostLanes;
+    constexpr size_t kRuns = kRunsWaiting;
     const size_t titleCount = tf.titles.size();
     const size_t runCount = (titleCount + titlesPerRun - 1) / titlesPerRun;
-    std::array<Run, kRuns> runs;
+    std::array<Run, kRuns> runs = MakeRuns(memory, runBytes, static_cast<size_t>(titlesPerRun),
+                                           std::make_index_sequence<kRuns>());
     std::mutex m;
     std::condition_variable cv;
     size_t next = 0;       // runs taken
@@ -1178,6 +1255,8 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
       rep.Error("an unfinished save left its journal " + std::string(kSaveJournalFile.substr(1)) +
                 "; the next program start rolls it back");
   }
+  // Before the readers, which give their blocks back into it.
+  std::unique_ptr<BulkMemory> memory;
   std::vector<std::unique_ptr<BlockFile>> raw;
   for (int i = 0; i < 5; ++i) {
     raw.push_back(std::make_unique<BlockFile>(files, kinds[i].leaf, kinds[i].size));
@@ -1198,16 +1277,69 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
       rep.Error(std::string(kinds[i].name) + ": size " + std::to_string(f.size()) +
                 " is not a multiple of " + std::to_string(kinds[i].size));
   }
+  const uint64_t records = raw[3]->count() + raw[4]->count();
+  // More threads once the MAIN files are large enough to be worth it, each
+  // with readers of its own: one more for each kRecordsPerLane records (if
+  // the titles allow it, below).
+  uint64_t lanes = 1;
+  if (records >= options.twoThreadsFrom && raw[0]->count() > 1) {
+    lanes = options.threads;
+    if (lanes == 0) {
+      lanes = std::clamp<uint64_t>(1 + records / kRecordsPerLane, 2, kMostLanes);
+      lanes = std::min<uint64_t>(lanes, std::max(2u, std::thread::hardware_concurrency()));
+    }
+    lanes = std::clamp<uint64_t>(lanes, 2, kMostLanes);
+  }
+  uint64_t titlesPerRun = options.titlesPerRun;
+  if (titlesPerRun == 0) {
+    // A sixteenth of the titles, so that each thread mostly reads blocks
+    // the other does not; a listing's run about 512 KB of lines at most.
+    titlesPerRun = (raw[0]->count() + 15) / 16;
+    if (options.listEntries) {
+      const uint64_t lineBytes = 120 * (records / std::max<uint64_t>(1, raw[0]->count()) + 1);
+      titlesPerRun =
+          std::min(titlesPerRun, std::max<uint64_t>(16, (uint64_t{512} << 10) / lineBytes));
+    }
+  }
+  titlesPerRun = std::max<uint64_t>(1, titlesPerRun);
+  // A run's lines: its TITLE lines, and in a listing about as many ENTRY
+  // lines as its share of the records (a run that needs more grows).
+  const uint64_t runBytes = std::min<uint64_t>(
+      uint64_t{64} << 20, titlesPerRun * kTitleLineBytes +
+                              (options.listEntries ? 120 * (records * titlesPerRun /
+                                                            std::max<uint64_t>(1, raw[0]->count()))
+                                                   : 0));
+  {
+    // Everything of size held from here on, so that it comes in few pages.
+    size_t room = 0;
+    for (int i = 0; i < 3; ++i)
+      room += BulkMemory::RoomFor(
+          static_cast<size_t>(raw[static_cast<size_t>(i)]->count() * kinds[i].size));
+    room += BulkMemory::RoomFor(static_cast<size_t>(raw[0]->count() * sizeof(uint32_t)));
+    for (int i = 3; i < 5; ++i) {
+      const BlockFile& f = *raw[static_cast<size_t>(i)];
+      const size_t bits = BulkMemory::RoomFor(static_cast<size_t>((f.count() + 63) / 64 * 8));
+      // The file's three, the first reader's walk, two more per other reader.
+      room += bits * (4 + 2 * (lanes - 1)) + BulkMemory::RoomFor(f.CacheBytes()) * lanes;
+    }
+    if (lanes > 1)
+      room += kRunsWaiting *
+              (BulkMemory::RoomFor(static_cast<size_t>(runBytes)) +
+               BulkMemory::RoomFor(static_cast<size_t>(2 * titlesPerRun * sizeof(RunLog::Walked))));
+    memory = std::make_unique<BulkMemory>(room);
+  }
+
   // The title files hold a record per title or description line, not per
   // entry: they are read whole.
-  const WholeFile t1 = ReadWhole(*raw[0]);
-  const WholeFile t2 = ReadWhole(*raw[1]);
-  const WholeFile t3 = ReadWhole(*raw[2]);
+  const WholeFile t1 = ReadWhole(*raw[0], memory.get());
+  const WholeFile t2 = ReadWhole(*raw[1], memory.get());
+  const WholeFile t3 = ReadWhole(*raw[2], memory.get());
   for (int i = 0; i < 3; ++i) raw[static_cast<size_t>(i)]->Close();
 
   // Record numbers only: each title is decoded again where it is listed, so
   // the check holds TITLE1.NRV once.
-  std::vector<uint32_t> titles;
+  std::pmr::vector<uint32_t> titles(memory.get());
+  titles.reserve(static_cast<size_t>(t1.count));
   std::string_view previous;
   Bits known(65536);
   for (uint64_t i = 0; i < t1.count; ++i) {
@@ -1240,27 +1372,15 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   }
   const TitleFiles tf{t1, t2, t3, titles, duplicate};
 
-  MainFile main1("MAIN_1.NRV", *raw[3]);
-  MainFile main2("MAIN_2.NRV", *raw[4]);
-  Lane lane(main1, *raw[3], main2, *raw[4], known, false);
-  // More threads once the MAIN files are large enough to be worth it, each
-  // with readers of its own: one more for each kRecordsPerLane records.
+  MainFile main1("MAIN_1.NRV", *raw[3], memory.get());
+  MainFile main2("MAIN_2.NRV", *raw[4], memory.get());
+  Lane lane(main1, *raw[3], main2, *raw[4], known, false, memory.get());
   std::vector<std::unique_ptr<Lane>> others;
-  const uint64_t records = main1.count + main2.count;
-  if (records >= options.twoThreadsFrom && titles.size() > 1 &&
-      std::find(duplicate.begin(), duplicate.end(), true) == duplicate.end()) {
-    uint64_t lanes = options.threads;
-    if (lanes == 0) {
-      lanes = std::clamp<uint64_t>(1 + records / kRecordsPerLane, 2, kMostLanes);
-      lanes = std::min<uint64_t>(lanes, std::max(2u, std::thread::hardware_concurrency()));
-    }
-    lanes = std::clamp<uint64_t>(lanes, 2, kMostLanes);
+  if (titles.size() > 1 && std::find(duplicate.begin(), duplicate.end(), true) == duplicate.end()) {
     for (uint64_t i = 1; i < lanes; ++i) {
-      auto f1 = std::make_unique<BlockFile>(files, kMain1File, IssueShortRecord::kSize);
-      auto f2 = std::make_unique<BlockFile>(files, kMain2File, IssueFullRecord::kSize);
-      f1->ShareSeen(*raw[3]);
-      f2->ShareSeen(*raw[4]);
-      auto other = std::make_unique<Lane>(main1, *f1, main2, *f2, known, true);
+      auto f1 = std::make_unique<BlockFile>(*raw[3]);
+      auto f2 = std::make_unique<BlockFile>(*raw[4]);
+      auto other = std::make_unique<Lane>(main1, *f1, main2, *f2, known, true, memory.get());
       other->file1 = std::move(f1);
       other->file2 = std::move(f2);
       others.push_back(std::move(other));
@@ -1268,23 +1388,12 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   }
   std::vector<Lane*> otherLanes;
   for (auto& o : others) otherLanes.push_back(o.get());
-  uint64_t titlesPerRun = options.titlesPerRun;
-  if (titlesPerRun == 0) {
-    // A sixteenth of the titles, so that each thread mostly reads blocks
-    // the other does not; a listing's run about 512 KB of lines at most.
-    titlesPerRun = (titles.size() + 15) / 16;
-    if (options.listEntries) {
-      const uint64_t lineBytes =
-          120 * ((main1.count + main2.count) / std::max<size_t>(1, titles.size()) + 1);
-      titlesPerRun =
-          std::min(titlesPerRun, std::max<uint64_t>(16, (uint64_t{512} << 10) / lineBytes));
-    }
-  }
-  titlesPerRun = std::max<uint64_t>(1, titlesPerRun);
   if (options.listEntries)
-    CheckTitles<true>(tf, lane, otherLanes, titlesPerRun, out, rep);
+    CheckTitles<true>(tf, lane, otherLanes, titlesPerRun, static_cast<size_t>(runBytes),
+                      memory.get(), out, rep);
   else
-    CheckTitles<false>(tf, lane, otherLanes, titlesPerRun, out, rep);
+    CheckTitles<false>(tf, lane, otherLanes, titlesPerRun, static_cast<size_t>(runBytes),
+                       memory.get(), out, rep);
   for (auto& o : others) {
     for (auto [own, other] : {std::pair{&lane.m1, &o->m1}, std::pair{&lane.m2, &o->m2}}) {
       own->sight.strays.insert(own->sight.strays.end(), other->sight.strays.begin(),
@@ -1305,11 +1414,11 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   double dbValue = 0;
   for (size_t i = 0; i < titles.size(); ++i) {
     if (duplicate[i]) continue;
-    const TitleTotalsRecord stored = tf.TotalsOf(GetU16(t1.At(titles[i])));
+    const TotalsFields stored = tf.TotalsAt(GetU16(t1.At(titles[i])));
     dbCopies += stored.copies;
     dbWeighted += uint64_t{NormaliseCondition(stored.avgCondition)} * stored.copies;
-    dbCost += stored.totalCost.ToDouble();
-    dbValue += stored.totalValue.ToDouble();
+    dbCost += stored.cost;
+    dbValue += stored.value;
   }
 
   TitleTotalsRecord r0 = tf.TotalsOf(0);
@@ -1337,10 +1446,10 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   // Totals of a title TITLE1 lacks: a lost title, whose number must not be
   // given to a new one.
   for (uint64_t n = 1; n < t2.count; ++n) {
-    TitleTotalsRecord r = TitleTotalsRecord::DecodeFrom(t2.At(n));
-    if (r.copies != 0 && !known.Get(static_cast<uint16_t>(n)))
+    const uint16_t copies = GetU16(t2.At(n) + 12);
+    if (copies != 0 && !known.Get(static_cast<uint16_t>(n)))
       rep.Error("TITLE2.NRV record " + std::to_string(n) +
-                " holds copies=" + std::to_string(r.copies) + " of title " + std::to_string(n) +
+                " holds copies=" + std::to_string(copies) + " of title " + std::to_string(n) +
                 ", which is not in TITLE1.NRV");
   }
   const WholeFile* whole[] = {&t1, &t2, &t3};
