@@ -89,6 +89,10 @@ void Converter::Stop() noexcept {
       // Only a thread that cannot be joined throws here, and this one can.
     }
   }
+  // Each file's own write-behind thread too, before the save rolls back
+  // under it. Closed files have none.
+  short_.file.Discard();
+  full_.file.Discard();
 }
 
 void Converter::JoinFullWriter() {

@@ -59,8 +59,9 @@ class Converter {
   void FinishTitleTotals();
   // PrepareDescriptions.
   void PrepareDescriptions();
-  // Stops the writing of MAIN_2.NRV and waits for it; a run that fails calls
-  // it before its save rolls the files back.
+  // Stops the writing of MAIN_2.NRV and waits for it and for the writes the
+  // files have under way; a run that fails calls it before its save rolls
+  // the files back.
   void Stop() noexcept;
 
   const V2Titles& titles() const { return titles_; }

@@ -40,6 +40,8 @@ void IssueFileWriter::Open() {
   // missing one does.
   file_.OpenOrCreate(blank_.data(), 1);
   if (file_.count() == 0) file_.Append(blank_.data());
+  // The file is written front to back, mostly appended to.
+  file_.SetWriteBehind();
   free_.assign(file_.count() / 64 + 1, 0);
   for (uint64_t n = 0; n < file_.count(); ++n) {
     const uint8_t* r = file_.View(n);

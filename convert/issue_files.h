@@ -49,6 +49,9 @@ class IssueFileWriter {
   TitleSums WriteTitle(uint16_t t, const std::vector<const uint8_t*>& entries);
   int32_t head() const { return head_; }
   void Close(bool sync);
+  // For a run that failed: the file closed without writing more, once the
+  // writes already handed on are made.
+  void Discard() noexcept { file_.Discard(); }
 
   static bool BelongsInFull(const uint8_t* packedEntry);
 

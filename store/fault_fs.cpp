@@ -36,6 +36,9 @@ class FaultFile : public RandomFile {
     if (IoCode c = owner_->Tick(FsCall::kSync)) return c;
     return base_->Sync();
   }
+  IoCode StartWriteBack(uint64_t offset, uint64_t n) override {
+    return base_->StartWriteBack(offset, n);
+  }
   IoCode Close() override {
     if (closed_) return 0;
     closed_ = true;

@@ -13,6 +13,8 @@ class UnsharedLock : public DirectoryLock {
 
 }  // namespace
 
+IoCode RandomFile::StartWriteBack(uint64_t, uint64_t) { return 0; }
+
 IoCode FileSystem::Recreate(const std::string& path, std::unique_ptr<RandomFile>* file,
                             std::unique_ptr<RandomFile>*) {
   return Create(path, file);

@@ -33,6 +33,10 @@ class RandomFile {
   virtual IoCode Size(uint64_t* size) = 0;
   virtual IoCode Truncate(uint64_t size) = 0;
   virtual IoCode Sync() = 0;
+  // Starts writing [offset, offset + n) of what was written to the disk
+  // without waiting for it, so that a later Sync has less left to do. Only
+  // advice: it makes nothing durable, and the default does nothing.
+  virtual IoCode StartWriteBack(uint64_t offset, uint64_t n);
   // Closing twice is harmless; the destructor closes without reporting.
   virtual IoCode Close() = 0;
 };

@@ -92,6 +92,17 @@ class PosixFile : public RandomFile {
     return 0;
   }
 
+  IoCode StartWriteBack(uint64_t offset, uint64_t n) override {
+    if (fd_ < 0) return kErrFileNotOpen;
+    if (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n),
+                          SYNC_FILE_RANGE_WRITE) == 0)
+      return 0;
+    // A file system without it (or a file that is no regular one) writes
+    // back at its own pace; any other failure is the write's.
+    if (errno == ENOSYS || errno == EINVAL || errno == ESPIPE) return 0;
+    return LastError();
+  }
+
   IoCode Close() override {
     if (fd_ < 0) return 0;
     int fd = fd_;

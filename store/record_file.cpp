@@ -1,15 +1,75 @@
 #include "store/record_file.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace norva {
 namespace {
 
 constexpr size_t kTargetBlockBytes = 256 * 1024;
 constexpr size_t kMaxBlocks = 16;
+// Blocks handed to the write-behind thread and not yet written: enough to
+// ride out a slow write, few enough to hold little memory.
+constexpr size_t kBlocksInFlight = 4;
+// Write-back is started for whole pages only: the page a block ends in is
+// finished by the next block's write.
+constexpr uint64_t kPageBytes = 4096;
 
 }  // namespace
+
+struct RecordFile::WriteBehind {
+  struct Job {
+    uint64_t offset = 0;  // of the bytes' first
+    std::vector<uint8_t> bytes;
+    size_t begin = 0, end = 0;  // the part to write
+  };
+
+  void Run() {
+    std::unique_lock held(lock);
+    for (;;) {
+      wake.wait(held, [&] { return stop || !jobs.empty(); });
+      if (jobs.empty()) return;  // stopped once every block handed over was written
+      Job job = std::move(jobs.front());
+      jobs.pop_front();
+      busy = true;
+      const bool skip = error != 0;  // nothing behind a failed write is written
+      held.unlock();
+      IoCode c = 0;
+      if (!skip) {
+        const uint64_t at = job.offset + job.begin;
+        c = file->WriteAt(at, job.bytes.data() + job.begin, job.end - job.begin);
+        const uint64_t from = std::max(startedTo, at / kPageBytes * kPageBytes);
+        const uint64_t to = (job.offset + job.end) / kPageBytes * kPageBytes;
+        if (c == 0 && to > from) {
+          c = file->StartWriteBack(from, to - from);
+          startedTo = to;
+        }
+      }
+      held.lock();
+      if (c != 0 && error == 0) error = c;
+      busy = false;
+      spare.push_back(std::move(job.bytes));
+      done.notify_all();
+    }
+  }
+
+  RandomFile* file = nullptr;
+  std::thread thread;
+  std::mutex lock;               // over everything below but startedTo, the thread's own
+  std::condition_variable wake;  // for the thread: a job, or the stop
+  std::condition_variable done;  // for the owner: a job written
+  std::deque<Job> jobs;
+  std::vector<std::vector<uint8_t>> spare;  // buffers written, for blocks to come
+  bool busy = false;
+  bool stop = false;
+  IoCode error = 0;
+  uint64_t startedTo = 0;  // write-back started below this offset
+};
 
 RecordFile::RecordFile(FileSystem& fs, std::string hostPath, std::string displayName,
                        size_t recordSize)
@@ -22,7 +82,45 @@ RecordFile::RecordFile(FileSystem& fs, std::string hostPath, std::string display
 RecordFile::~RecordFile() {
   // Unflushed changes are dropped: a failed operation leaves no half-written
   // buffer behind it. Every normal path ends with Close().
+  Discard();
+}
+
+void RecordFile::Discard() noexcept {
+  StopWriteBehind();
+  DropCache();
   if (file_) file_->Close();
+  file_.reset();
+}
+
+void RecordFile::SetWriteBehind() {
+  if (!file_ || !writable_ || behind_) return;
+  auto w = std::make_unique<WriteBehind>();
+  w->file = file_.get();
+  try {
+    w->thread = std::thread([p = w.get()] { p->Run(); });
+  } catch (const std::system_error&) {
+    return;
+  }
+  behind_ = std::move(w);
+}
+
+void RecordFile::AwaitWrites() {
+  if (!behind_) return;
+  WriteBehind& w = *behind_;
+  std::unique_lock held(w.lock);
+  w.done.wait(held, [&] { return w.jobs.empty() && !w.busy; });
+  if (w.error != 0) Fail(w.error, "write");
+}
+
+void RecordFile::StopWriteBehind() noexcept {
+  if (!behind_) return;
+  {
+    std::lock_guard held(behind_->lock);
+    behind_->stop = true;
+  }
+  behind_->wake.notify_one();
+  behind_->thread.join();
+  behind_.reset();
 }
 
 void RecordFile::Fail(int code, const std::string& op) const {
@@ -83,15 +181,21 @@ RecordFile::Block& RecordFile::BlockAt(uint64_t index, bool forWrite) {
   Block b;
   if (blocks_.size() >= kMaxBlocks) {
     Block& victim = blocks_.back();
-    FlushBlock(victim);
+    if (behind_ && victim.dirtyBegin != victim.dirtyEnd) {
+      b.bytes = HandOver(victim);
+    } else {
+      FlushBlock(victim);
+      // Reusing the buffer spares an allocation and its page faults per block.
+      b.bytes = std::move(victim.bytes);
+    }
     blockIndex_.erase(victim.index);
-    // Reusing the buffer spares an allocation and its page faults per block.
-    b.bytes = std::move(victim.bytes);
     blocks_.pop_back();
   }
   b.index = index;
   uint64_t start = index * blockBytes_;
   if (start < byteSize_) {
+    // The bytes may be among those handed over.
+    AwaitWrites();
     size_t want = static_cast<size_t>(std::min<uint64_t>(blockBytes_, byteSize_ - start));
     b.bytes.resize(want);  // a reused buffer of this size is not filled again
     size_t got = 0;
@@ -111,6 +215,24 @@ void RecordFile::FlushBlock(Block& b) {
                        b.dirtyEnd - b.dirtyBegin),
         "write");
   b.dirtyBegin = b.dirtyEnd = 0;
+}
+
+std::vector<uint8_t> RecordFile::HandOver(Block& victim) {
+  WriteBehind& w = *behind_;
+  std::unique_lock held(w.lock);
+  w.done.wait(held, [&] { return w.jobs.size() < kBlocksInFlight || w.error != 0; });
+  if (w.error != 0) Fail(w.error, "write");
+  w.jobs.push_back(
+      {victim.index * blockBytes_, std::move(victim.bytes), victim.dirtyBegin, victim.dirtyEnd});
+  victim.dirtyBegin = victim.dirtyEnd = 0;
+  std::vector<uint8_t> buffer;
+  if (!w.spare.empty()) {
+    buffer = std::move(w.spare.back());
+    w.spare.pop_back();
+  }
+  held.unlock();
+  w.wake.notify_one();
+  return buffer;
 }
 
 void RecordFile::SetBlockRecords(size_t records) {
@@ -214,6 +336,7 @@ void RecordFile::Truncate(uint64_t n) {
 
 void RecordFile::Flush() {
   if (!file_) return;
+  AwaitWrites();
   std::vector<Block*> dirty;
   for (Block& b : blocks_)
     if (b.dirtyBegin != b.dirtyEnd) dirty.push_back(&b);
@@ -225,8 +348,10 @@ void RecordFile::Close(bool sync) {
   if (!file_) return;
   try {
     Flush();
+    StopWriteBehind();
     if (sync && writable_) Check(file_->Sync(), "sync");
   } catch (...) {
+    StopWriteBehind();
     DropCache();
     file_->Close();
     file_.reset();

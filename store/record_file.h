@@ -50,6 +50,15 @@ class RecordFile {
   // Records per cache block: large (the default) for sweeps, small for
   // walks that jump about, such as following a chain. Drops the cache.
   void SetBlockRecords(size_t records);
+  // For a writer that fills a large file front to back: until the file is
+  // closed, blocks leaving the cache are written on a thread of its own,
+  // which then starts the disk's write-back of the pages finished, so that
+  // neither the copy into the system's cache nor most of the final sync
+  // wait on the writer. What the file holds is exactly as without it; a
+  // failed write is thrown at the next call that waits for the thread
+  // (one that reads the file, Flush, Close) or writes out another block.
+  // Without a thread to be had the writes stay on the caller's.
+  void SetWriteBehind();
 
   // Reads record n into out (recordSize bytes); n >= count() is error 100.
   void Read(uint64_t n, uint8_t* out);
@@ -79,6 +88,9 @@ class RecordFile {
   void Flush();
   // Flush, Sync when `sync`, then close.
   void Close(bool sync = false);
+  // Closes as the destructor does: what the cache holds is dropped, blocks
+  // handed to the write-behind thread are written first, nothing reported.
+  void Discard() noexcept;
 
  private:
   struct Block {
@@ -93,6 +105,14 @@ class RecordFile {
   Block& BlockAt(uint64_t index, bool forWrite);
   void FlushBlock(Block& b);
   void DropCache();
+  struct WriteBehind;
+  // Waits until the thread has written every block handed to it; its
+  // first failure is thrown.
+  void AwaitWrites();
+  // Hands a dirty block's bytes to the thread; returns a buffer for the
+  // block that takes its place.
+  std::vector<uint8_t> HandOver(Block& victim);
+  void StopWriteBehind() noexcept;
 
   FileSystem* fs_;
   std::string hostPath_;
@@ -109,6 +129,7 @@ class RecordFile {
   uint64_t hotCount_ = 0;
   const uint8_t* hotData_ = nullptr;
   std::unordered_map<uint64_t, std::list<Block>::iterator> blockIndex_;
+  std::unique_ptr<WriteBehind> behind_;
 };
 
 // Writes a whole file at once (create, write, close), for writers that build

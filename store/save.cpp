@@ -90,6 +90,10 @@ class JournaledFile : public RandomFile {
     if (owner_->saving()) return owner_->SyncFile(path_, base_.get());
     return base_->Sync();
   }
+  // Advice about bytes already in the file underneath; held ones are not.
+  IoCode StartWriteBack(uint64_t offset, uint64_t n) override {
+    return base_->StartWriteBack(offset, n);
+  }
   // A file changed by a save is synced once, when the save ends.
   IoCode Close() override { return base_->Close(); }
 
@@ -369,15 +373,20 @@ void JournaledFileSystem::Hold(FileState& st, uint64_t offset, const uint8_t* by
 
 IoCode JournaledFileSystem::Write(const std::string& path, RandomFile* open, uint64_t offset,
                                   const void* buf, size_t n) {
-  std::lock_guard locked(lock_);
+  std::unique_lock locked(lock_);
   if (broken_) return kErrWriteFailed;
   IoCode code = 0;
   FileState* st = Note(path, open, &code);
   if (st == nullptr) return code;
   st->needsSync = true;
-  // Only what needs nothing more in the journal goes straight to the file.
-  if (n == 0 || (pending_.empty() && st->held.empty() && !Unsaved(*st, offset, offset + n)))
+  // Only what needs nothing more in the journal goes straight to the file,
+  // and without the lock: files written from several threads are written
+  // at once. Nothing another thread does to the save (it writes its own
+  // files) changes what this write needs.
+  if (n == 0 || (pending_.empty() && st->held.empty() && !Unsaved(*st, offset, offset + n))) {
+    locked.unlock();
     return open->WriteAt(offset, buf, n);
+  }
   Hold(*st, offset, static_cast<const uint8_t*>(buf), n);
   return heldBytes_ >= kHeldLimit ? Settle() : 0;
 }

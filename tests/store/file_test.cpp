@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "store/dos_path.h"
 #include "store/fault_fs.h"
@@ -353,6 +355,187 @@ TEST_F(RecordFileTest, AnExceptionDropsUnflushedChanges) {
     f.Write(0, w);
   }  // no Close: the change is not written
   EXPECT_EQ(Get("r"), Bytes(4, 0));
+}
+
+// Writes slowed down, so that a read that does not wait for the
+// write-behind thread finds the bytes from before; the write-back asked for
+// is recorded beside the bytes written by then.
+class SlowWrites : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
+    return Wrap(base_.Open(path, mode, file), file);
+  }
+  IoCode Create(const std::string& path, std::unique_ptr<RandomFile>* file) override {
+    return Wrap(base_.Create(path, file), file);
+  }
+  struct WriteBack {
+    uint64_t offset, n, writtenUpTo;
+  };
+  std::vector<WriteBack> writeBacks;
+  IoCode writeBackCode = 0;
+
+ private:
+  class File : public RandomFile {
+   public:
+    File(std::unique_ptr<RandomFile> f, SlowWrites* owner) : f_(std::move(f)), owner_(owner) {}
+    IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+      return f_->ReadAt(offset, buf, n, got);
+    }
+    IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      writtenUpTo_ = std::max(writtenUpTo_, offset + n);
+      return f_->WriteAt(offset, buf, n);
+    }
+    IoCode StartWriteBack(uint64_t offset, uint64_t n) override {
+      owner_->writeBacks.push_back({offset, n, writtenUpTo_});
+      return owner_->writeBackCode;
+    }
+    IoCode Size(uint64_t* size) override { return f_->Size(size); }
+    IoCode Truncate(uint64_t size) override { return f_->Truncate(size); }
+    IoCode Sync() override { return f_->Sync(); }
+    IoCode Close() override { return f_->Close(); }
+
+   private:
+    std::unique_ptr<RandomFile> f_;
+    SlowWrites* owner_;
+    uint64_t writtenUpTo_ = 0;
+  };
+  IoCode Wrap(IoCode c, std::unique_ptr<RandomFile>* file) {
+    if (c == 0) *file = std::make_unique<File>(std::move(*file), this);
+    return c;
+  }
+};
+
+Bytes Record(size_t size, uint64_t n) {
+  Bytes r(size);
+  for (size_t i = 0; i < size; ++i) r[i] = static_cast<uint8_t>(n * 7 + i);
+  return r;
+}
+
+TEST_F(RecordFileTest, WriteBehindLeavesWhatWritingInPlaceLeaves) {
+  // Small blocks, so that a few hundred records leave the cache many times.
+  constexpr size_t kSize = 8;
+  struct Case {
+    const char* what;
+    std::function<void(RecordFile&, Bytes* seen)> act;
+  };
+  auto append = [](RecordFile& f, uint64_t from, uint64_t to) {
+    for (uint64_t n = from; n < to; ++n) f.Append(Record(kSize, n).data());
+  };
+  const Case cases[] = {
+      {"appended front to back", [&](RecordFile& f, Bytes*) { append(f, f.count(), 300); }},
+      {"records gone from the cache read and changed",
+       [&](RecordFile& f, Bytes* seen) {
+         append(f, f.count(), 300);
+         // From the end: the first ones gone were the last to leave.
+         for (uint64_t n = 300; n-- > 0;) {
+           const uint8_t* r = f.View(n);
+           seen->insert(seen->end(), r, r + kSize);
+           f.Write(n, Record(kSize, n + 1000).data());
+         }
+       }},
+      {"cut short and grown again",
+       [&](RecordFile& f, Bytes*) {
+         append(f, f.count(), 200);
+         f.Truncate(50);
+         append(f, 50, 250);
+       }},
+      {"runs written past the cache",
+       [&](RecordFile& f, Bytes* seen) {
+         append(f, f.count(), 200);
+         Bytes run;
+         for (uint64_t n = 0; n < 30; ++n) {
+           const Bytes r = Record(kSize, n + 500);
+           run.insert(run.end(), r.begin(), r.end());
+         }
+         f.WriteRecords(20, run.data(), 30);
+         append(f, 200, 260);
+         Bytes back(40 * kSize);
+         f.ReadRecords(10, 40, back.data());
+         seen->insert(seen->end(), back.begin(), back.end());
+       }},
+  };
+  const Bytes existing = [&] {
+    Bytes b;
+    for (uint64_t n = 0; n < 90; ++n) {
+      const Bytes r = Record(kSize, n + 2000);
+      b.insert(b.end(), r.begin(), r.end());
+    }
+    return b;
+  }();
+  for (const Case& c : cases) {
+    for (bool fromExisting : {false, true}) {
+      SlowWrites slow(fault_);
+      Bytes results[2], seen[2];
+      for (int behind = 0; behind < 2; ++behind) {
+        const std::string leaf = behind ? "behind" : "inplace";
+        if (mem_->Exists(Data(leaf))) {
+          ASSERT_EQ(mem_->Remove(Data(leaf)), 0);
+        }
+        if (fromExisting) Put(leaf, existing);
+        RecordFile f(slow, Data(leaf), leaf, kSize);
+        ASSERT_TRUE(f.OpenOrCreate(Record(kSize, 0).data(), 0) != fromExisting);
+        f.SetBlockRecords(4);
+        if (behind) f.SetWriteBehind();
+        c.act(f, &seen[behind]);
+        f.Close(true);
+        results[behind] = Get(leaf);
+      }
+      EXPECT_EQ(seen[1], seen[0]) << c.what << (fromExisting ? ", existing file" : "");
+      EXPECT_EQ(results[1], results[0]) << c.what << (fromExisting ? ", existing file" : "");
+    }
+  }
+}
+
+TEST_F(RecordFileTest, WriteBackIsAskedForWholePagesAlreadyWrittenInOrder) {
+  SlowWrites slow(fault_);
+  // Blocks of 5,000 bytes: most end inside a page.
+  RecordFile f(slow, Data("r"), "r", 100);
+  f.Create();
+  f.SetBlockRecords(50);
+  f.SetWriteBehind();
+  for (uint64_t n = 0; n < 2000; ++n) f.Append(Record(100, n).data());
+  f.Close(true);
+  ASSERT_FALSE(slow.writeBacks.empty());
+  uint64_t end = 0;
+  for (const SlowWrites::WriteBack& w : slow.writeBacks) {
+    EXPECT_EQ(w.offset, end);  // each page asked for once, front to back
+    EXPECT_EQ(w.n % 4096, 0u);
+    EXPECT_LE(w.offset + w.n, w.writtenUpTo);
+    end = w.offset + w.n;
+  }
+  // All but the pages of the blocks still in the cache at the end.
+  EXPECT_GT(end, 2000u * 100 - 17 * 5000 - 4096);
+  EXPECT_EQ(Get("r").size(), 2000u * 100);
+}
+
+TEST_F(RecordFileTest, AFailureOfTheWriteBehindThreadIsThrownAsTheWrite) {
+  struct Case {
+    const char* what;
+    std::function<void(SlowWrites&)> fail;
+  };
+  const Case cases[] = {
+      {"a block's write",
+       [&](SlowWrites&) { fault_.FailFrom(FsCall::kWrite, 3, kErrWriteFailed); }},
+      {"the write-back", [](SlowWrites& s) { s.writeBackCode = kErrWriteFailed; }},
+  };
+  for (const Case& c : cases) {
+    SlowWrites slow(fault_);
+    RecordFile f(slow, Data("r"), "C:\\NORVA\\r", 100);
+    f.Create();
+    f.SetBlockRecords(50);
+    f.SetWriteBehind();
+    c.fail(slow);
+    try {
+      for (uint64_t n = 0; n < 2000; ++n) f.Append(Record(100, n).data());
+      f.Close(true);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.what(), std::string("Runtime error 101 at write C:\\NORVA\\r")) << c.what;
+    }
+    fault_.ResetCounts();
+  }
 }
 
 class DosPathsTest : public ::testing::Test {
