@@ -213,6 +213,10 @@ int main(int argc, char** argv) {
               writtenBytes / 1e6);
   std::printf("export (field Enter to Esc prompt): %.3f s (best of 3; whole run %.3f s)\n", e,
               bigRun.wholeSeconds);
+  // The first round writes new files, the others replace the files of the
+  // round before, as a second export into the same directory does.
+  std::printf("export by round:                    %.3f %.3f %.3f s (new files, then over them)\n",
+              exports[0], exports[1], exports[2]);
   std::printf("export CPU, whole run (user + system): %.3f s (best of 3; last %.3f + %.3f)\n",
               Best(cpus), bigRun.userSeconds, bigRun.systemSeconds);
   std::printf("plain read + plain write:           %.3f s (best of 3)\n", p);
