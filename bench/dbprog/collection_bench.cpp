@@ -189,11 +189,16 @@ void MeasureSweep(benchmark::State& state, const Collection& c, uint16_t t, int 
   state.counters["ratio_sweep"] = state.counters["op_ms"] / (base * 1e3);
 }
 
-// And for output: `bytes` written to a new file with 1 MB writes.
-void PlainWrite(const Collection& c, uint64_t bytes) {
+// And for output: `bytes` written to a file with 1 MB writes, the last run's
+// file emptied in place (as the check tool's output is) or, with `fresh`,
+// removed first (as a report removes the file it replaces). The two differ:
+// ext4 writes a file emptied in place out to the disk at its close.
+void PlainWrite(const Collection& c, uint64_t bytes, bool fresh) {
   static std::vector<char> buf(1 << 20, 'x');
+  const std::string path = c.dir + "/plain.out";
+  if (fresh && PosixFileSystem()->Exists(path)) PosixFileSystem()->Remove(path);
   std::unique_ptr<RandomFile> f;
-  PosixFileSystem()->Create(c.dir + "/plain.out", &f);
+  PosixFileSystem()->Create(path, &f);
   for (uint64_t at = 0; at < bytes; at += buf.size())
     f->WriteAt(at, buf.data(), static_cast<size_t>(std::min<uint64_t>(buf.size(), bytes - at)));
   f->Close();
@@ -239,7 +244,7 @@ void BM_CheckListing(benchmark::State& state) {
   const uint64_t bytes = SizeOf(out);
   Measure(state, op, [&] {
     PlainRead(c, kDataFiles);
-    PlainWrite(c, bytes);
+    PlainWrite(c, bytes, false);
   });
   state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
 }
@@ -259,7 +264,7 @@ void ReportToFile(benchmark::State& state, const Report& report) {
   const uint64_t bytes = SizeOf(out);
   Measure(state, op, [&] {
     PlainRead(c, kDataFiles);
-    PlainWrite(c, bytes);
+    PlainWrite(c, bytes, true);
   });
   state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
 }
