@@ -233,6 +233,22 @@ void BM_CheckQuiet(benchmark::State& state) {
       [&] { PlainRead(c, kDataFiles); });
 }
 
+// The same into a new file: the previous run's output is removed before the
+// clock starts, so the figure leaves out the file system's emptying of it
+// (2-5 ms for its 2.2 MB on ext4 here), which is the caller's opening of
+// the file, not the check's work.
+void BM_CheckQuietToNewFile(benchmark::State& state) {
+  Collection& c = TheCollection();
+  const std::string out = c.dir + "/check.out";
+  Measure(
+      state,
+      [&] {
+        std::ofstream o(out, std::ios::binary);
+        CheckDataDirectory(*c.files, o, CheckOptions{false});
+      },
+      [&] { PlainRead(c, kDataFiles); }, [&] { std::filesystem::remove(out); });
+}
+
 void BM_CheckListing(benchmark::State& state) {
   Collection& c = TheCollection();
   const std::string out = c.dir + "/check.out";
@@ -360,6 +376,7 @@ void BM_Store100EntriesOver20TitlesNoSync(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CheckQuiet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CheckQuietToNewFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CheckListing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InventoryReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MissingIssuesReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
