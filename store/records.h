@@ -37,6 +37,23 @@ namespace norva {
   return std::bit_cast<double>(sign | (exponent << 52) | ((field & (kSignBit - 1)) << 13));
 }
 
+// The same from one 8-byte load: for a field with at least two more bytes
+// of its record behind it (an issue record's cost and value), in a loop
+// over every entry, where it takes about half the steps.
+[[gnu::always_inline]] inline double Real48ValueWithRoomAt(const uint8_t* p) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return Real48ValueAt(p);
+  } else {
+    uint64_t x = 0;
+    std::memcpy(&x, p, 8);
+    const uint64_t exponent = x & 0xff;
+    // Sign from bit 47 to 63, the 39 mantissa bits from bit 8 to bit 13.
+    const uint64_t bits = ((x << 16) & (uint64_t{1} << 63)) | ((exponent + (1023 - 129)) << 52) |
+                          ((x << 5) & (((uint64_t{1} << 39) - 1) << 13));
+    return exponent == 0 ? 0.0 : std::bit_cast<double>(bits);
+  }
+}
+
 // The 6-byte floating-point format of every money value and condition
 // factor. The raw bytes are kept, so a record read and written back is
 // byte-identical even where the value has several encodings (exponent 0).

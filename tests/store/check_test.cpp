@@ -50,7 +50,7 @@ class CheckTest : public testing::StoreTest {
     *text = out.str();
     return errors;
   }
-  // The check on two and on four threads, in runs of `titles` titles,
+  // The check on two, four and eight threads, in runs of `titles` titles,
   // prints what it prints on one, listing or not.
   void ExpectTwoThreadsAsOne(const std::string& what, uint32_t titles) {
     for (bool entries : {true, false}) {
@@ -59,7 +59,7 @@ class CheckTest : public testing::StoreTest {
       one.twoThreadsFrom = UINT64_MAX;
       std::string expected;
       const int errors = Run(&expected, one);
-      for (uint32_t threads : {2u, 4u}) {
+      for (uint32_t threads : {2u, 4u, 8u}) {
         CheckOptions more = one;
         more.twoThreadsFrom = 0;
         more.titlesPerRun = titles;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "tests/store/store_fixture.h"
 
@@ -41,6 +45,34 @@ TEST(Real48, ZeroExponentReadsZeroWhateverTheRest) {
   uint8_t out[6];
   r.EncodeTo(out);
   EXPECT_EQ(Bytes(out, out + 6), Bytes(raw, raw + 6));  // kept as read
+}
+
+// The reader that loads eight bytes gives the six-byte reader's double, bit
+// for bit, whatever the six bytes and the two behind them: the sign, every
+// mantissa bit, the exponent's ends and zero exponents with bits set.
+TEST(Real48, EightByteReadAgreesBitForBit) {
+  std::vector<std::array<uint8_t, 8>> cases = {
+      {0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {1, 0, 0, 0, 0, 0, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xAA, 0x55},
+      {0x81, 0, 0, 0, 0, 0x80, 0, 0},
+      {0x81, 1, 0, 0, 0, 0, 0, 0},
+      {0x8E, 0x00, 0x00, 0x00, 0x40, 0x1C, 0x12, 0x34},
+  };
+  uint64_t seed = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    std::array<uint8_t, 8> b;
+    std::memcpy(b.data(), &seed, 8);
+    cases.push_back(b);
+  }
+  for (const auto& b : cases) {
+    const uint64_t six = std::bit_cast<uint64_t>(Real48ValueAt(b.data()));
+    const uint64_t eight = std::bit_cast<uint64_t>(Real48ValueWithRoomAt(b.data()));
+    EXPECT_EQ(eight, six) << std::hex << int{b[0]} << " " << int{b[5]} << " " << int{b[1]};
+  }
 }
 
 TEST(Real48, RoundsToNearestAndRoundTripsExactly) {

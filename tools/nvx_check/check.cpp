@@ -59,8 +59,8 @@ namespace {
 
 constexpr size_t kBlockBytes = 64 * 1024;
 // Threads checking titles at most, and MAIN records for each beyond one.
-constexpr size_t kMostLanes = 4;
-constexpr uint64_t kRecordsPerLane = 250000;
+constexpr size_t kMostLanes = 8;
+constexpr uint64_t kRecordsPerLane = 125000;
 constexpr size_t kCachedBlocks = 8;
 constexpr size_t kOutputBlock = 1 << 20;
 // Runs of titles checked or waiting to be written, at most.
@@ -86,6 +86,7 @@ class Bits {
   uint64_t Word(size_t w) const { return words_[w]; }
   // The words themselves, for a loop that keeps them in a register.
   uint64_t* Data() { return words_.data(); }
+  const uint64_t* Data() const { return words_.data(); }
   static bool Get(const uint64_t* words, uint64_t i) { return (words[i >> 6] >> (i & 63)) & 1; }
   static void Set(uint64_t* words, uint64_t i) { words[i >> 6] |= uint64_t{1} << (i & 63); }
   void OrWith(const Bits& other) {
@@ -648,18 +649,29 @@ struct RecordSight {
   // MAIN_2.NRV) comment.
   template <size_t kSize>
   static void See(void* context, uint64_t first, const uint8_t* bytes, uint64_t records) {
+    static_assert(kSize * 128 <= kBlockBytes, "a block of at least 64 records");
     auto* s = static_cast<RecordSight*>(context);
     constexpr bool kFull = kSize == IssueFullRecord::kSize;
-    for (uint64_t i = 0; i < records; ++i) {
-      const uint8_t* p = bytes + i * kSize;
-      if (p[2] > 7) s->longLengths.push_back({first + i, 0, p[2]});
-      if (kFull && p[26] > 60) s->longLengths.push_back({first + i, 1, p[26]});
-      const uint16_t title = GetU16(p);
-      if (title == 0) continue;
-      if (!s->known->Get(title))
-        s->strays.push_back(first + i);
-      else if (!IsDeletedRecord(p))
-        s->mustReach->Set(first + i);
+    const uint64_t* const known = s->known->Data();
+    uint64_t* const mustReach = s->mustReach->Data();
+    // A word of mustReach at a time, built in a register.
+    for (uint64_t i = 0; i < records; i += 64) {
+      const uint64_t n = std::min<uint64_t>(64, records - i);
+      uint64_t word = 0;
+      for (uint64_t j = 0; j < n; ++j) {
+        const uint8_t* p = bytes + (i + j) * kSize;
+        if (p[2] > 7) [[unlikely]]
+          s->longLengths.push_back({first + i + j, 0, p[2]});
+        if (kFull && p[26] > 60) [[unlikely]]
+          s->longLengths.push_back({first + i + j, 1, p[26]});
+        const uint16_t title = GetU16(p);
+        // Title 0 (a free record) is never known.
+        const bool isKnown = Bits::Get(known, title);
+        if (!isKnown && title != 0) [[unlikely]]
+          s->strays.push_back(first + i + j);
+        word |= uint64_t{isKnown && !IsDeletedRecord(p)} << j;
+      }
+      mustReach[(first + i) >> 6] |= word;
     }
   }
 };
@@ -697,13 +709,15 @@ struct Chains {
   Bits visited;  // of the walk under way
   std::vector<uint64_t> walked;
   RecordSight sight;
-  // Where this reader's walks mark what they claim and reach: the file's
-  // own bits, or, for another thread's reader, bits of its own, added to
-  // the file's once the threads are done.
+  // Where this reader's walks mark what they claim: the file's own bits,
+  // or, for another thread's reader, bits of its own, added to the file's
+  // once the threads are done. Walks beside other threads claim only
+  // their title's own records, so what they claimed is what they reached
+  // (and deleted records, which no record must reach): the file's reached
+  // bits take those claims when the threads are done, and only a walk of
+  // the single thread marks them as it goes.
   Bits ownClaimed;
-  Bits ownReached;
   Bits* claimed;
-  Bits* reached;
 
   Chains(MainFile& m, BlockFile& f, const Bits& known, bool ownBits,
          std::pmr::memory_resource* memory)
@@ -714,9 +728,7 @@ struct Chains {
         // and only beside them does a reader have bits of its own.
         visited(ownBits ? 0 : f.count(), memory),
         ownClaimed(ownBits ? f.count() : 0, memory),
-        ownReached(ownBits ? f.count() : 0, memory),
-        claimed(ownBits ? &ownClaimed : &m.claimed),
-        reached(ownBits ? &ownReached : &m.reached) {
+        claimed(ownBits ? &ownClaimed : &m.claimed) {
     sight.known = &known;
     sight.mustReach = &m.mustReach;
     if (f.recordSize() == IssueShortRecord::kSize)
@@ -747,7 +759,6 @@ struct RunLog {
     for (uint64_t i = 0; i < w.steps; ++i) {
       const uint8_t* p = f.At<kSize>(n);
       w.chains->claimed->Clear(n);
-      if (!IsDeletedRecord(p)) w.chains->reached->Clear(n);
       n = static_cast<uint64_t>(GetI32(p + kSize - 4));
     }
   }
@@ -800,7 +811,7 @@ bool Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, RunLog
   uint64_t steps = 0;        // records passed
   Sums s = sums;             // in registers across the loop
   uint64_t* const claimed = c.claimed->Data();
-  uint64_t* const reached = c.reached->Data();
+  uint64_t* const reached = c.main.reached.Data();
   BlockFile::Window w;
   bool whole = true;
   // Logged however the walk ends, a failed read included.
@@ -815,10 +826,10 @@ bool Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, RunLog
   } logger{kShared ? log : nullptr, &c, head, &steps};
   // Record r, the title's own and not deleted: reached, added, taken.
   auto yield = [&](uint64_t r, const uint8_t* p) {
-    Bits::Set(reached, r);
+    if constexpr (!kShared) Bits::Set(reached, r);
     const uint8_t quantity = p[25];
-    const double unitCost = Real48ValueAt(p + 12);
-    const double unitValue = Real48ValueAt(p + 18);
+    const double unitCost = Real48ValueWithRoomAt(p + 12);
+    const double unitValue = Real48ValueWithRoomAt(p + 18);
     const uint8_t grade = NormaliseCondition(p[24]);
     ++s.entries;
     s.copies += quantity;
@@ -1168,19 +1179,21 @@ void CheckTitles(const TitleFiles& tf, Lane& lane, const std::vector<Lane*>& oth
         for (std::thread& t : helpers) t.join();
         if (failed) std::rethrow_exception(failed);
         commit();
-        // Runs not written: their bits back. The other threads' bits join
-        // the files'.
+        // Runs not written: their bits back. What the runs written
+        // claimed they reached; the other threads' bits join the files'.
         for (size_t k = committed; k < next; ++k) runs[k % kRuns].log.Undo();
         lane.m1.ForgetWalk();
         lane.m2.ForgetWalk();
+        lane.m1.main.reached.OrWith(lane.m1.main.claimed);
+        lane.m2.main.reached.OrWith(lane.m2.main.claimed);
         for (size_t i = 0; i < helpers.size(); ++i) {
           Lane& o = *others[i];
           o.m1.ForgetWalk();
           o.m2.ForgetWalk();
-          lane.m1.main.claimed.OrWith(o.m1.ownClaimed);
-          lane.m1.main.reached.OrWith(o.m1.ownReached);
-          lane.m2.main.claimed.OrWith(o.m2.ownClaimed);
-          lane.m2.main.reached.OrWith(o.m2.ownReached);
+          for (Chains* c : {&o.m1, &o.m2}) {
+            c->main.claimed.OrWith(c->ownClaimed);
+            c->main.reached.OrWith(c->ownClaimed);
+          }
         }
         from = std::min(titleCount, committed * titlesPerRun);
       }
@@ -1319,8 +1332,8 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
     for (int i = 3; i < 5; ++i) {
       const BlockFile& f = *raw[static_cast<size_t>(i)];
       const size_t bits = BulkMemory::RoomFor(static_cast<size_t>((f.count() + 63) / 64 * 8));
-      // The file's three, the first reader's walk, two more per other reader.
-      room += bits * (4 + 2 * (lanes - 1)) + BulkMemory::RoomFor(f.CacheBytes()) * lanes;
+      // The file's three, the first reader's walk, one more per other reader.
+      room += bits * (4 + (lanes - 1)) + BulkMemory::RoomFor(f.CacheBytes()) * lanes;
     }
     if (lanes > 1)
       room += kRunsWaiting *
