@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <memory_resource>
@@ -63,8 +64,9 @@ constexpr size_t kMostLanes = 8;
 constexpr uint64_t kRecordsPerLane = 125000;
 constexpr size_t kCachedBlocks = 8;
 constexpr size_t kOutputBlock = 1 << 20;
-// Runs of titles checked or waiting to be written, at most.
-constexpr size_t kRunsWaiting = 2 * kMostLanes;
+// Runs of titles checked or waiting to be written, at most, on `lanes`
+// threads.
+constexpr size_t RunsWaiting(uint64_t lanes) { return static_cast<size_t>(2 * lanes); }
 // About the length of a TITLE line, for the room of a run's lines.
 constexpr size_t kTitleLineBytes = 128;
 // Room for one ENTRY line: its fixed text, two 60-byte strings at most and
@@ -1053,12 +1055,6 @@ struct alignas(64) Run {
   bool whole = true;  // false: checked again in turn
 };
 
-template <size_t... kIndex>
-std::array<Run, sizeof...(kIndex)> MakeRuns(std::pmr::memory_resource* memory, size_t bytes,
-                                            size_t titles, std::index_sequence<kIndex...>) {
-  return {((void)kIndex, Run(memory, bytes, titles))...};
-}
-
 // The titles in runs of options.titlesPerRun, on this thread and one more
 // for each of `others`, each taking the next run not taken; the runs are
 // written in title order as they complete, a few at most waiting. The first run that met a
@@ -1071,11 +1067,13 @@ void CheckTitles(const TitleFiles& tf, Lane& lane, const std::vector<Lane*>& oth
                  Output& out, Reporter& rep) {
   size_t from = 0;  // titles done
   if (!others.empty()) {
-    constexpr size_t kRuns = kRunsWaiting;
+    // Two runs a thread, checked or waiting.
+    const size_t runSlots = RunsWaiting(others.size() + 1);
     const size_t titleCount = tf.titles.size();
     const size_t runCount = (titleCount + titlesPerRun - 1) / titlesPerRun;
-    std::array<Run, kRuns> runs = MakeRuns(memory, runBytes, static_cast<size_t>(titlesPerRun),
-                                           std::make_index_sequence<kRuns>());
+    std::deque<Run> runs;
+    for (size_t i = 0; i < runSlots; ++i)
+      runs.emplace_back(memory, runBytes, static_cast<size_t>(titlesPerRun));
     std::mutex m;
     std::condition_variable cv;
     size_t next = 0;       // runs taken
@@ -1088,7 +1086,7 @@ void CheckTitles(const TitleFiles& tf, Lane& lane, const std::vector<Lane*>& oth
       if (committing) return;
       committing = true;
       while (committed < runCount) {
-        Run& r = runs[committed % kRuns];
+        Run& r = runs[committed % runSlots];
         if (!r.done || !r.whole) break;
         l.unlock();
         out.Append(r.out);
@@ -1105,11 +1103,11 @@ void CheckTitles(const TitleFiles& tf, Lane& lane, const std::vector<Lane*>& oth
         size_t k;
         {
           std::unique_lock<std::mutex> l(m);
-          cv.wait(l, [&] { return stop || next >= runCount || next < committed + kRuns; });
+          cv.wait(l, [&] { return stop || next >= runCount || next < committed + runSlots; });
           if (stop || next >= runCount) return;
           k = next++;
         }
-        Run& r = runs[k % kRuns];
+        Run& r = runs[k % runSlots];
         r.out.Clear();
         r.rep.errors.clear();
         r.log.walks.clear();
@@ -1181,7 +1179,7 @@ void CheckTitles(const TitleFiles& tf, Lane& lane, const std::vector<Lane*>& oth
         commit();
         // Runs not written: their bits back. What the runs written
         // claimed they reached; the other threads' bits join the files'.
-        for (size_t k = committed; k < next; ++k) runs[k % kRuns].log.Undo();
+        for (size_t k = committed; k < next; ++k) runs[k % runSlots].log.Undo();
         lane.m1.ForgetWalk();
         lane.m2.ForgetWalk();
         lane.m1.main.reached.OrWith(lane.m1.main.claimed);
@@ -1336,7 +1334,7 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
       room += bits * (4 + (lanes - 1)) + BulkMemory::RoomFor(f.CacheBytes()) * lanes;
     }
     if (lanes > 1)
-      room += kRunsWaiting *
+      room += RunsWaiting(lanes) *
               (BulkMemory::RoomFor(static_cast<size_t>(runBytes)) +
                BulkMemory::RoomFor(static_cast<size_t>(2 * titlesPerRun * sizeof(RunLog::Walked))));
     memory = std::make_unique<BulkMemory>(room);
