@@ -60,7 +60,10 @@ namespace {
 
 constexpr size_t kBlockBytes = 64 * 1024;
 // Threads checking titles at most, and MAIN records for each beyond one.
+// A listing is bound by writing its lines in order: more than four threads
+// there only crowd the one writing (measured slower on the 115 MB listing).
 constexpr size_t kMostLanes = 8;
+constexpr size_t kMostListingLanes = 4;
 constexpr uint64_t kRecordsPerLane = 125000;
 constexpr size_t kCachedBlocks = 8;
 constexpr size_t kOutputBlock = 1 << 20;
@@ -1296,7 +1299,8 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
   if (records >= options.twoThreadsFrom && raw[0]->count() > 1) {
     lanes = options.threads;
     if (lanes == 0) {
-      lanes = std::clamp<uint64_t>(1 + records / kRecordsPerLane, 2, kMostLanes);
+      lanes = std::clamp<uint64_t>(1 + records / kRecordsPerLane, 2,
+                                   options.listEntries ? kMostListingLanes : kMostLanes);
       lanes = std::min<uint64_t>(lanes, std::max(2u, std::thread::hardware_concurrency()));
     }
     lanes = std::clamp<uint64_t>(lanes, 2, kMostLanes);

@@ -12,7 +12,7 @@ namespace norva {
 struct CheckOptions {
   bool listEntries = true;  // false: TITLE lines, notes, errors and the result only
   // The titles are checked on two to eight threads (`threads`; 0: as the
-  // collection's size and the machine suggest), in runs of titlesPerRun
+  // collection's size, the machine and listing or not suggest), in runs of titlesPerRun
   // (0: as the collection's size suggests), once the MAIN files hold
   // twoThreadsFrom records; the output is the same.
   uint64_t twoThreadsFrom = 50000;
