@@ -11,6 +11,8 @@ namespace {
 
 // Lines gather up to about this much before a write.
 constexpr size_t kFileBufferSize = 1024 * 1024;
+// Whole text handed over in pieces of this size or more is written as it is.
+constexpr size_t kDirectWriteFrom = 64 * 1024;
 // The system's programs, which lie beside the help files.
 constexpr std::string_view kProgramNames[] = {"norvaprg", "nvx_expo", "nvxconv3", "nvx_edit",
                                               "nvxmenu"};
@@ -49,7 +51,9 @@ void ReportFileWriter::LineDone(size_t) {
 }
 
 void ReportFileWriter::Write(std::string_view text) {
-  if (text_.size() + text.size() <= kFileBufferSize) {
+  // A large piece (another thread's chunk) goes to the file as it is: a
+  // copy into the buffer would cost the writing thread a pass over it.
+  if (text.size() < kDirectWriteFrom && text_.size() + text.size() <= kFileBufferSize) {
     text_.append(text);
     lineStart_ = text_.size();
     return;

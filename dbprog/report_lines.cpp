@@ -420,24 +420,17 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
   const size_t count = source.ListTitles();
   auto load = [&source](size_t i, ReportTitle& work) { source.ListedTitle(i, work); };
   const size_t chunks = (count + chunkTitles - 1) / chunkTitles;
-  std::vector<std::unique_ptr<ReportSource>> others;
-  if (!out.Ending().empty()) {
-    for (size_t h = HelperThreads(count); h > 0; --h) {
-      std::unique_ptr<ReportSource> other = source.Fork();
-      if (!other) break;
-      others.push_back(std::move(other));
-    }
-  }
+  const size_t helpers = out.Ending().empty() ? 0 : HelperThreads(count);
   auto visitor = make();
   ReportTitle work;
-  if (others.empty()) {
+  if (helpers == 0) {
     for (size_t i = 0; i < count; ++i) {
       load(i, work);
       visitor(source, work, out, acc);
     }
     return;
   }
-  const size_t ahead = kAheadPerThread * (others.size() + 1);
+  const size_t ahead = kAheadPerThread * (helpers + 1);
   // A chunk worked out ahead of its turn: its text and sums, or the error
   // that ended it.
   struct Done {
@@ -465,9 +458,18 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
   };
   // Made here, so that nothing a thread does outside a chunk can throw.
   std::vector<decltype(make())> own;
-  own.reserve(others.size());
-  for (size_t h = 0; h < others.size(); ++h) own.push_back(make());
+  own.reserve(helpers);
+  for (size_t h = 0; h < helpers; ++h) own.push_back(make());
   auto help = [&](size_t h) {
+    // Its own source, forked here beside the others' and this thread's
+    // first chunks. A helper that cannot have one leaves the chunks to the
+    // others: whatever made it fail meets the writing thread too.
+    std::unique_ptr<ReportSource> mine;
+    try {
+      mine = source.Fork();
+    } catch (...) {
+    }
+    if (!mine) return;
     ReportTitle w;
     ChunkOut text(out.Ending());
     for (;;) {
@@ -485,7 +487,7 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
       Done d;
       text.Clear();
       try {
-        runChunk(own[h], *others[h], w, c, text, d.acc);
+        runChunk(own[h], *mine, w, c, text, d.acc);
       } catch (...) {
         d.error = std::current_exception();
       }
@@ -515,8 +517,8 @@ void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTi
       for (std::thread& t : helpers) t.join();
     }
   } join{mutex, changed, stop, {}};
-  join.helpers.reserve(others.size());
-  for (size_t h = 0; h < others.size(); ++h) join.helpers.emplace_back(help, h);
+  join.helpers.reserve(helpers);
+  for (size_t h = 0; h < helpers; ++h) join.helpers.emplace_back(help, h);
   ChunkOut aheadText(out.Ending());
   while (written < chunks) {
     size_t c = chunks;

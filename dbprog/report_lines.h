@@ -195,7 +195,8 @@ class ReportSource {
   // The entries crediting creator (not 0), in display order.
   virtual void LoadCredits(ReportTitle& title, uint16_t creator, std::vector<Credit>& credits);
   // Another source of the same titles, for loading some of them on another
-  // thread; none by default.
+  // thread; none by default. Called on that thread, while this source
+  // loads titles on its own.
   virtual std::unique_ptr<ReportSource> Fork() { return nullptr; }
   // The titles as Titles() gives them, one at a time, for a report that
   // visits them all: ListTitles() readies the list and tells its length,
