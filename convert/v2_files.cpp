@@ -4,10 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "convert/entry_order.h"
-#include "store/record_file.h"
+#include "store/runtime_error.h"
 
 namespace norva {
 namespace {
@@ -21,8 +25,17 @@ constexpr size_t kChunkHeader = 6;
 constexpr size_t kChunksPerBlock = 8192;
 constexpr size_t kBlockBytes = kChunksPerBlock * kChunkBytes;
 
+// A file this long is grouped by two threads.
+constexpr uint64_t kTwoThreadsFrom = 50000;
+
 RecordFile OpenV2(const DosPaths& paths, const char* name, size_t size) {
   return RecordFile(paths.fs(), paths.Resolve(name), name, size);
+}
+
+bool IsDeletedEntry(const uint8_t* r) {
+  // The type's length byte and its seven characters.
+  const uint8_t typeLength = r[2] < 7 ? r[2] : 7;
+  return typeLength == kDeletedMark.size() && std::memcmp(r + 3, kDeletedMark.data(), 7) == 0;
 }
 
 }  // namespace
@@ -48,12 +61,24 @@ V2Titles LoadV2Titles(const DosPaths& paths) {
   return out;
 }
 
+void V2Entries::GroupFrom(RecordFile& file, const std::vector<uint32_t>& byNumber, uint32_t first,
+                          const std::atomic<bool>& stop) {
+  for (uint64_t n = 0; n < file.count(); ++n) {
+    if (n % 65536 == 0 && stop.load(std::memory_order_relaxed)) return;
+    const uint8_t* r = file.View(n);
+    const uint32_t i = byNumber[GetU16(r)];
+    if (i == kNoTitle || i < first || IsDeletedEntry(r)) continue;
+    Append(1, i, r);
+  }
+}
+
 V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecordV2>& titles) {
   V2Entries out;
   out.chains_.resize(2 * titles.size());
   std::vector<uint32_t> byNumber(65536, kNoTitle);
   for (size_t i = titles.size(); i-- > 0;)
     byNumber[titles[i].titleNumber] = static_cast<uint32_t>(i);
+  byNumber[0] = kNoTitle;  // a free record
 
   RecordFile file = OpenV2(paths, kMainV2File, IssueRecordV2::kSize);
   if (!file.Open(OpenMode::kRead)) {
@@ -61,14 +86,45 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
     file.Close();
     return out;
   }
+  // From here on titles from `split` on are grouped by a second thread
+  // reading the file beside this one: the pass costs half as long. The
+  // figures stay this thread's, summed in file order as ever.
+  uint32_t split = static_cast<uint32_t>(titles.size());
+  std::atomic<bool> stop{false};
+  std::exception_ptr helperError;
+  std::thread helper;
+  if (file.count() >= kTwoThreadsFrom && titles.size() >= 2) {
+    const uint32_t half = split / 2;
+    try {
+      helper = std::thread([&, half] {
+        try {
+          RecordFile own = OpenV2(paths, kMainV2File, IssueRecordV2::kSize);
+          if (!own.Open(OpenMode::kRead))
+            throw RuntimeError(kErrFileNotFound, std::string("open ") + kMainV2File);
+          out.GroupFrom(own, byNumber, half, stop);
+          own.Close();
+        } catch (...) {
+          helperError = std::current_exception();
+        }
+      });
+      split = half;
+    } catch (const std::system_error&) {
+      // No thread to be had: this one groups them all.
+    }
+  }
+  struct JoinFirst {
+    std::thread& helper;
+    std::atomic<bool>& stop;
+    ~JoinFirst() {
+      stop = true;
+      if (helper.joinable()) helper.join();
+    }
+  } joinFirst{helper, stop};
+
   for (uint64_t n = 0; n < file.count(); ++n) {
     const uint8_t* r = file.View(n);
     const uint16_t title = GetU16(r);
-    if (title == 0) continue;
-    // The type's length byte and its seven characters.
-    const uint8_t typeLength = r[2] < 7 ? r[2] : 7;
-    if (typeLength == kDeletedMark.size() && std::memcmp(r + 3, kDeletedMark.data(), 7) == 0)
-      continue;
+    if (title == 0 || IsDeletedEntry(r)) continue;
     const uint32_t i = byNumber[title];
     if (i == kNoTitle) {
       ++out.stray_;
@@ -79,9 +135,11 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
     // Read in place: a copy of the bytes first stalls the loads behind it.
     out.found_.cost += quantity * Real48ValueAt(r + 12);
     out.found_.value += quantity * Real48ValueAt(r + 18);
-    out.Append(i, r);
+    if (i < split) out.Append(0, i, r);
   }
   file.Close();
+  if (helper.joinable()) helper.join();
+  if (helperError) std::rethrow_exception(helperError);
   return out;
 }
 
@@ -98,24 +156,27 @@ uint8_t* V2Entries::NewBlock(bool huge) {
 }
 
 uint8_t* V2Entries::ChunkAt(uint32_t id) const {
-  return blocks_[id / kChunksPerBlock].get() + (id % kChunksPerBlock) * kChunkBytes;
+  const Arena& a = arenas_[id >> 31];
+  const uint32_t local = id & ~kArenaBit;
+  return a.blocks[local / kChunksPerBlock].get() + (local % kChunksPerBlock) * kChunkBytes;
 }
 
-uint32_t V2Entries::NewChunk() {
-  if (chunks_ % kChunksPerBlock == 0) blocks_.emplace_back(NewBlock(!blocks_.empty()));
-  const uint32_t id = chunks_++;
+uint32_t V2Entries::NewChunk(int arena) {
+  Arena& a = arenas_[arena];
+  if (a.chunks % kChunksPerBlock == 0) a.blocks.emplace_back(NewBlock(!a.blocks.empty()));
+  const uint32_t id = a.chunks++ | (arena ? kArenaBit : 0);
   uint8_t* c = ChunkAt(id);
   PutU32(c, kNone);
   PutU16(c + 4, 0);
   return id;
 }
 
-void V2Entries::Append(size_t title, const uint8_t* record) {
+void V2Entries::Append(int arena, size_t title, const uint8_t* record) {
   const size_t need = packed::kComment + (record[26] < 60 ? record[26] : 60);
   Chain& chain = chains_[2 * title + (record[26] > 0)];
   uint8_t* c = chain.tail == kNone ? nullptr : ChunkAt(chain.tail);
   if (c == nullptr || kChunkHeader + GetU16(c + 4) + need > kChunkBytes) {
-    const uint32_t id = NewChunk();
+    const uint32_t id = NewChunk(arena);
     if (c == nullptr)
       chain.head = id;
     else
@@ -154,7 +215,8 @@ std::vector<IssueRecordV2> V2Entries::EntriesOf(size_t i) const {
 }
 
 size_t V2Entries::IndexBytes() const {
-  return blocks_.size() * kBlockBytes + chains_.capacity() * sizeof(Chain);
+  return (arenas_[0].blocks.size() + arenas_[1].blocks.size()) * kBlockBytes +
+         chains_.capacity() * sizeof(Chain);
 }
 
 }  // namespace norva

@@ -4,12 +4,14 @@
 // empty, so that the run goes on with no titles or no entries).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "store/dos_path.h"
+#include "store/record_file.h"
 #include "store/records_v2.h"
 
 namespace norva {
@@ -43,6 +45,8 @@ V2Titles LoadV2Titles(const DosPaths& paths);
 // title's entries with and without a comment each fill a chain of small
 // chunks taken from large blocks, so that the grouping never copies what it
 // has already grouped, and holds at most two part-filled chunks a title.
+// A large file is grouped by two threads at once, each reading the whole
+// file for one half of the titles into blocks of its own.
 class V2Entries {
  public:
   // One sequential pass over MAIN.NRV; a missing file is created empty.
@@ -72,16 +76,25 @@ class V2Entries {
     uint32_t tail = kNone;
     uint32_t entries = 0;
   };
-  static uint8_t* NewBlock(bool huge);
-  uint8_t* ChunkAt(uint32_t id) const;
-  uint32_t NewChunk();
-  void Append(size_t title, const uint8_t* record);
-
   struct FreeBlock {
     void operator()(uint8_t* p) const;
   };
-  std::vector<std::unique_ptr<uint8_t[], FreeBlock>> blocks_;
-  uint32_t chunks_ = 0;
+  // The blocks one thread takes chunks from; a chunk's number carries its
+  // arena in the top bit.
+  struct Arena {
+    std::vector<std::unique_ptr<uint8_t[], FreeBlock>> blocks;
+    uint32_t chunks = 0;
+  };
+  static constexpr uint32_t kArenaBit = uint32_t{1} << 31;
+  static uint8_t* NewBlock(bool huge);
+  uint8_t* ChunkAt(uint32_t id) const;
+  uint32_t NewChunk(int arena);
+  void Append(int arena, size_t title, const uint8_t* record);
+  // The second thread's part: titles from `first` on.
+  void GroupFrom(RecordFile& file, const std::vector<uint32_t>& byNumber, uint32_t first,
+                 const std::atomic<bool>& stop);
+
+  Arena arenas_[2];
   // Two per title: its entries without a comment, then those with one, as
   // each file takes its own.
   std::vector<Chain> chains_;

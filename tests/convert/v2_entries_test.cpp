@@ -1,0 +1,135 @@
+// The one pass over MAIN.NRV that groups the entries by title: a file long
+// enough to be grouped by two threads, against the grouping worked out here
+// record by record.
+#include <gtest/gtest.h>
+
+#include "convert/entry_order.h"
+#include "convert/v2_files.h"
+#include "store/runtime_error.h"
+#include "tests/convert/convert_fixture.h"
+
+namespace norva {
+namespace {
+
+using namespace testing;
+
+class V2EntriesTest : public ConvertTest {
+ protected:
+  // 120 titles; the 100th shares the 10th's number and the 30th is deleted,
+  // so neither takes entries. 60,000 entries over the numbers 0 to 129:
+  // free records, numbers without a title, deleted entries among them.
+  void PutLargeInventory() {
+    std::vector<TitleRecordV2> titles;
+    for (uint16_t t = 1; t <= 120; ++t) {
+      const uint16_t number = t == 100 ? 10 : t;
+      titles.push_back(TitleV2(number, t == 30 ? "*DELETE" : "T" + std::to_string(t), 5));
+    }
+    for (uint32_t n = 0; n < 60000; ++n) {
+      const uint16_t title = static_cast<uint16_t>(n * 7919 % 130);
+      main_.push_back(V2(title, n % 97 == 0 ? "*DELETE" : (n % 2 ? "reg" : "Var"),
+                         static_cast<uint16_t>(n % 50), static_cast<uint8_t>(n % 4),
+                         0.25 * (n % 13), n % 3 == 0 ? "signed " + std::to_string(n % 11) : "", 3,
+                         0.5 * (n % 7)));
+    }
+    PutV2(titles, main_);
+  }
+  std::vector<IssueRecordV2> main_;
+};
+
+// An entry as the grouping gives it back (packed and unpacked again).
+std::string Seen(const IssueRecordV2& r) {
+  uint8_t packed[packed::kMaxSize];
+  packed::FromEntry(r, packed);
+  const IssueRecordV2 e = packed::ToEntry(0, packed);
+  return std::string(e.type.view()) + "/" + std::to_string(e.issueNumber) + "/" +
+         std::to_string(e.quantity) + "/" + std::to_string(e.cost.ToDouble()) + "/" +
+         std::string(e.comment.view());
+}
+
+TEST_F(V2EntriesTest, ALargeFileGivesEveryTitleItsLiveEntriesInFileOrder) {
+  PutLargeInventory();
+  const V2Titles titles = LoadV2Titles(dataPaths_);
+  ASSERT_EQ(titles.titles.size(), 119u);
+  const V2Entries entries = V2Entries::Collect(dataPaths_, titles.titles);
+
+  // Worked out record by record: the first title with a number takes its
+  // entries, those without a comment first.
+  std::vector<std::vector<std::string>> expected(titles.titles.size());
+  InventoryFigures found;
+  uint64_t stray = 0;
+  for (int withComment = 0; withComment < 2; ++withComment) {
+    for (const IssueRecordV2& r : main_) {
+      if (r.titleNumber == 0 || r.type.view() == "*DELETE") continue;
+      size_t i = 0;
+      while (i < titles.titles.size() && titles.titles[i].titleNumber != r.titleNumber) ++i;
+      if (i == titles.titles.size()) {
+        stray += withComment == 0;
+        continue;
+      }
+      if (withComment == 0) {
+        found.copies += r.quantity;
+        found.cost += r.quantity * r.cost.ToDouble();
+        found.value += r.quantity * r.value.ToDouble();
+      }
+      if (!r.comment.view().empty() == (withComment == 1)) expected[i].push_back(Seen(r));
+    }
+  }
+  for (size_t i = 0; i < titles.titles.size(); ++i) {
+    std::vector<std::string> got;
+    for (const IssueRecordV2& e : entries.EntriesOf(i)) got.push_back(Seen(e));
+    EXPECT_EQ(got, expected[i]) << "title " << titles.titles[i].name.view();
+  }
+  EXPECT_EQ(entries.found(), found);  // summed in file order, to the last bit
+  EXPECT_EQ(entries.strayEntries(), stray);
+}
+
+// Reads of MAIN.NRV through every handle opened after the first fail: the
+// second thread's reads.
+class FailLaterReaders : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  IoCode Open(const std::string& path, OpenMode mode, std::unique_ptr<RandomFile>* file) override {
+    IoCode c = base_.Open(path, mode, file);
+    if (c == 0 && path.ends_with("/MAIN.NRV") && opened_++ > 0)
+      *file = std::make_unique<Failing>(std::move(*file));
+    return c;
+  }
+
+ private:
+  class Failing : public RandomFile {
+   public:
+    explicit Failing(std::unique_ptr<RandomFile> f) : f_(std::move(f)) {}
+    IoCode ReadAt(uint64_t, void*, size_t, size_t* got) override {
+      *got = 0;
+      return kErrAccessDenied;
+    }
+    IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
+      return f_->WriteAt(offset, buf, n);
+    }
+    IoCode Size(uint64_t* size) override { return f_->Size(size); }
+    IoCode Truncate(uint64_t size) override { return f_->Truncate(size); }
+    IoCode Sync() override { return f_->Sync(); }
+    IoCode Close() override { return f_->Close(); }
+
+   private:
+    std::unique_ptr<RandomFile> f_;
+  };
+  int opened_ = 0;
+};
+
+TEST_F(V2EntriesTest, AFailedReadOfTheSecondThreadIsTheRunsError) {
+  PutLargeInventory();
+  FailLaterReaders failing(fault_);
+  DosPaths paths(failing, DriveMap{{{'C', "/c"}}}, "/c/NORVA");
+  const V2Titles titles = LoadV2Titles(paths);
+  try {
+    V2Entries::Collect(paths, titles.titles);
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Runtime error " + std::to_string(kErrAccessDenied) + " at read MAIN.NRV");
+  }
+}
+
+}  // namespace
+}  // namespace norva
