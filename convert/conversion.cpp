@@ -1,5 +1,8 @@
 #include "convert/conversion.h"
 
+#include <algorithm>
+#include <cstring>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -54,10 +57,20 @@ void Converter::PrepareTitleTotals() {
   full_.file.Open();
   short_.titles.resize(titles_.titles.size());
   full_.titles.resize(titles_.titles.size());
+  // The ordering first, so that the writer knows from its start whether it
+  // has one.
+  ordering_ = std::make_unique<Ordering>();
+  try {
+    ordering_->thread = std::thread([this] { OrderFullTitles(); });
+  } catch (const std::system_error&) {
+    ordering_.reset();
+  }
   try {
     fullWriter_ = std::thread([this] { WriteFullFile(); });
   } catch (const std::system_error&) {
     fullInline_ = true;
+    StopOrdering();
+    ordering_.reset();
   }
 }
 
@@ -68,20 +81,106 @@ void Converter::WriteTitleTo(FilePart& part, size_t i) {
   part.titles[i] = {sums, part.file.head()};
 }
 
+void Converter::OrderFullTitles() {
+  Ordering& o = *ordering_;
+  try {
+    for (size_t first = 0; first < titles_.titles.size(); first += kBatchTitles) {
+      std::unique_lock held(o.lock);
+      o.changed.wait(held, [&] { return o.made - o.taken < Ordering::kSlots || o.stopped; });
+      if (o.stopped) return;
+      held.unlock();
+      // The slot is this thread's until it is counted as made.
+      OrderedBatch& b = o.batches[o.made % Ordering::kSlots];
+      b.entries.clear();
+      b.ends.clear();
+      b.merged.clear();
+      const size_t end = std::min(titles_.titles.size(), first + kBatchTitles);
+      for (size_t i = first; i < end; ++i) {
+        entries_->PackedEntriesOf(i, &o.readOrder, 1);
+        for (const uint8_t* e : o.order.Order(o.readOrder, keepApart_)) {
+          if (o.order.OriginOf(e) != e) {
+            std::memcpy(b.merged.emplace_back().data(), e, packed::SizeOf(e));
+            e = b.merged.back().data();
+          }
+          b.entries.push_back(e);
+        }
+        b.ends.push_back(b.entries.size());
+      }
+      held.lock();
+      ++o.made;
+      o.changed.notify_all();
+    }
+  } catch (...) {
+    std::lock_guard held(o.lock);
+    o.error = std::current_exception();
+    o.changed.notify_all();
+  }
+}
+
+void Converter::WriteOrderedFullTitles() {
+  Ordering& o = *ordering_;
+  for (size_t first = 0; first < titles_.titles.size(); first += kBatchTitles) {
+    std::unique_lock held(o.lock);
+    o.changed.wait(held, [&] { return o.taken < o.made || o.error || o.stopped; });
+    if (o.taken == o.made) {
+      if (o.error) std::rethrow_exception(o.error);
+      return;  // stopped
+    }
+    held.unlock();
+    const OrderedBatch& b = o.batches[o.taken % Ordering::kSlots];
+    size_t start = 0;
+    for (size_t k = 0; k < b.ends.size(); ++k) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      const size_t i = first + k;
+      const TitleSums sums = full_.file.WriteTitle(
+          titles_.titles[i].titleNumber,
+          std::span<const uint8_t* const>(b.entries.data() + start, b.ends[k] - start));
+      full_.titles[i] = {sums, full_.file.head()};
+      start = b.ends[k];
+    }
+    held.lock();
+    ++o.taken;
+    o.changed.notify_all();
+  }
+}
+
 void Converter::WriteFullFile() {
   try {
-    for (size_t i = 0; i < titles_.titles.size(); ++i) {
-      if (stop_.load(std::memory_order_relaxed)) return;
-      WriteTitleTo(full_, i);
+    if (ordering_) {
+      WriteOrderedFullTitles();
+    } else {
+      for (size_t i = 0; i < titles_.titles.size(); ++i) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        WriteTitleTo(full_, i);
+      }
     }
+    if (stop_.load(std::memory_order_relaxed)) return;
     full_.file.Close(true);
   } catch (...) {
     fullError_ = std::current_exception();
   }
+  // Nothing more is taken: a failed writer leaves the ordering waiting.
+  StopOrdering();
+}
+
+void Converter::StopOrdering() noexcept {
+  if (!ordering_) return;
+  {
+    std::lock_guard held(ordering_->lock);
+    ordering_->stopped = true;
+  }
+  ordering_->changed.notify_all();
+  if (ordering_->thread.joinable()) ordering_->thread.join();
 }
 
 void Converter::Stop() noexcept {
   stop_ = true;
+  // The ordering is stopped first, so that a writer waiting on it ends too.
+  if (ordering_) {
+    std::lock_guard held(ordering_->lock);
+    ordering_->stopped = true;
+  }
+  if (ordering_) ordering_->changed.notify_all();
   if (fullWriter_.joinable()) {
     try {
       fullWriter_.join();
@@ -89,6 +188,7 @@ void Converter::Stop() noexcept {
       // Only a thread that cannot be joined throws here, and this one can.
     }
   }
+  StopOrdering();
   // Each file's own write-behind thread too, before the save rolls back
   // under it. Closed files have none.
   short_.file.Discard();

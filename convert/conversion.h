@@ -9,10 +9,14 @@
 // title's entries were recorded to begin or how many copies it recorded.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -85,10 +89,37 @@ class Converter {
     std::vector<const uint8_t*> readOrder;
     EntryOrder order;
   };
+  // MAIN_2.NRV's titles put in order ahead of its writer, a batch at a
+  // time, by a thread of their own: ordering is a third of that writer's
+  // work. Merged entries are copied into the batch, which outlives the
+  // order that made them.
+  struct OrderedBatch {
+    std::vector<const uint8_t*> entries;  // the batch's titles' one after the other
+    std::vector<size_t> ends;             // each title's end in entries
+    std::deque<std::array<uint8_t, packed::kMaxSize>> merged;
+  };
+  struct Ordering {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable changed;
+    static constexpr size_t kSlots = 4;
+    OrderedBatch batches[kSlots];
+    size_t made = 0, taken = 0;  // batches so far
+    bool stopped = false;
+    std::exception_ptr error;
+    std::vector<const uint8_t*> readOrder;
+    EntryOrder order;
+  };
+  static constexpr size_t kBatchTitles = 128;
   // Entries with and without a comment never merge or pass each other, so
   // each file's entries are ordered apart.
   void WriteTitleTo(FilePart& part, size_t i);
   void WriteFullFile();
+  void OrderFullTitles();
+  void WriteOrderedFullTitles();
+  // Ends the ordering thread and waits for it (only once its batches are
+  // no longer read).
+  void StopOrdering() noexcept;
   void JoinFullWriter();
 
   const DosPaths& paths_;
@@ -107,6 +138,8 @@ class Converter {
   // it themselves.
   std::thread fullWriter_;
   bool fullInline_ = false;
+  // Without it (no thread to be had) the writer orders its titles itself.
+  std::unique_ptr<Ordering> ordering_;
   std::atomic<bool> stop_{false};
   std::exception_ptr fullError_;
 };

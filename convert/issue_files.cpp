@@ -116,7 +116,7 @@ void IssueFileWriter::Blank(uint64_t n) {
   NoteRecord(n, blank_.data());
 }
 
-TitleSums IssueFileWriter::WriteTitle(uint16_t t, const std::vector<const uint8_t*>& entries) {
+TitleSums IssueFileWriter::WriteTitle(uint16_t t, std::span<const uint8_t* const> entries) {
   TitleSums sums;
   const uint64_t start = head_ > 0 ? static_cast<uint64_t>(head_ - 1) : 0;
   size_t left = 0;

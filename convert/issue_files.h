@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,7 +47,7 @@ class IssueFileWriter {
   // Writes title t's entries (packed, see entry_order.h) that belong in
   // this file, in the order given, once a run; the head moves to the first record
   // written, and stays where the previous title left it when none is.
-  TitleSums WriteTitle(uint16_t t, const std::vector<const uint8_t*>& entries);
+  TitleSums WriteTitle(uint16_t t, std::span<const uint8_t* const> entries);
   int32_t head() const { return head_; }
   void Close(bool sync);
   // For a run that failed: the file closed without writing more, once the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/entry_order.h"
+#include "convert/issue_files.h"
 #include "convert/v2_files.h"
 #include "store/runtime_error.h"
 #include "tests/convert/convert_fixture.h"
@@ -81,6 +82,49 @@ TEST_F(V2EntriesTest, ALargeFileGivesEveryTitleItsLiveEntriesInFileOrder) {
   }
   EXPECT_EQ(entries.found(), found);  // summed in file order, to the last bit
   EXPECT_EQ(entries.strayEntries(), stray);
+}
+
+TEST_F(V2EntriesTest, MainFilesAreWhatWritingTitleByTitleWrites) {
+  // Enough titles for many batches ordered ahead of MAIN_2.NRV's writer,
+  // each with duplicates to merge (or keep apart) with and without comments.
+  std::vector<TitleRecordV2> titles;
+  std::vector<IssueRecordV2> main;
+  for (uint16_t t = 1; t <= 700; ++t) titles.push_back(TitleV2(t, "T" + std::to_string(t), 9));
+  for (uint32_t n = 0; n < 9 * 700; ++n) {
+    const uint16_t t = static_cast<uint16_t>(n % 700 + 1);
+    const uint32_t round = n / 700;
+    main.push_back(V2(t, round % 3 ? "reg" : "ann", static_cast<uint16_t>(round % 4), 2,
+                      1.0 + round, t % 5 == 0 ? "" : (round % 2 ? "signed" : "torn")));
+  }
+  PutV2(titles, main);
+  for (bool keepApart : {false, true}) {
+    for (const char* leaf : {"MAIN_1.NRV", "MAIN_2.NRV"}) {
+      if (mem_->Exists(Data(leaf))) {
+        ASSERT_EQ(mem_->Remove(Data(leaf)), 0);
+      }
+    }
+    Convert(keepApart);
+
+    const std::string dir = keepApart ? "/c/APART" : "/c/MERGED";
+    ASSERT_EQ(mem_->MakeDirectory(dir), 0);
+    DosPaths apart(fault_, DriveMap{{{'C', "/c"}}}, dir);
+    const V2Titles loaded = LoadV2Titles(dataPaths_);
+    const V2Entries entries = V2Entries::Collect(dataPaths_, loaded.titles);
+    for (bool full : {false, true}) {
+      IssueFileWriter writer(apart, full);
+      writer.Open();
+      EntryOrder order;
+      std::vector<const uint8_t*> read;
+      for (size_t i = 0; i < loaded.titles.size(); ++i) {
+        entries.PackedEntriesOf(i, &read, full ? 1 : 0);
+        writer.WriteTitle(loaded.titles[i].titleNumber, order.Order(read, keepApart));
+      }
+      writer.Close(false);
+      const char* leaf = full ? "MAIN_2.NRV" : "MAIN_1.NRV";
+      EXPECT_EQ(File(leaf), ReadAll(*mem_, dir + "/" + leaf))
+          << leaf << (keepApart ? ", kept apart" : ", merged");
+    }
+  }
 }
 
 // Reads of MAIN.NRV through every handle opened after the first fail: the
