@@ -61,14 +61,14 @@ V2Titles LoadV2Titles(const DosPaths& paths) {
   return out;
 }
 
-void V2Entries::GroupFrom(RecordFile& file, const std::vector<uint32_t>& byNumber, uint32_t first,
-                          const std::atomic<bool>& stop) {
+void V2Entries::Group(RecordFile& file, const std::vector<uint32_t>& byNumber, int arena,
+                      uint32_t first, uint32_t end, const std::atomic<bool>& stop) {
   for (uint64_t n = 0; n < file.count(); ++n) {
     if (n % 65536 == 0 && stop.load(std::memory_order_relaxed)) return;
     const uint8_t* r = file.View(n);
     const uint32_t i = byNumber[GetU16(r)];
-    if (i == kNoTitle || i < first || IsDeletedEntry(r)) continue;
-    Append(1, i, r);
+    if (i == kNoTitle || i < first || i >= end || IsDeletedEntry(r)) continue;
+    Append(arena, i, r);
   }
 }
 
@@ -86,40 +86,47 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
     file.Close();
     return out;
   }
-  // From here on titles from `split` on are grouped by a second thread
-  // reading the file beside this one: the pass costs half as long. The
-  // figures stay this thread's, summed in file order as ever.
-  uint32_t split = static_cast<uint32_t>(titles.size());
+  // A large file is grouped by two more threads, each reading the whole
+  // file beside this one for one half of the titles, while this one sums
+  // the figures, in file order as ever: each thread does a third of the
+  // work. A half without a thread to be had is grouped here.
+  const uint32_t half = file.count() >= kTwoThreadsFrom ? static_cast<uint32_t>(titles.size() / 2)
+                                                        : static_cast<uint32_t>(titles.size());
+  struct Part {
+    uint32_t first, end;
+    std::thread thread;
+    std::exception_ptr error;
+  };
+  Part parts[2] = {{0, half, {}, {}}, {half, static_cast<uint32_t>(titles.size()), {}, {}}};
+  bool here[2] = {true, true};
   std::atomic<bool> stop{false};
-  std::exception_ptr helperError;
-  std::thread helper;
-  if (file.count() >= kTwoThreadsFrom && titles.size() >= 2) {
-    const uint32_t half = split / 2;
+  for (int k = 0; k < 2 && half < titles.size(); ++k) {
     try {
-      helper = std::thread([&, half] {
+      parts[k].thread = std::thread([&, k] {
         try {
           RecordFile own = OpenV2(paths, kMainV2File, IssueRecordV2::kSize);
           if (!own.Open(OpenMode::kRead))
             throw RuntimeError(kErrFileNotFound, std::string("open ") + kMainV2File);
-          out.GroupFrom(own, byNumber, half, stop);
+          out.Group(own, byNumber, k, parts[k].first, parts[k].end, stop);
           own.Close();
         } catch (...) {
-          helperError = std::current_exception();
+          parts[k].error = std::current_exception();
         }
       });
-      split = half;
+      here[k] = false;
     } catch (const std::system_error&) {
-      // No thread to be had: this one groups them all.
+      // Grouped here.
     }
   }
   struct JoinFirst {
-    std::thread& helper;
+    Part* parts;
     std::atomic<bool>& stop;
     ~JoinFirst() {
       stop = true;
-      if (helper.joinable()) helper.join();
+      for (int k = 0; k < 2; ++k)
+        if (parts[k].thread.joinable()) parts[k].thread.join();
     }
-  } joinFirst{helper, stop};
+  } joinFirst{parts, stop};
 
   for (uint64_t n = 0; n < file.count(); ++n) {
     const uint8_t* r = file.View(n);
@@ -135,11 +142,14 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
     // Read in place: a copy of the bytes first stalls the loads behind it.
     out.found_.cost += quantity * Real48ValueAt(r + 12);
     out.found_.value += quantity * Real48ValueAt(r + 18);
-    if (i < split) out.Append(0, i, r);
+    const int k = i >= half;
+    if (here[k]) out.Append(k, i, r);
   }
   file.Close();
-  if (helper.joinable()) helper.join();
-  if (helperError) std::rethrow_exception(helperError);
+  for (Part& p : parts) {
+    if (p.thread.joinable()) p.thread.join();
+    if (p.error) std::rethrow_exception(p.error);
+  }
   return out;
 }
 

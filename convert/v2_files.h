@@ -46,7 +46,8 @@ V2Titles LoadV2Titles(const DosPaths& paths);
 // chunks taken from large blocks, so that the grouping never copies what it
 // has already grouped, and holds at most two part-filled chunks a title.
 // A large file is grouped by two threads at once, each reading the whole
-// file for one half of the titles into blocks of its own.
+// file for one half of the titles into blocks of its own, beside the one
+// that sums the figures.
 class V2Entries {
  public:
   // One sequential pass over MAIN.NRV; a missing file is created empty.
@@ -90,9 +91,9 @@ class V2Entries {
   uint8_t* ChunkAt(uint32_t id) const;
   uint32_t NewChunk(int arena);
   void Append(int arena, size_t title, const uint8_t* record);
-  // The second thread's part: titles from `first` on.
-  void GroupFrom(RecordFile& file, const std::vector<uint32_t>& byNumber, uint32_t first,
-                 const std::atomic<bool>& stop);
+  // One thread's part: the entries of titles first to end - 1.
+  void Group(RecordFile& file, const std::vector<uint32_t>& byNumber, int arena, uint32_t first,
+             uint32_t end, const std::atomic<bool>& stop);
 
   Arena arenas_[2];
   // Two per title: its entries without a comment, then those with one, as

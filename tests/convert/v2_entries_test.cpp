@@ -3,6 +3,8 @@
 // record by record.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "convert/entry_order.h"
 #include "convert/issue_files.h"
 #include "convert/v2_files.h"
@@ -128,7 +130,7 @@ TEST_F(V2EntriesTest, MainFilesAreWhatWritingTitleByTitleWrites) {
 }
 
 // Reads of MAIN.NRV through every handle opened after the first fail: the
-// second thread's reads.
+// grouping threads' reads.
 class FailLaterReaders : public ForwardingFileSystem {
  public:
   using ForwardingFileSystem::ForwardingFileSystem;
@@ -158,10 +160,10 @@ class FailLaterReaders : public ForwardingFileSystem {
    private:
     std::unique_ptr<RandomFile> f_;
   };
-  int opened_ = 0;
+  std::atomic<int> opened_{0};
 };
 
-TEST_F(V2EntriesTest, AFailedReadOfTheSecondThreadIsTheRunsError) {
+TEST_F(V2EntriesTest, AFailedReadOfAGroupingThreadIsTheRunsError) {
   PutLargeInventory();
   FailLaterReaders failing(fault_);
   DosPaths paths(failing, DriveMap{{{'C', "/c"}}}, "/c/NORVA");
