@@ -47,7 +47,8 @@ void Converter::WriteFirstTitleList() {
     r.name = CountedString<40>(t.name.view());
     list.push_back(r);
   }
-  WriteTitleList(paths_, list);
+  nameOrder_ = NameOrder(list);
+  WriteTitleList(paths_, list, nameOrder_);
 }
 
 void Converter::PrepareTitleTotals() {
@@ -263,7 +264,10 @@ void Converter::FinishTitleTotals() {
       converted_.copies == 0 ? 0 : static_cast<uint8_t>(runWeight_ / converted_.copies);
   totals_.Write(0, run);
   totals_.Close(true);
-  WriteTitleList(paths_, directory_);
+  // The same names as the first list's when every title was converted, so
+  // the same order.
+  if (directory_.size() != nameOrder_.size()) nameOrder_ = NameOrder(directory_);
+  WriteTitleList(paths_, directory_, nameOrder_);
 }
 
 void Converter::PrepareDescriptions() { norva::PrepareDescriptions(paths_, true); }

@@ -131,6 +131,7 @@ class Converter {
   FilePart full_;
   size_t titlesConverted_ = 0;
   std::vector<TitleRecord> directory_;
+  std::vector<uint32_t> nameOrder_;  // of the titles' names, for TITLE1.NRV
   InventoryFigures converted_;
   uint64_t runWeight_ = 0;  // title copies x title average, over the run
   std::vector<bool> numberDone_;

@@ -4,12 +4,19 @@
 
 namespace norva {
 
-void WriteTitleList(const DosPaths& paths, std::vector<TitleRecord> titles) {
-  std::stable_sort(titles.begin(), titles.end(),
-                   [](const TitleRecord& a, const TitleRecord& b) { return a.name < b.name; });
-  std::vector<uint8_t> bytes(titles.size() * TitleRecord::kSize);
-  for (size_t i = 0; i < titles.size(); ++i)
-    titles[i].EncodeTo(bytes.data() + i * TitleRecord::kSize);
+std::vector<uint32_t> NameOrder(const std::vector<TitleRecord>& titles) {
+  std::vector<uint32_t> order(titles.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return titles[a].name < titles[b].name; });
+  return order;
+}
+
+void WriteTitleList(const DosPaths& paths, const std::vector<TitleRecord>& titles,
+                    const std::vector<uint32_t>& order) {
+  std::vector<uint8_t> bytes(order.size() * TitleRecord::kSize);
+  for (size_t i = 0; i < order.size(); ++i)
+    titles[order[i]].EncodeTo(bytes.data() + i * TitleRecord::kSize);
   // Through a temporary file and a rename: a failed write leaves the
   // directory written before it whole.
   ReplaceWholeFile(paths.fs(), paths.Resolve(kTitle1Name), kTitle1Name, bytes);

@@ -16,9 +16,12 @@ inline constexpr char kTitle1Name[] = "TITLE1.NRV";
 inline constexpr char kTitle2Name[] = "TITLE2.NRV";
 inline constexpr char kTitle3Name[] = "TITLE3.NRV";
 
-// Creates TITLE1.NRV anew holding the records in name order (equal names in
-// the order given), as every reader of the directory expects it.
-void WriteTitleList(const DosPaths& paths, std::vector<TitleRecord> titles);
+// The name order of the records (equal names in the order given), as every
+// reader of the directory expects it: indexes into titles.
+std::vector<uint32_t> NameOrder(const std::vector<TitleRecord>& titles);
+// Creates TITLE1.NRV anew holding titles[order[0]], titles[order[1]], ...
+void WriteTitleList(const DosPaths& paths, const std::vector<TitleRecord>& titles,
+                    const std::vector<uint32_t>& order);
 
 // TITLE2.NRV, open from PrepareTitleTotals to Finish.
 class TitleTotalsFile {
