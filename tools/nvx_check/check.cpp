@@ -58,7 +58,9 @@ const char* const kCheckUsage =
 
 namespace {
 
-constexpr size_t kBlockBytes = 64 * 1024;
+// 32 KB: with up to eight threads, each with its own blocks, the pages of
+// 64 KB blocks cost more to touch first than their half as many reads save.
+constexpr size_t kBlockBytes = 32 * 1024;
 // Threads checking titles at most, and MAIN records for each beyond one.
 // A listing is bound by writing its lines in order: more than four threads
 // there only crowd the one writing (measured slower on the 115 MB listing).
