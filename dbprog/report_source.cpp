@@ -149,11 +149,14 @@ StoreReportSource::StoreReportSource(const DataFiles& files, const TitleDirector
   for (const TitleRecord& t : directory) {
     if (t.name.empty() || t.titleNumber == 0) continue;
     // The first title of a number, as the store's lookups find it.
+    // Grown by doubling: room past the highest number reads as no title.
     std::vector<uint32_t>& byNumber = listing->byNumber;
-    if (byNumber.size() <= t.titleNumber) byNumber.resize(t.titleNumber + size_t{1}, 0);
+    if (byNumber.size() <= t.titleNumber)
+      byNumber.resize(std::max<size_t>(t.titleNumber + size_t{1}, 2 * byNumber.size()), 0);
     if (byNumber[t.titleNumber] == 0)
       byNumber[t.titleNumber] = static_cast<uint32_t>(listing->titles.size() + 1);
     listing->titles.push_back(&t);
+    listing->descriptions = listing->descriptions || t.firstLine >= 0;
   }
   listing_ = std::move(listing);
 }
@@ -170,10 +173,7 @@ StoreReportSource::~StoreReportSource() = default;
 
 std::unique_ptr<ReportSource> StoreReportSource::Fork() {
   std::unique_ptr<StoreReportSource> other(new StoreReportSource(*this, keepEqualEntriesApart_));
-  const std::vector<const TitleRecord*>& titles = listing_->titles;
-  const bool descriptions = std::any_of(titles.begin(), titles.end(),
-                                        [](const TitleRecord* t) { return t->firstLine >= 0; });
-  other->reader_.OpenForRecords(descriptions);
+  other->reader_.OpenForRecords(listing_->descriptions);
   return other;
 }
 

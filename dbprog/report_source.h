@@ -61,6 +61,7 @@ class StoreReportSource : public ReportSource {
     std::vector<const TitleRecord*> titles;  // named titles in directory order
     // By title number, the first title of the number (+1; 0 for none).
     std::vector<uint32_t> byNumber;
+    bool descriptions = false;  // whether any title has description lines
   };
   std::shared_ptr<const Listing> listing_;  // shared with the forks
   std::vector<uint8_t> totals_;             // TITLE2.NRV, by ListTitles
