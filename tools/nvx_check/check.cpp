@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <mutex>
@@ -1159,22 +1160,33 @@ void CheckTitles(const TitleFiles& tf, Lane& lane, const std::vector<Lane*>& oth
         }
         ~Join() { (*this)(); }
       } join{helpers, m, stop, cv};
-      helpers.reserve(others.size());
-      for (Lane* other : others) {
+      auto help = [&](Lane& own) {
         try {
-          helpers.emplace_back([&, other] {
-            try {
-              work(*other);
-            } catch (...) {
-              std::lock_guard<std::mutex> l(m);
-              if (!failed) failed = std::current_exception();
-              stop = true;
-              cv.notify_all();
-            }
-          });
-        } catch (const std::system_error&) {
-          break;
+          work(own);
+        } catch (...) {
+          std::lock_guard<std::mutex> l(m);
+          if (!failed) failed = std::current_exception();
+          stop = true;
+          cv.notify_all();
         }
+      };
+      // One thread is started from here and starts the others, so that
+      // this thread begins its runs after one start, not after all of them
+      // (under load each start can cost it its turn on the core). A thread
+      // that cannot be started leaves its runs to the others.
+      try {
+        helpers.emplace_back([&] {
+          std::vector<std::thread> more;
+          try {
+            more.reserve(others.size() - 1);
+            for (size_t i = 1; i < others.size(); ++i)
+              more.emplace_back(help, std::ref(*others[i]));
+          } catch (const std::exception&) {
+          }
+          help(*others[0]);
+          for (std::thread& t : more) t.join();
+        });
+      } catch (const std::system_error&) {
       }
       if (!helpers.empty()) {
         work(lane);
@@ -1189,8 +1201,8 @@ void CheckTitles(const TitleFiles& tf, Lane& lane, const std::vector<Lane*>& oth
         lane.m2.ForgetWalk();
         lane.m1.main.reached.OrWith(lane.m1.main.claimed);
         lane.m2.main.reached.OrWith(lane.m2.main.claimed);
-        for (size_t i = 0; i < helpers.size(); ++i) {
-          Lane& o = *others[i];
+        for (Lane* other : others) {
+          Lane& o = *other;
           o.m1.ForgetWalk();
           o.m2.ForgetWalk();
           for (Chains* c : {&o.m1, &o.m2}) {
