@@ -397,15 +397,19 @@ constexpr size_t kChunkTitles = 1024;
 constexpr size_t kInventoryChunkTitles = 256;
 constexpr size_t kAheadPerThread = 2;
 // Helper threads beside the writing one: one for each kChunkTitles titles
-// past the first, up to this many, capped by the cores. A report over the
+// past the first, up to `most`, capped by the cores. A report over the
 // whole collection is little more than a read of the files, which the
-// cores share out; past four threads the shared memory bus bounds it.
-constexpr size_t kMostHelpers = 3;
+// cores share out. Reports with few lines go up to eight threads (a fifth
+// to a third faster than four here, for up to a fifth more processor
+// time); the inventory up to four, as each thread's chunks of text waiting
+// to be written add to its memory.
+constexpr size_t kMostHelpers = 7;
+constexpr size_t kMostInventoryHelpers = 3;
 
-size_t HelperThreads(size_t count) {
+size_t HelperThreads(size_t count, size_t most) {
   if (count < 2 * kChunkTitles) return 0;  // too few titles to be worth a thread
   const size_t cores = std::max(2u, std::thread::hardware_concurrency());
-  return std::min({count / kChunkTitles - 1, kMostHelpers, cores - 1});
+  return std::min({count / kChunkTitles - 1, most, cores - 1});
 }
 
 // Visits the titles in directory order, loading them one after another
@@ -416,11 +420,12 @@ size_t HelperThreads(size_t count) {
 // out takes whole text and the source forks, helper threads work out
 // chunks of titles too; text and sums are taken in order.
 template <class Acc, class Make>
-void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTitles, Make make) {
+void ForEachTitle(ReportSource& source, ReportOut& out, Acc& acc, size_t chunkTitles,
+                  size_t mostHelpers, Make make) {
   const size_t count = source.ListTitles();
   auto load = [&source](size_t i, ReportTitle& work) { source.ListedTitle(i, work); };
   const size_t chunks = (count + chunkTitles - 1) / chunkTitles;
-  const size_t helpers = out.Ending().empty() ? 0 : HelperThreads(count);
+  const size_t helpers = out.Ending().empty() ? 0 : HelperThreads(count, mostHelpers);
   auto visitor = make();
   ReportTitle work;
   if (helpers == 0) {
@@ -829,7 +834,9 @@ void InventoryReport(ReportSource& source, ReportOut& out, ReportLayout layout) 
       sum.value += sums.value;
     }
   };
-  ForEachTitle(source, out, t, kInventoryChunkTitles, [layout] { return Visitor{layout, {}}; });
+  ForEachTitle(source, out, t, kInventoryChunkTitles, kMostInventoryHelpers, [layout] {
+    return Visitor{layout, {}};
+  });
   out.Line(Left("", kNameWidth) + " " + Right("COPIES", 6) + " " + Right("COST", 10) + " " +
            Right("VALUE", 10) + " " + Right("GAIN/LOSS", 10));
   TotalsLine(t, out);
@@ -864,7 +871,7 @@ void MissingIssuesReport(ReportSource& source, ReportOut& out) {
       if (named) o.Line("");
     }
   };
-  ForEachTitle(source, out, found, kChunkTitles, [] { return Visitor{}; });
+  ForEachTitle(source, out, found, kChunkTitles, kMostHelpers, [] { return Visitor{}; });
   if (!found.any) out.Line("No issues are missing.");
 }
 
@@ -910,7 +917,9 @@ void CreatorReport(ReportSource& source, uint16_t creator, std::string_view crea
       o.Line("");
     }
   };
-  ForEachTitle(source, out, count, kChunkTitles, [creator] { return Visitor{creator, {}}; });
+  ForEachTitle(source, out, count, kChunkTitles, kMostHelpers, [creator] {
+    return Visitor{creator, {}};
+  });
   if (count.n == 0) {
     out.Line("No entries credit this creator.");
   } else {

@@ -90,7 +90,7 @@ namespace {
 
 // Block arenas handed back by readers that are done, for the next reader:
 // a report builds its readers afresh, and fresh room costs a page fault for
-// every 4 KB of it. A few arenas are kept, as many as four threads' readers
+// every 4 KB of it. A few arenas are kept, as many as eight threads' readers
 // of both files use.
 class ArenaPool {
  public:
@@ -129,7 +129,7 @@ class ArenaPool {
   }
 
  private:
-  static constexpr size_t kKept = 8;
+  static constexpr size_t kKept = 16;
   struct Kept {
     uint8_t* data = nullptr;
     size_t bytes = 0;

@@ -226,7 +226,7 @@ TEST_F(StoreSourceTest, ABrokenChainFailsTheCreatorReportAsTheLoadDoes) {
 // threads: its file holds the lines as one thread gives them, and an error
 // in any thread's part is the error one thread meets first.
 TEST_F(StoreSourceTest, AFileReportSharedByThreadsIsTheOneThreadReport) {
-  constexpr uint16_t kTitles = 4500;
+  constexpr uint16_t kTitles = 8500;  // up to eight threads
   // Straight on the files, past the fault injection, which counts calls.
   DosPaths paths(*mem_, DriveMap{{{'C', "/c"}}}, "/prog");
   DataFiles files(paths, "C:\\NORVA");
