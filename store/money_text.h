@@ -8,12 +8,19 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace norva {
 
 // Longest text PutFixed2 writes: a finite double's 309 whole digits, sign,
 // point and two decimals.
 inline constexpr size_t kFixed2Room = 320;
+
+// "00" to "99", two characters each.
+inline constexpr char kMoneyDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // Writes v at out (kFixed2Room bytes of room) and returns the end.
 inline char* PutFixed2(char* out, double v) {
@@ -40,7 +47,8 @@ inline char* PutFixed2(char* out, double v) {
   }
   char* p = out;
   if (bits >> 63) *p++ = '-';
-  // Most amounts have few whole digits: written from the right in place.
+  // Most amounts have few whole digits: written from the right in place,
+  // two digits a step.
   if (cents < 100000000) {
     auto n = static_cast<uint32_t>(cents);
     const unsigned digits = n < 1000       ? 3
@@ -50,11 +58,19 @@ inline char* PutFixed2(char* out, double v) {
                             : n < 10000000 ? 7
                                            : 8;
     char* const end = p + digits + 1;
-    char* q = end;
-    for (unsigned i = 0; i < digits; ++i) {
-      if (i == 2) *--q = '.';
-      *--q = static_cast<char>('0' + n % 10);
-      n /= 10;
+    std::memcpy(end - 2, kMoneyDigitPairs + 2 * (n % 100), 2);
+    end[-3] = '.';
+    n /= 100;
+    char* q = end - 3;
+    while (n >= 100) {
+      q -= 2;
+      std::memcpy(q, kMoneyDigitPairs + 2 * (n % 100), 2);
+      n /= 100;
+    }
+    if (n >= 10) {
+      std::memcpy(q - 2, kMoneyDigitPairs + 2 * n, 2);
+    } else {
+      q[-1] = static_cast<char>('0' + n);
     }
     return end;
   }

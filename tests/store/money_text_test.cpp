@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -51,6 +52,12 @@ TEST(MoneyText, WritesWhatToCharsWrites) {
                           -std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};
   for (double v : cases) EXPECT_EQ(Fast(v), Reference(v)) << v;
+  // Every count of digits written in place, their ends included, either sign.
+  for (int64_t cents : {int64_t{9}, int64_t{99}, int64_t{999}, int64_t{9999}, int64_t{99999},
+                        int64_t{999999}, int64_t{9999999}, int64_t{99999999}})
+    for (int64_t c : {cents, cents + 1, cents / 2 + 1})
+      for (double v : {c / 100.0, -(c / 100.0)}) EXPECT_EQ(Fast(v), Reference(v)) << v;
+  for (int64_t c = 0; c < 100000000; c += 99991) EXPECT_EQ(Fast(c / 100.0), Reference(c / 100.0));
 }
 
 // Every kind of value a money field holds (any six bytes read as a Real48)
