@@ -200,6 +200,9 @@ int main(int argc, char** argv) {
     writtenBytes = 0;
     for (const char* f : {"titles.txt", "issues.txt", "artist.txt", "errors.txt", "authors.txt"})
       writtenBytes += fs::file_size(data / f);
+    // A new file each round: a plain write pays no emptying of an old one,
+    // whatever the export does with its old files.
+    fs::remove(data / "plain.out");
     const auto p0 = Clock::now();
     readBytes = PlainRead(dataFiles);
     PlainWrite(data / "plain.out", writtenBytes);
