@@ -179,6 +179,21 @@ RecordFile::Block& RecordFile::BlockAt(uint64_t index, bool forWrite) {
     return blocks_.front();
   }
   Block b;
+  const uint64_t start = index * blockBytes_;
+  // A writer that grows the file is done with the block before: with a
+  // write-behind thread it goes at once, so that its write-back begins now,
+  // not once the cache is full (and its buffer comes back while warm).
+  if (behind_ && start >= byteSize_ && index > 0) {
+    auto before = blockIndex_.find(index - 1);
+    if (before != blockIndex_.end()) {
+      Block& done = *before->second;
+      if (done.bytes.size() == blockBytes_ && done.dirtyBegin != done.dirtyEnd) {
+        b.bytes = HandOver(done);
+        blocks_.erase(before->second);
+        blockIndex_.erase(before);
+      }
+    }
+  }
   if (blocks_.size() >= kMaxBlocks) {
     Block& victim = blocks_.back();
     if (behind_ && victim.dirtyBegin != victim.dirtyEnd) {
@@ -192,7 +207,6 @@ RecordFile::Block& RecordFile::BlockAt(uint64_t index, bool forWrite) {
     blocks_.pop_back();
   }
   b.index = index;
-  uint64_t start = index * blockBytes_;
   if (start < byteSize_) {
     // The bytes may be among those handed over.
     AwaitWrites();

@@ -51,10 +51,11 @@ class RecordFile {
   // walks that jump about, such as following a chain. Drops the cache.
   void SetBlockRecords(size_t records);
   // For a writer that fills a large file front to back: until the file is
-  // closed, blocks leaving the cache are written on a thread of its own,
-  // which then starts the disk's write-back of the pages finished, so that
-  // neither the copy into the system's cache nor most of the final sync
-  // wait on the writer. What the file holds is exactly as without it; a
+  // closed, blocks leaving the cache, and each block as soon as the file
+  // grows past it, are written on a thread of its own, which then starts
+  // the disk's write-back of the pages finished, so that neither the copy
+  // into the system's cache nor most of the final sync wait on the
+  // writer. What the file holds is exactly as without it; a
   // failed write is thrown at the next call that waits for the thread
   // (one that reads the file, Flush, Close) or writes out another block.
   // Without a thread to be had the writes stay on the caller's.
