@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "startup/condition_grades.h"
+#include "store/cores.h"
 #include "store/records.h"
 
 namespace norva {
@@ -408,7 +409,7 @@ constexpr size_t kMostInventoryHelpers = 3;
 
 size_t HelperThreads(size_t count, size_t most) {
   if (count < 2 * kChunkTitles) return 0;  // too few titles to be worth a thread
-  const size_t cores = std::max(2u, std::thread::hardware_concurrency());
+  const size_t cores = std::max(2u, UsableCores());
   return std::min({count / kChunkTitles - 1, most, cores - 1});
 }
 

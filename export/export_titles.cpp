@@ -5,6 +5,7 @@
 #include "export/description.h"
 #include "export/export_run.h"
 #include "store/collection_workers.h"
+#include "store/cores.h"
 
 namespace norva {
 namespace {
@@ -18,7 +19,7 @@ constexpr size_t kReadBlockBytes = 4 * 1024;
 // itself when its thread is held up: four keep it busy now that it spends
 // less time per entry (three left it waiting for titles; five ran no faster).
 unsigned LoadingThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = UsableCores();
   return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
 }
 

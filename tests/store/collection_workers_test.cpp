@@ -1,12 +1,14 @@
 #include "store/collection_workers.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "store/cores.h"
 #include "tests/store/store_fixture.h"
 
 namespace norva {
@@ -135,6 +137,27 @@ TEST_F(CollectionWorkersTest, AFailedLoadFailsWhenItsTitleIsTaken) {
       EXPECT_EQ(e.code(), kErrReadPastEnd);
     }
   }
+}
+
+// A process held to some processors (taskset, a cpuset) gets as many
+// threads as it may run, not as many as the machine has.
+TEST(UsableCoresTest, CountsTheProcessorsThisThreadMayRunOn) {
+  const unsigned all = UsableCores();
+  ASSERT_GE(all, 1u);
+  unsigned held = 0;
+  std::thread([&] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &set)) ++first;
+    CPU_ZERO(&set);
+    CPU_SET(first, &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    held = UsableCores();
+  }).join();
+  EXPECT_EQ(held, 1u);
+  EXPECT_EQ(UsableCores(), all);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "store/bulk_memory.h"
+#include "store/cores.h"
 #include "store/money_text.h"
 #include "store/records.h"
 #include "store/runtime_error.h"
@@ -1315,7 +1316,7 @@ int CheckDataDirectory(const DataFiles& files, std::ostream& stream, const Check
     if (lanes == 0) {
       lanes = std::clamp<uint64_t>(1 + records / kRecordsPerLane, 2,
                                    options.listEntries ? kMostListingLanes : kMostLanes);
-      lanes = std::min<uint64_t>(lanes, std::max(2u, std::thread::hardware_concurrency()));
+      lanes = std::min<uint64_t>(lanes, std::max(2u, UsableCores()));
     }
     lanes = std::clamp<uint64_t>(lanes, 2, kMostLanes);
   }
