@@ -183,34 +183,57 @@ class FailWritesTo : public ForwardingFileSystem {
 };
 
 TEST_F(ConversionTest, AFailedWriteOfMain2EndsTheRunWithItsErrorAndRollsBack) {
-  std::vector<IssueRecordV2> main;
+  struct Case {
+    const char* what;
+    std::vector<TitleRecordV2> titles;
+    std::vector<IssueRecordV2> main;
+  };
+  std::vector<Case> cases(2);
+  // The write fails as the file is closed.
+  cases[0].what = "one title";
   for (uint16_t n = 1; n <= 300; ++n) {
-    main.push_back(V2(1, "a", n, 1, 1.0));
-    main.push_back(V2(1, "b", n, 1, 1.0, "signed"));
+    cases[0].main.push_back(V2(1, "a", n, 1, 1.0));
+    cases[0].main.push_back(V2(1, "b", n, 1, 1.0, "signed"));
   }
-  PutV2({TitleV2(1, "A", 600), TitleV2(2, "B", 1)}, main);
-  const Bytes before = File("MAIN.NRV");
-  FailWritesTo failing(fault_, "/MAIN_2.NRV");
-  DosPaths paths(failing, DriveMap{{{'C', "/c"}}}, "/c/NORVA");
-  std::string error;
-  {
-    Save save(DataFiles(paths, paths.currentDirectory()));
-    Converter c(paths, false);
-    try {
-      c.LoadTitles();
-      c.WriteFirstTitleList();
-      c.PrepareTitleTotals();
-      for (size_t i = 0; i < c.titles().titles.size(); ++i) c.ConvertTitle(i);
-      c.FinishTitleTotals();
-    } catch (const RuntimeError& e) {
-      error = e.what();
+  cases[0].titles = {TitleV2(1, "A", 600), TitleV2(2, "B", 1)};
+  // Blocks go to the write-behind thread part-way, so the writer fails
+  // between titles, with titles ordered ahead of it waiting.
+  cases[1].what = "many titles";
+  for (uint16_t t = 1; t <= 2000; ++t) cases[1].titles.push_back(TitleV2(t, "T", 5));
+  for (uint32_t n = 0; n < 10000; ++n)
+    cases[1].main.push_back(
+        V2(static_cast<uint16_t>(n % 2000 + 1), "a", static_cast<uint16_t>(n), 1, 1.0, "signed"));
+  for (const Case& c : cases) {
+    for (const char* leaf :
+         {"MAIN_1.NRV", "MAIN_2.NRV", "TITLE1.NRV", "TITLE2.NRV", "TITLE3.NRV"}) {
+      if (mem_->Exists(Data(leaf))) {
+        ASSERT_EQ(mem_->Remove(Data(leaf)), 0);
+      }
     }
+    PutV2(c.titles, c.main);
+    const Bytes before = File("MAIN.NRV");
+    FailWritesTo failing(fault_, "/MAIN_2.NRV");
+    DosPaths paths(failing, DriveMap{{{'C', "/c"}}}, "/c/NORVA");
+    std::string error;
+    {
+      Save save(DataFiles(paths, paths.currentDirectory()));
+      Converter conversion(paths, false);
+      try {
+        conversion.LoadTitles();
+        conversion.WriteFirstTitleList();
+        conversion.PrepareTitleTotals();
+        for (size_t i = 0; i < conversion.titles().titles.size(); ++i) conversion.ConvertTitle(i);
+        conversion.FinishTitleTotals();
+      } catch (const RuntimeError& e) {
+        error = e.what();
+      }
+    }
+    EXPECT_NE(error.find("write MAIN_2.NRV"), std::string::npos) << c.what << ": " << error;
+    // Rolled back once the writer had stopped: nothing of the run is left.
+    for (const char* leaf : {"MAIN_1.NRV", "MAIN_2.NRV", "TITLE1.NRV", "TITLE2.NRV", "TITLE3.NRV"})
+      EXPECT_FALSE(mem_->Exists(Data(leaf))) << c.what << ": " << leaf;
+    EXPECT_EQ(File("MAIN.NRV"), before) << c.what;
   }
-  EXPECT_NE(error.find("write MAIN_2.NRV"), std::string::npos) << error;
-  // Rolled back once the writer had stopped: nothing of the run is left.
-  for (const char* leaf : {"MAIN_1.NRV", "MAIN_2.NRV", "TITLE1.NRV", "TITLE2.NRV", "TITLE3.NRV"})
-    EXPECT_FALSE(mem_->Exists(Data(leaf))) << leaf;
-  EXPECT_EQ(File("MAIN.NRV"), before);
 }
 
 TEST(RoundedAverage, HalvesGoAwayFromZero) {
