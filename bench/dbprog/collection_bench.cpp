@@ -265,6 +265,28 @@ void BM_CheckListing(benchmark::State& state) {
   state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// The same into a new file, and the plain write into a new file too: the
+// caller's emptying of 115 MB (80-100 ms on ext4 here, the shell's `>`
+// before the tool starts) left out of both sides.
+void BM_CheckListingToNewFile(benchmark::State& state) {
+  Collection& c = TheCollection();
+  const std::string out = c.dir + "/check.out";
+  auto op = [&] {
+    std::ofstream o(out, std::ios::binary);
+    CheckDataDirectory(*c.files, o, CheckOptions{true});
+  };
+  op();
+  const uint64_t bytes = SizeOf(out);
+  Measure(
+      state, op,
+      [&] {
+        PlainRead(c, kDataFiles);
+        PlainWrite(c, bytes, true);
+      },
+      [&] { std::filesystem::remove(out); });
+  state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 using Report = std::function<void(ReportSource&, ReportOut&)>;
 
 void ReportToFile(benchmark::State& state, const Report& report) {
@@ -378,6 +400,7 @@ void BM_Store100EntriesOver20TitlesNoSync(benchmark::State& state) {
 BENCHMARK(BM_CheckQuiet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CheckQuietToNewFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CheckListing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CheckListingToNewFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InventoryReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MissingIssuesReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CreatorReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
