@@ -249,7 +249,11 @@ void BM_CheckQuietToNewFile(benchmark::State& state) {
       [&] { PlainRead(c, kDataFiles); }, [&] { std::filesystem::remove(out); });
 }
 
-void BM_CheckListing(benchmark::State& state) {
+// The listing into the last run's file emptied, as a shell's `>` leaves the
+// tool's output, beside a plain write into its own file emptied; or, with
+// `newFile`, both into new files: emptying 115 MB (80-100 ms on ext4 here)
+// is the file system's work for the caller, before the tool starts.
+void CheckListing(benchmark::State& state, bool newFile) {
   Collection& c = TheCollection();
   const std::string out = c.dir + "/check.out";
   auto op = [&] {
@@ -258,34 +262,20 @@ void BM_CheckListing(benchmark::State& state) {
   };
   op();
   const uint64_t bytes = SizeOf(out);
-  Measure(state, op, [&] {
-    PlainRead(c, kDataFiles);
-    PlainWrite(c, bytes, false);
-  });
-  state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
-}
-
-// The same into a new file, and the plain write into a new file too: the
-// caller's emptying of 115 MB (80-100 ms on ext4 here, the shell's `>`
-// before the tool starts) left out of both sides.
-void BM_CheckListingToNewFile(benchmark::State& state) {
-  Collection& c = TheCollection();
-  const std::string out = c.dir + "/check.out";
-  auto op = [&] {
-    std::ofstream o(out, std::ios::binary);
-    CheckDataDirectory(*c.files, o, CheckOptions{true});
-  };
-  op();
-  const uint64_t bytes = SizeOf(out);
+  std::function<void()> before;
+  if (newFile) before = [&] { std::filesystem::remove(out); };
   Measure(
       state, op,
       [&] {
         PlainRead(c, kDataFiles);
-        PlainWrite(c, bytes, true);
+        PlainWrite(c, bytes, newFile);
       },
-      [&] { std::filesystem::remove(out); });
+      before);
   state.counters["out_MB"] = static_cast<double>(bytes) / 1e6;
 }
+
+void BM_CheckListing(benchmark::State& state) { CheckListing(state, false); }
+void BM_CheckListingToNewFile(benchmark::State& state) { CheckListing(state, true); }
 
 using Report = std::function<void(ReportSource&, ReportOut&)>;
 
