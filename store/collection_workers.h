@@ -72,6 +72,11 @@ class CollectionWorkers {
       // The thread that loads it may wait for room that a hand-back made
       // without waking it.
       done_.notify_all();
+      // Where the threads cannot keep up (on two cores one thread builds
+      // everything), the taker's wait becomes work on the next titles not
+      // taken, or title i itself.
+      while (shared_ && !Ready(slot, i) && WorkAhead()) {
+      }
       // A title takes microseconds: a short spin spares most sleeps, each
       // of which costs two system calls. While the threads are held up the
       // spins get shorter, or each title the taker loads would cost one.
@@ -130,6 +135,33 @@ class CollectionWorkers {
       wokenAt_ = handedBack_;
       done_.notify_all();
     }
+  }
+
+  // The next title not taken worked on by the taker into its slot, as a
+  // thread would; false when none is left, or when its slot still holds a
+  // result not handed back, which only the taker itself could free.
+  bool WorkAhead() {
+    if (ownFailed_) return false;
+    const TitleRecord* title = nullptr;
+    uint32_t j = 0;
+    {
+      std::lock_guard<std::mutex> hold(claimLock_);
+      if (claimed_ >= count_ || claimed_ >= handedBack_ + slots_) return false;
+      title = &*claimNext_;
+      ++claimNext_;
+      j = claimed_++;
+    }
+    if (!own_)
+      own_ = std::make_unique<CollectionReader>(files_, keepEqualEntriesApart_, blockBytes_);
+    Slot& slot = ring_[j % slots_];
+    try {
+      work_(*title, *own_, slot.result);
+    } catch (...) {
+      slot.error = std::current_exception();
+      ownFailed_ = true;
+    }
+    slot.ready.store(j + 1, std::memory_order_release);
+    return true;
   }
 
   // The title loaded and worked on by the taker, as a thread would.
@@ -213,6 +245,7 @@ class CollectionWorkers {
   uint32_t wokenAt_ = 0;                   // the count at the last wake-up
   int spins_ = kSpins;                     // the spin before the taker loads a title itself
   std::unique_ptr<CollectionReader> own_;  // the taker's own, once it loads
+  bool ownFailed_ = false;                 // a title it worked ahead on threw
   Result ownResult_;
   std::vector<std::thread> workers_;
 };
