@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +116,59 @@ TEST_F(CollectionWorkersTest, TheTakerLoadsWhatAHeldUpThreadHas) {
   for (size_t i = 0; i < want.size(); ++i) {
     ASSERT_EQ(workers.Next(), want[i]) << i;
     if (i == 69) passed.store(true);
+  }
+}
+
+// The one thread is held on the first title until the taker has passed
+// title 70: the taker works the titles after it that the ring has room for
+// itself, each once, so the thread never works them again.
+TEST_F(CollectionWorkersTest, TheTakerWorksAheadWhileItsTitleIsOnTheWay) {
+  Build(200);
+  const std::vector<std::string> want = PlainLoop();
+  const std::thread::id taker = std::this_thread::get_id();
+  std::atomic<bool> passed{false};
+  std::mutex lock;
+  std::vector<int> byTaker(want.size(), 0), byThread(want.size(), 0);
+  std::vector<int> takerOrder;
+  int held = -1;
+  auto work = [&](const TitleRecord& t, CollectionReader& r, std::string& out) {
+    const size_t i = t.titleNumber - 1u;
+    const bool onTaker = std::this_thread::get_id() == taker;
+    bool hold = false;
+    {
+      std::lock_guard<std::mutex> g(lock);
+      ++(onTaker ? byTaker : byThread)[i];
+      if (onTaker) takerOrder.push_back(static_cast<int>(i));
+      if (!onTaker && held < 0) {
+        held = static_cast<int>(i);
+        hold = true;
+      }
+    }
+    while (hold && !passed.load()) std::this_thread::yield();
+    r.Load(t);
+    out = Summary(t, r);
+  };
+  {
+    CollectionWorkers<std::string> workers(files_, false, 64, dir_, 1, work);
+    // The thread takes the first title before the taker asks for any.
+    for (bool started = false; !started; std::this_thread::yield()) {
+      std::lock_guard<std::mutex> g(lock);
+      started = held >= 0;
+    }
+    for (size_t i = 0; i < want.size(); ++i) {
+      ASSERT_EQ(workers.Next(), want[i]) << i;
+      if (i == 69) passed.store(true);
+    }
+  }
+  std::lock_guard<std::mutex> g(lock);
+  ASSERT_EQ(held, 0);
+  // Titles 2 to 8 first, into the ring; title 1 only when nothing else is
+  // left to do.
+  const std::vector<int> first(takerOrder.begin(), takerOrder.begin() + 8);
+  EXPECT_EQ(first, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0}));
+  for (int i = 1; i < 8; ++i) {
+    EXPECT_EQ(byTaker[i], 1) << i;
+    EXPECT_EQ(byThread[i], 0) << i;
   }
 }
 
