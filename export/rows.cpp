@@ -94,22 +94,35 @@ char* PutCents(char* buf, double value) {
   return p;
 }
 
+// Nine places of cents below 10^8 (up to 999999.99, as good as every amount
+// of a collection): all six places of the whole part from three digit pairs,
+// then its leading zeros but the last turned to blanks in one step, no loop
+// and no branch on the number of digits.
+inline char* PutCents9(char* p, uint32_t cents) {
+  const uint32_t whole = cents / 100;
+  const uint32_t low = whole % 10000;
+  char b[9];
+  std::memcpy(b, kDigitPairs + 2 * (whole / 10000), 2);
+  std::memcpy(b + 2, kDigitPairs + 2 * (low / 100), 2);
+  std::memcpy(b + 4, kDigitPairs + 2 * (low % 100), 2);
+  b[6] = '.';
+  std::memcpy(b + 7, kDigitPairs + 2 * (cents % 100), 2);
+  uint64_t head;
+  std::memcpy(&head, b, 8);
+  // The first place (byte, lowest first) that is no '0', the sixth at most.
+  const uint64_t notZero = (head ^ 0x3030303030303030) | (uint64_t{0xff} << 40);
+  const unsigned blanks = static_cast<unsigned>(__builtin_ctzll(notZero)) / 8;
+  const uint64_t mask = (uint64_t{1} << (8 * blanks)) - 1;
+  head = (head & ~mask) | (0x2020202020202020 & mask);
+  std::memcpy(p, &head, 8);
+  p[8] = b[8];
+  return p + 9;
+}
+
 char* PutMoneyWidth(char* p, double value, int width) {
-  // Nine places hold every amount up to 999999.99, as good as every one of
-  // a collection: written right to left in place.
   if (width == 9 && value >= 0 && value < kCentsLimit) {
     const long long cents = RoundedCents(value);
-    if (cents < 100000000) {
-      std::memcpy(p, "         ", 9);
-      // 32-bit arithmetic: divisions by 100 cost less.
-      const uint32_t c = static_cast<uint32_t>(cents);
-      PutDigitsBackwards(p + 9, c % 100, 2);
-      p[6] = '.';
-      const uint32_t whole = c / 100;
-      const unsigned digits = DigitCount(whole);
-      PutDigitsBackwards(p + 6, whole, digits);
-      return p + 9;
-    }
+    if (cents < 100000000) return PutCents9(p, static_cast<uint32_t>(cents));
   }
   char buf[64];
   const size_t len = static_cast<size_t>(PutCents(buf, value) - buf);
@@ -138,17 +151,16 @@ inline int64_t StoredCents(const uint8_t* p) {
   return static_cast<int64_t>((hundredfold >> k) + (rest >= (uint64_t{1} << (k - 1)) ? 1 : 0));
 }
 
+[[gnu::noinline]] char* PutStoredMoney9AsDouble(char* p, const uint8_t* money) {
+  return PutMoneyWidth(p, Real48ValueAt(money), 9);
+}
+
 // PutMoneyWidth(value, 9) of a stored amount without going through a double.
-inline char* PutStoredMoney9(char* p, const uint8_t* money) {
+[[gnu::always_inline]] inline char* PutStoredMoney9(char* p, const uint8_t* money) {
   const int64_t cents = StoredCents(money);
-  if (cents < 0 || cents >= 100000000) return PutMoneyWidth(p, Real48ValueAt(money), 9);
-  std::memcpy(p, "         ", 9);
-  const uint32_t c = static_cast<uint32_t>(cents);
-  PutDigitsBackwards(p + 9, c % 100, 2);
-  p[6] = '.';
-  const uint32_t whole = c / 100;
-  PutDigitsBackwards(p + 6, whole, DigitCount(whole));
-  return p + 9;
+  if (cents < 0 || cents >= 100000000) [[unlikely]]
+    return PutStoredMoney9AsDouble(p, money);
+  return PutCents9(p, static_cast<uint32_t>(cents));
 }
 
 // Short texts (printings, codes) copied without a call.
