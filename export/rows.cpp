@@ -94,28 +94,31 @@ char* PutCents(char* buf, double value) {
   return p;
 }
 
+inline uint64_t DigitPair(uint32_t n) {
+  uint16_t pair;
+  std::memcpy(&pair, kDigitPairs + 2 * n, 2);
+  return pair;
+}
+
 // Nine places of cents below 10^8 (up to 999999.99, as good as every amount
 // of a collection): all six places of the whole part from three digit pairs,
-// then its leading zeros but the last turned to blanks in one step, no loop
-// and no branch on the number of digits.
+// then its leading zeros but the last turned to blanks in one step (bytes lowest first, as on every
+// machine this runs on), no loop and no branch on the number of digits.
 inline char* PutCents9(char* p, uint32_t cents) {
   const uint32_t whole = cents / 100;
   const uint32_t low = whole % 10000;
-  char b[9];
-  std::memcpy(b, kDigitPairs + 2 * (whole / 10000), 2);
-  std::memcpy(b + 2, kDigitPairs + 2 * (low / 100), 2);
-  std::memcpy(b + 4, kDigitPairs + 2 * (low % 100), 2);
-  b[6] = '.';
-  std::memcpy(b + 7, kDigitPairs + 2 * (cents % 100), 2);
-  uint64_t head;
-  std::memcpy(&head, b, 8);
+  const uint64_t frac = DigitPair(cents % 100);
+  // Put together in a register: stored in pieces and read back whole, the
+  // bytes would wait for the pieces.
+  uint64_t head = DigitPair(whole / 10000) | DigitPair(low / 100) << 16 |
+                  DigitPair(low % 100) << 32 | uint64_t{'.'} << 48 | (frac & 0xff) << 56;
   // The first place (byte, lowest first) that is no '0', the sixth at most.
   const uint64_t notZero = (head ^ 0x3030303030303030) | (uint64_t{0xff} << 40);
   const unsigned blanks = static_cast<unsigned>(__builtin_ctzll(notZero)) / 8;
   const uint64_t mask = (uint64_t{1} << (8 * blanks)) - 1;
   head = (head & ~mask) | (0x2020202020202020 & mask);
   std::memcpy(p, &head, 8);
-  p[8] = b[8];
+  p[8] = static_cast<char>(frac >> 8);
   return p + 9;
 }
 
