@@ -44,7 +44,7 @@ class CollectionWorkers {
         count_(static_cast<uint32_t>(titles.size())),
         shared_(AllFilesThere(files)),
         threads_(shared_ && threads > 0 ? threads : 1),
-        slots_(kSlotsPerThread * threads_),
+        slots_(kSlotsPerThread * (threads_ + 1)),
         ring_(std::make_unique<Slot[]>(slots_)),
         work_(std::move(work)) {
     try {
@@ -77,6 +77,12 @@ class CollectionWorkers {
       // taken, or title i itself.
       while (shared_ && !Ready(slot, i) && WorkAhead()) {
       }
+      // No room left in the ring (a thread held up on an earlier title):
+      // a title no thread has taken is worked here and never by a thread.
+      if (shared_ && !Ready(slot, i) && ClaimHere(i)) {
+        here_.push_back(i);
+        return LoadHere(title);
+      }
       // A title takes microseconds: a short spin spares most sleeps, each
       // of which costs two system calls. While the threads are held up the
       // spins get shorter, or each title the taker loads would cost one.
@@ -97,6 +103,7 @@ class CollectionWorkers {
 
  private:
   static constexpr size_t kCacheLine = 64;
+  // For each thread and for the taker, which works along when it waits.
   static constexpr uint32_t kSlotsPerThread = 8;
   static constexpr uint32_t kWakeEvery = 4;
   static constexpr int kSpins = 4000;
@@ -127,7 +134,18 @@ class CollectionWorkers {
   // written: a title the taker loaded itself keeps its slot until its thread
   // has written it too. A thread waiting for room is woken once every few.
   void HandBack(uint32_t i) {
-    while (handedBack_ < i && Ready(ring_[handedBack_ % slots_], handedBack_)) ++handedBack_;
+    while (handedBack_ < i) {
+      if (hereHead_ < here_.size() && here_[hereHead_] == handedBack_) {
+        ++hereHead_;  // worked outside the ring: its slot was never used
+      } else if (!Ready(ring_[handedBack_ % slots_], handedBack_)) {
+        break;
+      }
+      ++handedBack_;
+    }
+    if (hereHead_ == here_.size()) {
+      here_.clear();
+      hereHead_ = 0;
+    }
     if (handedBack_ == storedBack_) return;
     storedBack_ = handedBack_;
     done_.store(handedBack_, std::memory_order_release);
@@ -164,6 +182,15 @@ class CollectionWorkers {
     return true;
   }
 
+  // Takes title i for the taker alone when no thread has taken it.
+  bool ClaimHere(uint32_t i) {
+    std::lock_guard<std::mutex> hold(claimLock_);
+    if (claimed_ != i) return false;
+    ++claimNext_;
+    ++claimed_;
+    return true;
+  }
+
   // The title loaded and worked on by the taker, as a thread would.
   Result& LoadHere(const TitleRecord& title) {
     if (!own_)
@@ -188,24 +215,35 @@ class CollectionWorkers {
       if (t.joinable()) t.join();
   }
 
-  // The next title not taken, and its number; false at the end.
-  bool Claim(const TitleRecord** title, uint32_t* i) {
+  enum class Claimed { kTitle, kNoRoom, kEnd };
+  // The next title not taken, and its number, when its slot is free with
+  // `done` results handed back.
+  Claimed Claim(uint32_t done, const TitleRecord** title, uint32_t* i) {
     std::lock_guard<std::mutex> hold(claimLock_);
-    if (claimed_ >= count_) return false;
+    if (claimed_ >= count_) return Claimed::kEnd;
+    if (done != UINT32_MAX && claimed_ >= done + slots_) return Claimed::kNoRoom;
     *title = &*claimNext_;
     ++claimNext_;
     *i = claimed_++;
-    return true;
+    return Claimed::kTitle;
   }
 
   void Run(bool keepEqualEntriesApart, size_t blockBytes) {
     CollectionReader reader(files_, keepEqualEntriesApart, blockBytes);
     // A thread held up elsewhere holds up only the title it has taken.
     const TitleRecord* title = nullptr;
-    for (uint32_t i = 0; Claim(&title, &i);) {
-      // Room for title i: the result the slot held has been handed back.
-      for (uint32_t d; i >= slots_ && (d = done_.load(std::memory_order_acquire)) <= i - slots_;)
-        done_.wait(d, std::memory_order_acquire);
+    uint32_t i = 0;
+    for (;;) {
+      // Room first, then the title: one taken without room would wait
+      // while the taker, working along, goes on past it.
+      const uint32_t done = done_.load(std::memory_order_acquire);
+      const Claimed c = Claim(done, &title, &i);
+      if (c == Claimed::kEnd) return;
+      if (c == Claimed::kNoRoom) {
+        done_.wait(done, std::memory_order_acquire);
+        if (stop_.load(std::memory_order_acquire)) return;
+        continue;
+      }
       if (stop_.load(std::memory_order_acquire)) return;
       Slot& slot = ring_[i % slots_];
       bool failed = false;
@@ -246,6 +284,9 @@ class CollectionWorkers {
   int spins_ = kSpins;                     // the spin before the taker loads a title itself
   std::unique_ptr<CollectionReader> own_;  // the taker's own, once it loads
   bool ownFailed_ = false;                 // a title it worked ahead on threw
+  // Titles ClaimHere took that are not handed back yet, rising.
+  std::vector<uint32_t> here_;
+  size_t hereHead_ = 0;
   Result ownResult_;
   std::vector<std::thread> workers_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -120,8 +121,9 @@ TEST_F(CollectionWorkersTest, TheTakerLoadsWhatAHeldUpThreadHas) {
 }
 
 // The one thread is held on the first title until the taker has passed
-// title 70: the taker works the titles after it that the ring has room for
-// itself, each once, so the thread never works them again.
+// title 70: the taker works the titles after it that the ring has room for,
+// then, with the ring full, each title it comes to, each once, so that the
+// thread never works them again.
 TEST_F(CollectionWorkersTest, TheTakerWorksAheadWhileItsTitleIsOnTheWay) {
   Build(200);
   const std::vector<std::string> want = PlainLoop();
@@ -162,11 +164,14 @@ TEST_F(CollectionWorkersTest, TheTakerWorksAheadWhileItsTitleIsOnTheWay) {
   }
   std::lock_guard<std::mutex> g(lock);
   ASSERT_EQ(held, 0);
-  // Titles 2 to 8 first, into the ring; title 1 only when nothing else is
-  // left to do.
-  const std::vector<int> first(takerOrder.begin(), takerOrder.begin() + 8);
-  EXPECT_EQ(first, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0}));
-  for (int i = 1; i < 8; ++i) {
+  // Titles 2, 3, .. first, into the ring, as many as it has room for; title
+  // 1 only when nothing else is left to do.
+  const size_t ahead =
+      static_cast<size_t>(std::find(takerOrder.begin(), takerOrder.end(), 0) - takerOrder.begin());
+  ASSERT_GT(ahead, 1u);
+  ASSERT_LT(ahead, 60u);
+  for (size_t k = 0; k < ahead; ++k) EXPECT_EQ(takerOrder[k], static_cast<int>(k + 1));
+  for (int i = 1; i < 70; ++i) {
     EXPECT_EQ(byTaker[i], 1) << i;
     EXPECT_EQ(byThread[i], 0) << i;
   }
