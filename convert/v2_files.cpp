@@ -48,6 +48,7 @@ V2Titles LoadV2Titles(const DosPaths& paths) {
     TitleRecordV2::Blank().EncodeTo(blank);
     file.OpenOrCreate(blank, 1);
   }
+  file.SetCacheBlocks(1);
   for (uint64_t n = 0; n < file.count(); ++n) {
     TitleRecordV2 t = TitleRecordV2::DecodeFrom(file.View(n));
     if (t.IsDeleted() || t.copies == 0) continue;
@@ -86,6 +87,8 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
     file.Close();
     return out;
   }
+  // Each reader sweeps the file once.
+  file.SetCacheBlocks(1);
   // A large file is grouped by two more threads, each reading the whole
   // file beside this one for one half of the titles, while this one sums
   // the figures, in file order as ever: each thread does a third of the
@@ -107,6 +110,7 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
           RecordFile own = OpenV2(paths, kMainV2File, IssueRecordV2::kSize);
           if (!own.Open(OpenMode::kRead))
             throw RuntimeError(kErrFileNotFound, std::string("open ") + kMainV2File);
+          own.SetCacheBlocks(1);
           out.Group(own, byNumber, k, parts[k].first, parts[k].end, stop);
           own.Close();
         } catch (...) {

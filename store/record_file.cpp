@@ -77,7 +77,8 @@ RecordFile::RecordFile(FileSystem& fs, std::string hostPath, std::string display
       hostPath_(std::move(hostPath)),
       displayName_(std::move(displayName)),
       recordSize_(recordSize),
-      blockBytes_(std::max<size_t>(1, kTargetBlockBytes / recordSize) * recordSize) {}
+      blockBytes_(std::max<size_t>(1, kTargetBlockBytes / recordSize) * recordSize),
+      maxBlocks_(kMaxBlocks) {}
 
 RecordFile::~RecordFile() {
   // Unflushed changes are dropped: a failed operation leaves no half-written
@@ -194,7 +195,7 @@ RecordFile::Block& RecordFile::BlockAt(uint64_t index, bool forWrite) {
       }
     }
   }
-  if (blocks_.size() >= kMaxBlocks) {
+  if (blocks_.size() >= maxBlocks_) {
     Block& victim = blocks_.back();
     if (behind_ && victim.dirtyBegin != victim.dirtyEnd) {
       b.bytes = HandOver(victim);
@@ -253,6 +254,14 @@ void RecordFile::SetBlockRecords(size_t records) {
   Flush();
   DropCache();
   blockBytes_ = std::max<size_t>(1, records) * recordSize_;
+}
+
+void RecordFile::SetCacheBlocks(size_t blocks) {
+  maxBlocks_ = std::max<size_t>(1, blocks);
+  if (blocks_.size() > maxBlocks_) {
+    Flush();
+    DropCache();
+  }
 }
 
 void RecordFile::DropCache() {

@@ -50,6 +50,10 @@ class RecordFile {
   // Records per cache block: large (the default) for sweeps, small for
   // walks that jump about, such as following a chain. Drops the cache.
   void SetBlockRecords(size_t records);
+  // Blocks the cache holds at most (16 unless set): a reader that sweeps
+  // the file once front to back needs one, and each block more is memory
+  // the system must find and clear for nothing.
+  void SetCacheBlocks(size_t blocks);
   // For a writer that fills a large file front to back: until the file is
   // closed, blocks leaving the cache, and each block as soon as the file
   // grows past it, are written on a thread of its own, which then starts
@@ -124,6 +128,7 @@ class RecordFile {
   uint64_t count_ = 0;
   uint64_t byteSize_ = 0;  // logical size, cached writes included
   size_t blockBytes_;
+  size_t maxBlocks_;
   std::list<Block> blocks_;  // most recently used first
   // The records of the block View used last, for sweeps without a lookup.
   uint64_t hotFirst_ = 0;

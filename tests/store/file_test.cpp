@@ -413,7 +413,7 @@ Bytes Record(size_t size, uint64_t n) {
   return r;
 }
 
-TEST_F(RecordFileTest, WriteBehindLeavesWhatWritingInPlaceLeaves) {
+TEST_F(RecordFileTest, WriteBehindAndASmallCacheLeaveWhatWritingInPlaceLeaves) {
   // Small blocks, so that a few hundred records leave the cache many times.
   constexpr size_t kSize = 8;
   struct Case {
@@ -467,9 +467,12 @@ TEST_F(RecordFileTest, WriteBehindLeavesWhatWritingInPlaceLeaves) {
   for (const Case& c : cases) {
     for (bool fromExisting : {false, true}) {
       SlowWrites slow(fault_);
-      Bytes results[2], seen[2];
-      for (int behind = 0; behind < 2; ++behind) {
-        const std::string leaf = behind ? "behind" : "inplace";
+      // In place, behind, then each again with a cache of one block, which
+      // evicts at every block change.
+      Bytes results[4], seen[4];
+      for (int way = 0; way < 4; ++way) {
+        const bool behind = way % 2 == 1;
+        const std::string leaf = std::string(behind ? "behind" : "inplace") + std::to_string(way);
         if (mem_->Exists(Data(leaf))) {
           ASSERT_EQ(mem_->Remove(Data(leaf)), 0);
         }
@@ -477,13 +480,18 @@ TEST_F(RecordFileTest, WriteBehindLeavesWhatWritingInPlaceLeaves) {
         RecordFile f(slow, Data(leaf), leaf, kSize);
         ASSERT_TRUE(f.OpenOrCreate(Record(kSize, 0).data(), 0) != fromExisting);
         f.SetBlockRecords(4);
+        if (way >= 2) f.SetCacheBlocks(1);
         if (behind) f.SetWriteBehind();
-        c.act(f, &seen[behind]);
+        c.act(f, &seen[way]);
         f.Close(true);
-        results[behind] = Get(leaf);
+        results[way] = Get(leaf);
       }
-      EXPECT_EQ(seen[1], seen[0]) << c.what << (fromExisting ? ", existing file" : "");
-      EXPECT_EQ(results[1], results[0]) << c.what << (fromExisting ? ", existing file" : "");
+      for (int way = 1; way < 4; ++way) {
+        EXPECT_EQ(seen[way], seen[0])
+            << c.what << ", way " << way << (fromExisting ? ", existing file" : "");
+        EXPECT_EQ(results[way], results[0])
+            << c.what << ", way " << way << (fromExisting ? ", existing file" : "");
+      }
     }
   }
 }
