@@ -41,6 +41,7 @@ void Converter::WriteFirstTitleList() {
   if (IoCode c = paths_.journaled().Expect(files))
     throw RuntimeError(c, std::string("create ") + kTitle1Name);
   std::vector<TitleRecord> list;
+  list.reserve(titles_.titles.size());
   for (const TitleRecordV2& t : titles_.titles) {
     TitleRecord r = TitleRecord::Blank();
     r.titleNumber = t.titleNumber;
@@ -48,7 +49,8 @@ void Converter::WriteFirstTitleList() {
     list.push_back(r);
   }
   nameOrder_ = NameOrder(list);
-  WriteTitleList(paths_, list, nameOrder_);
+  // Written again at the end of the run, so not synced.
+  WriteTitleList(paths_, list, nameOrder_, false);
 }
 
 void Converter::PrepareTitleTotals() {
@@ -267,7 +269,7 @@ void Converter::FinishTitleTotals() {
   // The same names as the first list's when every title was converted, so
   // the same order.
   if (directory_.size() != nameOrder_.size()) nameOrder_ = NameOrder(directory_);
-  WriteTitleList(paths_, directory_, nameOrder_);
+  WriteTitleList(paths_, directory_, nameOrder_, true);
 }
 
 void Converter::PrepareDescriptions() { norva::PrepareDescriptions(paths_, true); }

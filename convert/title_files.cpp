@@ -13,13 +13,11 @@ std::vector<uint32_t> NameOrder(const std::vector<TitleRecord>& titles) {
 }
 
 void WriteTitleList(const DosPaths& paths, const std::vector<TitleRecord>& titles,
-                    const std::vector<uint32_t>& order) {
+                    const std::vector<uint32_t>& order, bool sync) {
   std::vector<uint8_t> bytes(order.size() * TitleRecord::kSize);
   for (size_t i = 0; i < order.size(); ++i)
     titles[order[i]].EncodeTo(bytes.data() + i * TitleRecord::kSize);
-  // Through a temporary file and a rename: a failed write leaves the
-  // directory written before it whole.
-  ReplaceWholeFile(paths.fs(), paths.Resolve(kTitle1Name), kTitle1Name, bytes);
+  WriteWholeFile(paths.fs(), paths.Resolve(kTitle1Name), kTitle1Name, bytes, sync);
 }
 
 TitleTotalsFile::TitleTotalsFile(const DosPaths& paths)

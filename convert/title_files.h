@@ -19,9 +19,11 @@ inline constexpr char kTitle3Name[] = "TITLE3.NRV";
 // The name order of the records (equal names in the order given), as every
 // reader of the directory expects it: indexes into titles.
 std::vector<uint32_t> NameOrder(const std::vector<TitleRecord>& titles);
-// Creates TITLE1.NRV anew holding titles[order[0]], titles[order[1]], ...
+// Creates TITLE1.NRV anew holding titles[order[0]], titles[order[1]], ...,
+// written straight: the save the converter runs in holds the file as it
+// was and rolls a failed write back.
 void WriteTitleList(const DosPaths& paths, const std::vector<TitleRecord>& titles,
-                    const std::vector<uint32_t>& order);
+                    const std::vector<uint32_t>& order, bool sync);
 
 // TITLE2.NRV, open from PrepareTitleTotals to Finish.
 class TitleTotalsFile {

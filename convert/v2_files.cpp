@@ -49,6 +49,7 @@ V2Titles LoadV2Titles(const DosPaths& paths) {
     file.OpenOrCreate(blank, 1);
   }
   file.SetCacheBlocks(1);
+  out.titles.reserve(file.count());
   for (uint64_t n = 0; n < file.count(); ++n) {
     TitleRecordV2 t = TitleRecordV2::DecodeFrom(file.View(n));
     if (t.IsDeleted() || t.copies == 0) continue;

@@ -8,6 +8,7 @@
 #include "store/runtime_error.h"
 #include "store/save.h"
 #include "tests/convert/convert_fixture.h"
+#include "tests/support/dir_snapshot.h"
 
 namespace norva {
 namespace {
@@ -312,6 +313,38 @@ TEST(OrderTitleEntries, Table) {
   for (const OrderCase& c : cases) {
     EXPECT_EQ(show(OrderTitleEntries(c.read, c.keepApart)), show(c.ordered)) << c.name;
   }
+}
+
+TEST_F(ConversionTest, ARerunCutOffAnywhereRollsBackToTheFilesBefore) {
+  // A re-run over converted files: every file it writes exists, so each is
+  // replaced or changed in place, TITLE1.NRV twice.
+  PutV2({TitleV2(1, "B", 3), TitleV2(2, "A", 2)},
+        {V2(1, "a", 1, 1, 1.0), V2(2, "b", 1, 2, 2.0, "c"), V2(1, "a", 2, 1, 1.0, "d")});
+  Convert();
+  const std::string dir = "/c/NORVA";
+  const test::DirSnapshot before = test::TakeSnapshot(*mem_, dir);
+  ASSERT_TRUE(before.count("TITLE1.NRV"));
+  bool completed = false;
+  for (uint64_t k = 1; !completed && k < 200; ++k) {
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(mem_->ListDirectory(dir, &entries), 0);
+    for (const DirEntry& e : entries) ASSERT_EQ(mem_->Remove(dir + "/" + e.name), 0);
+    for (const auto& [name, bytes] : before) Put(name, bytes);
+    fault_.ResetCounts();
+    fault_.StopAt(k);
+    try {
+      Save save(DataFiles(dataPaths_, dataPaths_.currentDirectory()));
+      Convert();
+      save.Commit();
+    } catch (const RuntimeError&) {
+    }
+    completed = !fault_.stopped();
+    fault_.StopAt(0);
+    if (completed) break;
+    RollBackSaveJournal(*mem_, dir);
+    EXPECT_EQ(test::TakeSnapshot(*mem_, dir), before) << "cut off at change " << k;
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace

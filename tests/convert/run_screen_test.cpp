@@ -119,11 +119,18 @@ TEST_F(RunScreenTest, AFailedConversionIsRolledBackWhole) {
   OldPointerFile("*OFF*");
   PointerSettings pointer = ParsePointerFile(oldPointer_, "test");
   const Bytes titles = File("TITLESV2.NRV"), main = File("MAIN.NRV");
-  // The second rename puts TITLE1.NRV in place with the chain heads, after
-  // the entry files have been written and synced.
-  fault_.FailNth(FsCall::kRename, 2, kErrWriteFailed);
+  // The sixth creation is TITLE1.NRV's second, with the chain heads: after
+  // the journal, the first list, TITLE2.NRV, MAIN_1.NRV and MAIN_2.NRV (the
+  // fifth), which are written and synced by then.
+  fault_.FailNth(FsCall::kCreate, 6, kErrWriteFailed);
   h.Keys({' ', 'y', key::kEnter});
-  EXPECT_THROW(norva::RunConversion(h.screen(), dataPaths_, &pointer), RuntimeError);
+  std::string error;
+  try {
+    norva::RunConversion(h.screen(), dataPaths_, &pointer);
+  } catch (const RuntimeError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "Runtime error 101 at create TITLE1.NRV");
   EXPECT_EQ(Text(File("NVX_PNTR.NRV")), oldPointer_);
   for (const char* made : {"NVX_PNTR.V2", "MAIN_1.NRV", "MAIN_2.NRV", "TITLE1.NRV", "TITLE2.NRV",
                            "TITLE3.NRV", "nvx_save.jnl"}) {
