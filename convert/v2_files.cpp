@@ -90,6 +90,8 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
   }
   // Each reader sweeps the file once.
   file.SetCacheBlocks(1);
+  // A first block on small pages costs a fault for every 4 KiB of it.
+  out.hugeFirst_ = file.count() / 2 * packed::kComment >= kBlockBytes;
   // A large file is grouped by two more threads, each reading the whole
   // file beside this one for one half of the titles, while this one sums
   // the figures, in file order as ever: each thread does a third of the
@@ -164,8 +166,8 @@ uint8_t* V2Entries::NewBlock(bool huge) {
   void* p = std::aligned_alloc(kBlockBytes, kBlockBytes);
   if (p == nullptr) throw std::bad_alloc();
   // Only advice: without huge pages the block works as well. The first
-  // block is left to small pages, so a small inventory holds only the
-  // pages it fills.
+  // block of a smaller file is left to small pages, so a small inventory
+  // holds only the pages it fills.
   if (huge) madvise(p, kBlockBytes, MADV_HUGEPAGE);
   return static_cast<uint8_t*>(p);
 }
@@ -178,7 +180,8 @@ uint8_t* V2Entries::ChunkAt(uint32_t id) const {
 
 uint32_t V2Entries::NewChunk(int arena) {
   Arena& a = arenas_[arena];
-  if (a.chunks % kChunksPerBlock == 0) a.blocks.emplace_back(NewBlock(!a.blocks.empty()));
+  if (a.chunks % kChunksPerBlock == 0)
+    a.blocks.emplace_back(NewBlock(hugeFirst_ || !a.blocks.empty()));
   const uint32_t id = a.chunks++ | (arena ? kArenaBit : 0);
   uint8_t* c = ChunkAt(id);
   PutU32(c, kNone);

@@ -96,6 +96,9 @@ class V2Entries {
              uint32_t end, const std::atomic<bool>& stop);
 
   Arena arenas_[2];
+  // Every block on huge pages, the first too: for a file whose entries
+  // fill each arena's first block even at their smallest.
+  bool hugeFirst_ = false;
   // Two per title: its entries without a comment, then those with one, as
   // each file takes its own.
   std::vector<Chain> chains_;
