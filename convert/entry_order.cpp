@@ -1,6 +1,7 @@
 #include "convert/entry_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "store/le_fields.h"
@@ -113,10 +114,13 @@ const std::vector<const uint8_t*>& EntryOrder::Order(const std::vector<const uin
   keys_.resize(n);
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* e = readOrder[i];
-    uint64_t type = 0;
-    for (size_t k = 1; k <= 7; ++k) type = (type << 8) | e[kType + k];
+    // The length byte and seven characters in one load: reversed, the
+    // characters lead in order, the length is shifted out and put last.
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, e + kType, 8);
+    if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
     const uint64_t rest = (uint64_t{GetU16(e + kIssueNumber)} << 8) | e[kCondition];
-    keys_[i] = {(type << 8) | e[kType], (rest << 32) | i};
+    keys_[i] = {(bytes << 8) | e[kType], (rest << 32) | i};
   }
   std::sort(keys_.begin(), keys_.end());
   auto at = [&](size_t k) { return readOrder[static_cast<uint32_t>(keys_[k].rest)]; };
