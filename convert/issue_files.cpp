@@ -96,10 +96,13 @@ void IssueFileWriter::Encode(uint16_t t, const uint8_t* e, int32_t next, uint8_t
       if (out[3 + i] >= 'a' && out[3 + i] <= 'z')
         out[3 + i] = static_cast<uint8_t>(out[3 + i] - 32);
     }
+    // The blank's tail first, in one copy of a fixed size (a copy of a
+    // varying size costs more than its few bytes), then the comment over it.
+    constexpr size_t kTail = IssueFullRecord::kSize - 4 - 26;
+    std::memcpy(out + 26, blank_.data() + 26, kTail);
     const uint8_t length = e[packed::kCommentLength];
     out[26] = length;
     std::memcpy(out + 27, e + packed::kComment, length);
-    std::memcpy(out + 27 + length, blank_.data() + 27 + length, size_ - 4 - 27 - length);
   }
   PutI32(out + size_ - 4, next);
 }
