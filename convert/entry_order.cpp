@@ -18,7 +18,7 @@ size_t FromRecord(const uint8_t* record, uint8_t* out) {
   std::memset(out + 1 + typeLength, 0, 7 - typeLength);
   const uint8_t commentLength = record[26] < 60 ? record[26] : 60;
   out[kCommentLength] = commentLength;
-  std::memcpy(out + kComment, record + 27, commentLength);
+  CopyComment(out + kComment, record + 27, commentLength);
   return kComment + commentLength;
 }
 

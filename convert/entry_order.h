@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "store/records_v2.h"
@@ -32,6 +33,23 @@ inline constexpr size_t kComment = 25;
 inline constexpr size_t kMaxSize = kComment + 60;
 
 inline size_t SizeOf(const uint8_t* e) { return kComment + e[kCommentLength]; }
+// A comment's characters (n <= 64) in at most two copies of a fixed size,
+// which overlap: a copy of a varying size starts slower than these few
+// bytes take.
+inline void CopyComment(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n >= 32) {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + n - 32, from + n - 32, 32);
+  } else if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
 // From a whole MAIN.NRV record; returns the bytes written.
 size_t FromRecord(const uint8_t* record, uint8_t* out);
 size_t FromEntry(const IssueRecordV2& r, uint8_t* out);

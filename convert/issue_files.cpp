@@ -102,7 +102,7 @@ void IssueFileWriter::Encode(uint16_t t, const uint8_t* e, int32_t next, uint8_t
     std::memcpy(out + 26, blank_.data() + 26, kTail);
     const uint8_t length = e[packed::kCommentLength];
     out[26] = length;
-    std::memcpy(out + 27, e + packed::kComment, length);
+    packed::CopyComment(out + 27, e + packed::kComment, length);
   }
   PutI32(out + size_ - 4, next);
 }

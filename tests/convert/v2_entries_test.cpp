@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "convert/entry_order.h"
 #include "convert/issue_files.h"
@@ -174,6 +175,20 @@ TEST_F(V2EntriesTest, AFailedReadOfAGroupingThreadIsTheRunsError) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(std::string(e.what()),
               "Runtime error " + std::to_string(kErrAccessDenied) + " at read MAIN.NRV");
+  }
+}
+
+TEST(PackedCommentCopy, EveryLengthCopiesItsBytesAndNoMore) {
+  uint8_t from[64];
+  for (size_t i = 0; i < sizeof from; ++i) from[i] = static_cast<uint8_t>(i + 1);
+  for (size_t n = 0; n <= 64; ++n) {
+    uint8_t to[80];
+    std::memset(to, 0xEE, sizeof to);
+    packed::CopyComment(to + 8, from, n);
+    for (size_t i = 0; i < sizeof to; ++i) {
+      const uint8_t want = i >= 8 && i < 8 + n ? from[i - 8] : 0xEE;
+      ASSERT_EQ(to[i], want) << "length " << n << ", byte " << i;
+    }
   }
 }
 
