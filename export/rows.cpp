@@ -1,7 +1,6 @@
 #include "export/rows.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,19 +11,6 @@
 
 namespace norva {
 namespace {
-
-constexpr std::array<std::string_view, 15> kCodes = {"VF", "MT", "NM", "VF", "VF", "FN", "FN", "VG",
-                                                     "VG", "GD", "GD", "FR", "FR", "PR", "CL"};
-
-struct Printing {
-  std::string_view type;
-  std::string_view text;
-};
-constexpr std::array<Printing, 5> kPrintings = {{{"1ST PRT", "1st print"},
-                                                 {"2ND PRT", "2nd print"},
-                                                 {"3RD PRT", "3rd print"},
-                                                 {"4TH PRT", "4th print"},
-                                                 {"5TH PRT", "5th print"}}};
 
 // Money beyond this is no longer a whole number of cents in a double.
 constexpr double kCentsLimit = 1e13;
@@ -188,19 +174,6 @@ void AppendCents(std::string& out, double value) {
 }
 
 }  // namespace
-
-std::string_view ExportConditionCode(uint8_t grade) {
-  return grade < kCodes.size() ? kCodes[grade] : kCodes[0];
-}
-
-std::string_view PrintingText(std::string_view type, bool* known) {
-  *known = true;
-  if (type.empty()) return {};
-  for (const Printing& p : kPrintings)
-    if (p.type == type) return p.text;
-  *known = false;
-  return {};
-}
 
 std::string QuotesToApostrophes(std::string_view text) {
   std::string out(text);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -12,13 +14,28 @@
 namespace norva {
 
 // The successor's two-letter code of a condition grade; "VF" for a byte
-// that is no grade.
-std::string_view ExportConditionCode(uint8_t grade);
+// that is no grade. Inline, as the next one: both are asked for every entry.
+inline std::string_view ExportConditionCode(uint8_t grade) {
+  static constexpr std::string_view kCodes[] = {"VF", "MT", "NM", "VF", "VF", "FN", "FN", "VG",
+                                                "VG", "GD", "GD", "FR", "FR", "PR", "CL"};
+  return grade < std::size(kCodes) ? kCodes[grade] : kCodes[0];
+}
 
 // The printing text of a TYPE field: "" for an empty type, "1st print" ..
 // "5th print" for the five designations (exact, capitals). Any other type
 // is a type error: *known becomes false and the text is empty.
-std::string_view PrintingText(std::string_view type, bool* known);
+inline std::string_view PrintingText(std::string_view type, bool* known) {
+  static constexpr char kTypes[5][8] = {"1ST PRT", "2ND PRT", "3RD PRT", "4TH PRT", "5TH PRT"};
+  static constexpr std::string_view kTexts[5] = {"1st print", "2nd print", "3rd print", "4th print",
+                                                 "5th print"};
+  *known = type.empty();
+  if (type.size() != 7) return {};
+  // The digit picks the one designation the type can be.
+  const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(type[0])) - '1';
+  if (d >= 5 || std::memcmp(type.data(), kTypes[d], 7) != 0) return {};
+  *known = true;
+  return kTexts[d];
+}
 
 // Every quotation mark turned into an apostrophe, for texts inside a quoted
 // field.

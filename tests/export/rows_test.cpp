@@ -39,6 +39,9 @@ TEST(ExportRowsTest, PrintingTexts) {
                {"1st prt", "", false},
                {"6TH PRT", "", false},
                {"1ST PR", "", false},
+               {"1ST PRTS", "", false},
+               {"0ST PRT", "", false},
+               {"2ST PRT", "", false},
                {"ANNUAL", "", false}};
   for (const auto& c : cases) {
     bool known = !c.known;
