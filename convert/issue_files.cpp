@@ -146,8 +146,8 @@ TitleSums IssueFileWriter::WriteTitle(uint16_t t, std::span<const uint8_t* const
     const uint8_t grade = NormaliseCondition(e[packed::kCondition]);
     sums.copies += quantity;
     sums.conditionWeight += uint32_t{grade} * quantity;
-    sums.cost += quantity * Real48ValueAt(e + packed::kCost);
-    sums.value += quantity * Real48ValueAt(e + packed::kValue);
+    sums.cost += quantity * Real48ValueWithRoomAt(e + packed::kCost);
+    sums.value += quantity * Real48ValueWithRoomAt(e + packed::kValue);
     // Behind the end every later entry takes the next record, so they are
     // placed together, as far as the file's block reaches.
     uint8_t* record = run;

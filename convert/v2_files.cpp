@@ -147,8 +147,8 @@ V2Entries V2Entries::Collect(const DosPaths& paths, const std::vector<TitleRecor
     const uint8_t quantity = r[25];
     out.found_.copies += quantity;
     // Read in place: a copy of the bytes first stalls the loads behind it.
-    out.found_.cost += quantity * Real48ValueAt(r + 12);
-    out.found_.value += quantity * Real48ValueAt(r + 18);
+    out.found_.cost += quantity * Real48ValueWithRoomAt(r + 12);
+    out.found_.value += quantity * Real48ValueWithRoomAt(r + 18);
     const int k = i >= half;
     if (here[k]) out.Append(k, i, r);
   }
