@@ -15,6 +15,10 @@
 
 #include "store/le_fields.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace norva {
 
 // The value of the Real48 stored at p, read in place. Every Real48 is a
@@ -53,6 +57,27 @@ namespace norva {
     return exponent == 0 ? 0.0 : std::bit_cast<double>(bits);
   }
 }
+
+#if defined(__SSE2__)
+// The values of the two Real48 fields at p and p + 6, with two more bytes
+// of the record behind the second (an issue record's cost and value), as
+// the low and high lane: both decoded in the steps one takes, for a loop
+// over every entry that sums them in one register.
+[[gnu::always_inline]] inline __m128d Real48PairWithRoomAt(const uint8_t* p) {
+  const __m128i x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 6)));
+  const __m128i exponent = _mm_and_si128(x, _mm_set1_epi64x(0xff));
+  const __m128i sign = _mm_and_si128(_mm_slli_epi64(x, 16), _mm_set1_epi64x(INT64_MIN));
+  const __m128i mantissa =
+      _mm_and_si128(_mm_slli_epi64(x, 5), _mm_set1_epi64x(((int64_t{1} << 39) - 1) << 13));
+  const __m128i biased = _mm_slli_epi64(_mm_add_epi64(exponent, _mm_set1_epi64x(1023 - 129)), 52);
+  // Exponent 0 is the value 0: its 32-bit half compared, spread over the lane.
+  const __m128i zero =
+      _mm_shuffle_epi32(_mm_cmpeq_epi32(exponent, _mm_setzero_si128()), _MM_SHUFFLE(2, 2, 0, 0));
+  return _mm_castsi128_pd(
+      _mm_andnot_si128(zero, _mm_or_si128(_mm_or_si128(sign, biased), mantissa)));
+}
+#endif
 
 // The 6-byte floating-point format of every money value and condition
 // factor. The raw bytes are kept, so a record read and written back is

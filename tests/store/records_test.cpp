@@ -75,6 +75,49 @@ TEST(Real48, EightByteReadAgreesBitForBit) {
   }
 }
 
+#if defined(__SSE2__)
+// The reader of two fields at once gives each field's double bit for bit,
+// the same edge cases in either lane beside any other field.
+TEST(Real48, PairReadAgreesBitForBitInBothLanes) {
+  std::vector<std::array<uint8_t, 6>> fields = {
+      {0, 0, 0, 0, 0, 0},
+      {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {1, 0, 0, 0, 0, 0},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0x81, 0, 0, 0, 0, 0x80},
+      {0x81, 1, 0, 0, 0, 0},
+      {0x8E, 0x00, 0x00, 0x00, 0x40, 0x1C},
+  };
+  uint64_t seed = 0x2545F4914F6CDD1Du;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    std::array<uint8_t, 6> f;
+    std::memcpy(f.data(), &seed, 6);
+    fields.push_back(f);
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    // Each field first and second, beside the next one and with bytes set
+    // behind the pair.
+    const auto& a = fields[i];
+    const auto& b = fields[(i * 7 + 1) % fields.size()];
+    for (bool swap : {false, true}) {
+      uint8_t bytes[14] = {};
+      std::memcpy(bytes, (swap ? b : a).data(), 6);
+      std::memcpy(bytes + 6, (swap ? a : b).data(), 6);
+      bytes[12] = 0xA5;
+      bytes[13] = 0x5A;
+      alignas(16) double lanes[2];
+      _mm_store_pd(lanes, Real48PairWithRoomAt(bytes));
+      for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(std::bit_cast<uint64_t>(lanes[k]),
+                  std::bit_cast<uint64_t>(Real48ValueAt(bytes + 6 * k)))
+            << "field " << i << " lane " << k;
+    }
+  }
+}
+#endif
+
 TEST(Real48, RoundsToNearestAndRoundTripsExactly) {
   // Every money value in cents survives encode/decode to the cent.
   for (int cents = 0; cents <= 10000000; cents += 7919) {

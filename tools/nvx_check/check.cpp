@@ -819,6 +819,11 @@ bool Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, RunLog
   bool tracking = leftover;  // visited and walked kept
   uint64_t steps = 0;        // records passed
   Sums s = sums;             // in registers across the loop
+#if defined(__SSE2__)
+  // Cost and value summed in one register's two lanes, each lane the
+  // scalar sum's steps.
+  __m128d money = _mm_set_pd(s.value, s.cost);
+#endif
   uint64_t* const claimed = c.claimed->Data();
   uint64_t* const reached = c.main.reached.Data();
   BlockFile::Window w;
@@ -837,14 +842,21 @@ bool Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, RunLog
   auto yield = [&](uint64_t r, const uint8_t* p) {
     if constexpr (!kShared) Bits::Set(reached, r);
     const uint8_t quantity = p[25];
+#if defined(__SSE2__)
+    const __m128d unit = Real48PairWithRoomAt(p + 12);
+    money = _mm_add_pd(money, _mm_mul_pd(_mm_set1_pd(quantity), unit));
+    const double unitCost = _mm_cvtsd_f64(unit);
+    const double unitValue = _mm_cvtsd_f64(_mm_unpackhi_pd(unit, unit));
+#else
     const double unitCost = Real48ValueWithRoomAt(p + 12);
     const double unitValue = Real48ValueWithRoomAt(p + 18);
+    s.cost += quantity * unitCost;
+    s.value += quantity * unitValue;
+#endif
     const uint8_t grade = NormaliseCondition(p[24]);
     ++s.entries;
     s.copies += quantity;
     s.condSum += uint64_t{grade} * quantity;
-    s.cost += quantity * unitCost;
-    s.value += quantity * unitValue;
     take(r, p, grade, unitCost, unitValue);
   };
   while (rec != -1) {
@@ -931,6 +943,10 @@ bool Walk(Chains& c, uint16_t t, int32_t head, Reporter& rep, Sums& sums, RunLog
     }
   }
   c.ForgetWalk();
+#if defined(__SSE2__)
+  s.cost = _mm_cvtsd_f64(money);
+  s.value = _mm_cvtsd_f64(_mm_unpackhi_pd(money, money));
+#endif
   sums = s;
   return whole;
 }
