@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "store/le_fields.h"
+#include "store/money_text.h"
 #include "store/title_records.h"
 
 namespace norva {
@@ -14,11 +15,6 @@ namespace {
 
 // Money beyond this is no longer a whole number of cents in a double.
 constexpr double kCentsLimit = 1e13;
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // Writes the last `digits` digits of n backwards from end.
 template <class Unsigned>

@@ -16,8 +16,8 @@ namespace norva {
 // point and two decimals.
 inline constexpr size_t kFixed2Room = 320;
 
-// "00" to "99", two characters each.
-inline constexpr char kMoneyDigitPairs[] =
+// "00" to "99", two characters each: numbers written two digits a step.
+inline constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
@@ -58,17 +58,17 @@ inline char* PutFixed2(char* out, double v) {
                             : n < 10000000 ? 7
                                            : 8;
     char* const end = p + digits + 1;
-    std::memcpy(end - 2, kMoneyDigitPairs + 2 * (n % 100), 2);
+    std::memcpy(end - 2, kDigitPairs + 2 * (n % 100), 2);
     end[-3] = '.';
     n /= 100;
     char* q = end - 3;
     while (n >= 100) {
       q -= 2;
-      std::memcpy(q, kMoneyDigitPairs + 2 * (n % 100), 2);
+      std::memcpy(q, kDigitPairs + 2 * (n % 100), 2);
       n /= 100;
     }
     if (n >= 10) {
-      std::memcpy(q - 2, kMoneyDigitPairs + 2 * n, 2);
+      std::memcpy(q - 2, kDigitPairs + 2 * n, 2);
     } else {
       q[-1] = static_cast<char>('0' + n);
     }

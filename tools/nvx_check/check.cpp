@@ -491,11 +491,6 @@ void ReportLongLengths(std::vector<LongLength>& found, const std::vector<LengthF
               std::to_string(fields[l.field].capacity));
 }
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // A number written in place without a call: most fields of a line are small.
 // Larger ones go to std::to_chars (24 bytes of room).
 template <class Unsigned>
