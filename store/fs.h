@@ -106,6 +106,29 @@ class FileSystem {
                                std::unique_ptr<DirectoryLock>* lock);
 };
 
+// Passes every call to the file it holds; a test or benchmark wrapper
+// derives from it and overrides only the calls it watches or changes.
+class ForwardingFile : public RandomFile {
+ public:
+  explicit ForwardingFile(std::unique_ptr<RandomFile> file) : file_(std::move(file)) {}
+  IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    return file_->ReadAt(offset, buf, n, got);
+  }
+  IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    return file_->WriteAt(offset, buf, n);
+  }
+  IoCode Size(uint64_t* size) override { return file_->Size(size); }
+  IoCode Truncate(uint64_t size) override { return file_->Truncate(size); }
+  IoCode Sync() override { return file_->Sync(); }
+  IoCode StartWriteBack(uint64_t offset, uint64_t n) override {
+    return file_->StartWriteBack(offset, n);
+  }
+  IoCode Close() override { return file_->Close(); }
+
+ protected:
+  std::unique_ptr<RandomFile> file_;
+};
+
 // Passes every call to another file system; a test or benchmark wrapper
 // derives from it and overrides only the calls it watches or changes.
 class ForwardingFileSystem : public FileSystem {

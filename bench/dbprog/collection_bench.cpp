@@ -66,26 +66,18 @@ class NoSyncFileSystem : public ForwardingFileSystem {
   }
 
  private:
-  class File : public RandomFile {
+  class File : public ForwardingFile {
    public:
     File(std::unique_ptr<RandomFile> base, uint64_t& syncs)
-        : base_(std::move(base)), syncs_(syncs) {}
-    IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-      return base_->ReadAt(offset, buf, n, got);
-    }
-    IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
-      return base_->WriteAt(offset, buf, n);
-    }
-    IoCode Size(uint64_t* size) override { return base_->Size(size); }
-    IoCode Truncate(uint64_t size) override { return base_->Truncate(size); }
+        : ForwardingFile(std::move(base)), syncs_(syncs) {}
     IoCode Sync() override {
       ++syncs_;
       return 0;
     }
-    IoCode Close() override { return base_->Close(); }
+    // Nothing started on the disk either.
+    IoCode StartWriteBack(uint64_t, uint64_t) override { return 0; }
 
    private:
-    std::unique_ptr<RandomFile> base_;
     uint64_t& syncs_;
   };
 };

@@ -159,20 +159,10 @@ class FailWritesTo : public ForwardingFileSystem {
   }
 
  private:
-  class Failing : public RandomFile {
+  class Failing : public ForwardingFile {
    public:
-    explicit Failing(std::unique_ptr<RandomFile> f) : f_(std::move(f)) {}
-    IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-      return f_->ReadAt(offset, buf, n, got);
-    }
+    using ForwardingFile::ForwardingFile;
     IoCode WriteAt(uint64_t, const void*, size_t) override { return kErrWriteFailed; }
-    IoCode Size(uint64_t* size) override { return f_->Size(size); }
-    IoCode Truncate(uint64_t size) override { return f_->Truncate(size); }
-    IoCode Sync() override { return f_->Sync(); }
-    IoCode Close() override { return f_->Close(); }
-
-   private:
-    std::unique_ptr<RandomFile> f_;
   };
   IoCode Wrap(const std::string& path, IoCode c, std::unique_ptr<RandomFile>* file) {
     if (c == 0 && path.size() >= leaf_.size() &&

@@ -143,23 +143,13 @@ class FailLaterReaders : public ForwardingFileSystem {
   }
 
  private:
-  class Failing : public RandomFile {
+  class Failing : public ForwardingFile {
    public:
-    explicit Failing(std::unique_ptr<RandomFile> f) : f_(std::move(f)) {}
+    using ForwardingFile::ForwardingFile;
     IoCode ReadAt(uint64_t, void*, size_t, size_t* got) override {
       *got = 0;
       return kErrAccessDenied;
     }
-    IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
-      return f_->WriteAt(offset, buf, n);
-    }
-    IoCode Size(uint64_t* size) override { return f_->Size(size); }
-    IoCode Truncate(uint64_t size) override { return f_->Truncate(size); }
-    IoCode Sync() override { return f_->Sync(); }
-    IoCode Close() override { return f_->Close(); }
-
-   private:
-    std::unique_ptr<RandomFile> f_;
   };
   std::atomic<int> opened_{0};
 };

@@ -35,29 +35,24 @@ class KillingFileSystem : public ForwardingFileSystem {
     if (--left_ == 0) kill(getpid(), SIGKILL);
   }
   int changes = 0;
-  class File : public RandomFile {
+  class File : public ForwardingFile {
    public:
-    File(std::unique_ptr<RandomFile> f, KillingFileSystem* o) : f_(std::move(f)), o_(o) {}
-    IoCode ReadAt(uint64_t off, void* b, size_t n, size_t* got) override {
-      return f_->ReadAt(off, b, n, got);
-    }
+    File(std::unique_ptr<RandomFile> f, KillingFileSystem* o)
+        : ForwardingFile(std::move(f)), o_(o) {}
     IoCode WriteAt(uint64_t off, const void* b, size_t n) override {
       o_->Change();
-      return f_->WriteAt(off, b, n);
+      return file_->WriteAt(off, b, n);
     }
-    IoCode Size(uint64_t* s) override { return f_->Size(s); }
     IoCode Truncate(uint64_t s) override {
       o_->Change();
-      return f_->Truncate(s);
+      return file_->Truncate(s);
     }
     IoCode Sync() override {
       o_->Change();
-      return f_->Sync();
+      return file_->Sync();
     }
-    IoCode Close() override { return f_->Close(); }
 
    private:
-    std::unique_ptr<RandomFile> f_;
     KillingFileSystem* o_;
   };
   IoCode Open(const std::string& p, OpenMode m, std::unique_ptr<RandomFile>* f) override {

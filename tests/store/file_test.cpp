@@ -376,28 +376,21 @@ class SlowWrites : public ForwardingFileSystem {
   IoCode writeBackCode = 0;
 
  private:
-  class File : public RandomFile {
+  class File : public ForwardingFile {
    public:
-    File(std::unique_ptr<RandomFile> f, SlowWrites* owner) : f_(std::move(f)), owner_(owner) {}
-    IoCode ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-      return f_->ReadAt(offset, buf, n, got);
-    }
+    File(std::unique_ptr<RandomFile> f, SlowWrites* owner)
+        : ForwardingFile(std::move(f)), owner_(owner) {}
     IoCode WriteAt(uint64_t offset, const void* buf, size_t n) override {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       writtenUpTo_ = std::max(writtenUpTo_, offset + n);
-      return f_->WriteAt(offset, buf, n);
+      return file_->WriteAt(offset, buf, n);
     }
     IoCode StartWriteBack(uint64_t offset, uint64_t n) override {
       owner_->writeBacks.push_back({offset, n, writtenUpTo_});
       return owner_->writeBackCode;
     }
-    IoCode Size(uint64_t* size) override { return f_->Size(size); }
-    IoCode Truncate(uint64_t size) override { return f_->Truncate(size); }
-    IoCode Sync() override { return f_->Sync(); }
-    IoCode Close() override { return f_->Close(); }
 
    private:
-    std::unique_ptr<RandomFile> f_;
     SlowWrites* owner_;
     uint64_t writtenUpTo_ = 0;
   };
