@@ -213,33 +213,27 @@ void Measure(benchmark::State& state, const std::function<void()>& op,
   state.counters["ratio"] = best / base;
 }
 
-void BM_CheckQuiet(benchmark::State& state) {
+// The check without entries into the last run's output emptied, as a
+// shell's `>` leaves it; or, with `newFile`, into a new file: the previous
+// output is removed before the clock starts, so the figure leaves out the
+// file system's emptying of it (2-5 ms for its 2.2 MB on ext4 here), which is
+// the caller's opening of the file, not the check's work.
+void CheckQuiet(benchmark::State& state, bool newFile) {
   Collection& c = TheCollection();
   const std::string out = c.dir + "/check.out";
+  std::function<void()> before;
+  if (newFile) before = [&] { std::filesystem::remove(out); };
   Measure(
       state,
       [&] {
         std::ofstream o(out, std::ios::binary);
         CheckDataDirectory(*c.files, o, CheckOptions{false});
       },
-      [&] { PlainRead(c, kDataFiles); });
+      [&] { PlainRead(c, kDataFiles); }, before);
 }
 
-// The same into a new file: the previous run's output is removed before the
-// clock starts, so the figure leaves out the file system's emptying of it
-// (2-5 ms for its 2.2 MB on ext4 here), which is the caller's opening of
-// the file, not the check's work.
-void BM_CheckQuietToNewFile(benchmark::State& state) {
-  Collection& c = TheCollection();
-  const std::string out = c.dir + "/check.out";
-  Measure(
-      state,
-      [&] {
-        std::ofstream o(out, std::ios::binary);
-        CheckDataDirectory(*c.files, o, CheckOptions{false});
-      },
-      [&] { PlainRead(c, kDataFiles); }, [&] { std::filesystem::remove(out); });
-}
+void BM_CheckQuiet(benchmark::State& state) { CheckQuiet(state, false); }
+void BM_CheckQuietToNewFile(benchmark::State& state) { CheckQuiet(state, true); }
 
 // The listing into the last run's file emptied, as a shell's `>` leaves the
 // tool's output, beside a plain write into its own file emptied; or, with
