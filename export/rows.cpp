@@ -16,33 +16,6 @@ namespace {
 // Money beyond this is no longer a whole number of cents in a double.
 constexpr double kCentsLimit = 1e13;
 
-// Writes the last `digits` digits of n backwards from end.
-template <class Unsigned>
-inline void PutDigitsBackwards(char* end, Unsigned n, unsigned digits) {
-  while (digits >= 2) {
-    const unsigned pair = static_cast<unsigned>(n % 100) * 2;
-    n /= 100;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
-    digits -= 2;
-  }
-  if (digits == 1) *--end = static_cast<char>('0' + n % 10);
-}
-
-template <class Unsigned>
-inline unsigned DigitCount(Unsigned n) {
-  unsigned d = 1;
-  for (; n >= 100; n /= 100) d += 2;
-  return n >= 10 ? d + 1 : d;
-}
-
-// Most fields of a row are small numbers: written in place, no call.
-inline char* PutNumber(char* p, uint32_t n) {
-  const unsigned digits = DigitCount(n);
-  PutDigitsBackwards(p + digits, n, digits);
-  return p + digits;
-}
-
 // Half a cent goes up, as the money fields of the other programs show it.
 // x less its whole part is exact below 2^52, where llround would cost a call
 // per field. |value| < kCentsLimit.

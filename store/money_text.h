@@ -2,6 +2,7 @@
 // and printf("%.2f") write it: the exact binary value rounded half to even,
 // the minus sign kept on a negative value that rounds to zero. Done with
 // integer steps, since a listing of a million entries writes two a line.
+// Whole numbers too, written in place for the same lines.
 #pragma once
 
 #include <bit>
@@ -9,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace norva {
 
@@ -21,6 +24,40 @@ inline constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+// A number written in place without a call: most fields of a line are small.
+// Larger ones go to std::to_chars. Room: the type's longest number (10
+// characters for 32 bits, 20 for 64).
+template <class Unsigned>
+inline char* PutNumber(char* p, Unsigned value) {
+  static_assert(std::is_unsigned_v<Unsigned>);
+  if (static_cast<uint64_t>(value) >= 100000000u)
+    return std::to_chars(p, p + std::numeric_limits<Unsigned>::digits10 + 1, value).ptr;
+  auto v = static_cast<uint32_t>(value);
+  const unsigned digits = v < 10         ? 1
+                          : v < 100      ? 2
+                          : v < 1000     ? 3
+                          : v < 10000    ? 4
+                          : v < 100000   ? 5
+                          : v < 1000000  ? 6
+                          : v < 10000000 ? 7
+                                         : 8;
+  char* const end = p + digits;
+  char* q = end;
+  while (v >= 100) {
+    const unsigned pair = (v % 100) * 2;
+    v /= 100;
+    *--q = kDigitPairs[pair + 1];
+    *--q = kDigitPairs[pair];
+  }
+  if (v >= 10) {
+    *--q = kDigitPairs[v * 2 + 1];
+    *--q = kDigitPairs[v * 2];
+  } else {
+    *--q = static_cast<char>('0' + v);
+  }
+  return end;
+}
 
 // Writes v at out (kFixed2Room bytes of room) and returns the end.
 inline char* PutFixed2(char* out, double v) {

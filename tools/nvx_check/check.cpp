@@ -491,38 +491,6 @@ void ReportLongLengths(std::vector<LongLength>& found, const std::vector<LengthF
               std::to_string(fields[l.field].capacity));
 }
 
-// A number written in place without a call: most fields of a line are small.
-// Larger ones go to std::to_chars (24 bytes of room).
-template <class Unsigned>
-inline char* PutNumber(char* p, Unsigned value) {
-  static_assert(std::is_unsigned_v<Unsigned>);
-  if (value >= 100000000u) return std::to_chars(p, p + 24, value).ptr;
-  auto v = static_cast<uint32_t>(value);
-  const unsigned digits = v < 10         ? 1
-                          : v < 100      ? 2
-                          : v < 1000     ? 3
-                          : v < 10000    ? 4
-                          : v < 100000   ? 5
-                          : v < 1000000  ? 6
-                          : v < 10000000 ? 7
-                                         : 8;
-  char* const end = p + digits;
-  char* q = end;
-  while (v >= 100) {
-    const unsigned pair = (v % 100) * 2;
-    v /= 100;
-    *--q = kDigitPairs[pair + 1];
-    *--q = kDigitPairs[pair];
-  }
-  if (v >= 10) {
-    *--q = kDigitPairs[v * 2 + 1];
-    *--q = kDigitPairs[v * 2];
-  } else {
-    *--q = static_cast<char>('0' + v);
-  }
-  return end;
-}
-
 template <size_t N>
 char* Put(char* p, const char (&text)[N]) {
   std::memcpy(p, text, N - 1);
